@@ -1,0 +1,123 @@
+#include "app/cli.h"
+
+#include <cstdlib>
+#include <ostream>
+
+namespace ondrivel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "usage: ondrivel [--data-dir D] [--settings F] [--ad-log F] [COMMAND [ARGS]]\n"
+    "\n"
+    "A 3D flight game: pick an aeroplane, fly 20 missions, earn stars and coins.\n"
+    "\n"
+    "commands:\n"
+    "  play                       start the game (default)\n"
+    "  prefs list                 show every stored key, its type and value\n"
+    "  prefs get KEY              print one stored value\n"
+    "  prefs set KEY VALUE        store a value (600 is an integer, 1.5 a float, else text)\n"
+    "  prefs reset                remove every stored key and say what was removed\n"
+    "  sim, script, promo, preview, adtest\n"
+    "                             not in this build yet\n"
+    "\n"
+    "options:\n"
+    "  --data-dir D    where the player's data lives (default $XDG_DATA_HOME/ondrivel,\n"
+    "                  else ~/.local/share/ondrivel)\n"
+    "  --settings F    app settings file\n"
+    "  --ad-log F      append every ad request and show to F as JSON lines\n"
+    "  --help          this text\n"
+    "  --version       the version\n";
+
+const char* kCommands[] = {"play", "prefs", "sim", "script", "promo", "preview", "adtest"};
+
+bool is_command(const std::string& s) {
+    for (const char* c : kCommands)
+        if (s == c) return true;
+    return false;
+}
+
+}  // namespace
+
+fs::path default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "ondrivel";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "ondrivel";
+    return fs::path("ondrivel-data");
+}
+
+std::optional<CommandLine> parse_command_line(const std::vector<std::string>& argv,
+                                              std::string& error) {
+    CommandLine cl;
+    bool have_command = false;
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        auto value = [&](const std::string& name, fs::path& into) -> bool {
+            if (a.rfind(name + "=", 0) == 0) {
+                into = a.substr(name.size() + 1);
+            } else if (i + 1 < argv.size()) {
+                into = argv[++i];
+            } else {
+                error = "option " + name + " needs a value";
+                return false;
+            }
+            if (into.empty()) {
+                error = "option " + name + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        auto named = [&](const std::string& name) { return a == name || a.rfind(name + "=", 0) == 0; };
+        if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--version") {
+            cl.version = true;
+        } else if (named("--data-dir")) {
+            if (!value("--data-dir", cl.data_dir)) return std::nullopt;
+        } else if (named("--settings")) {
+            if (!value("--settings", cl.settings)) return std::nullopt;
+        } else if (named("--ad-log")) {
+            if (!value("--ad-log", cl.ad_log)) return std::nullopt;
+        } else if (!have_command) {
+            if (a.rfind("-", 0) == 0) {
+                error = "unknown option '" + a + "' (try --help)";
+                return std::nullopt;
+            }
+            if (!is_command(a)) {
+                error = "unknown command '" + a + "' (try --help)";
+                return std::nullopt;
+            }
+            cl.command = a;
+            have_command = true;
+        } else {
+            cl.args.push_back(a);
+        }
+    }
+    if (cl.data_dir.empty()) cl.data_dir = default_data_dir();
+    return cl;
+}
+
+int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto cl = parse_command_line(argv, error);
+    if (!cl) {
+        err << "ondrivel: " << error << '\n';
+        return 2;
+    }
+    if (cl->help) {
+        out << kUsage;
+        return 0;
+    }
+    if (cl->version) {
+        out << "ondrivel " << ONDRIVEL_VERSION << '\n';
+        return 0;
+    }
+    if (cl->command == "prefs") return prefs_command(*cl, out, err);
+    if (cl->command == "play") return demo_command(*cl, out, err);
+    err << "ondrivel: '" << cl->command << "' is not in this build yet\n";
+    return 2;
+}
+
+}  // namespace ondrivel

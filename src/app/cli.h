@@ -1,0 +1,35 @@
+#pragma once
+// The ondrivel command line: global options, then one command and its own arguments.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ondrivel {
+
+struct CommandLine {
+    std::string command = "play";
+    std::vector<std::string> args;  // the command's own words and options
+    std::filesystem::path data_dir;
+    std::filesystem::path settings;
+    std::filesystem::path ad_log;
+    bool help = false;
+    bool version = false;
+};
+
+// $XDG_DATA_HOME/ondrivel, else ~/.local/share/ondrivel, else ./ondrivel-data.
+std::filesystem::path default_data_dir();
+
+// Global options may stand anywhere; on a mistake returns nullopt with one line in `error`.
+std::optional<CommandLine> parse_command_line(const std::vector<std::string>& argv,
+                                              std::string& error);
+
+// Runs a whole invocation and returns the exit code (0 fine, 1 failed, 2 bad usage).
+int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+
+int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
+int demo_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
+
+}  // namespace ondrivel

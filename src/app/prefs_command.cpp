@@ -1,0 +1,103 @@
+#include <charconv>
+#include <cstdint>
+#include <ostream>
+
+#include "app/cli.h"
+#include "engine/pref_store.h"
+
+namespace ondrivel {
+
+namespace {
+
+// "600" is an integer, "1.5" a float, anything else text. A whole number outside the 32-bit
+// range is refused rather than silently stored as something else.
+bool typed_value(const std::string& text, PrefStore::Value& out, std::string& error) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    std::int64_t wide = 0;
+    auto ri = std::from_chars(b, e, wide);
+    if (!text.empty() && ri.ec == std::errc() && ri.ptr == e) {
+        if (wide < INT32_MIN || wide > INT32_MAX) {
+            error = "'" + text + "' is outside the integer range";
+            return false;
+        }
+        out = static_cast<std::int32_t>(wide);
+        return true;
+    }
+    if (ri.ec == std::errc::result_out_of_range) {
+        error = "'" + text + "' is outside the integer range";
+        return false;
+    }
+    float f = 0;
+    auto rf = std::from_chars(b, e, f, std::chars_format::fixed);
+    if (!text.empty() && rf.ec == std::errc() && rf.ptr == e) {
+        out = f;
+        return true;
+    }
+    out = text;
+    return true;
+}
+
+}  // namespace
+
+int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+    const auto& a = cl.args;
+    auto usage = [&](const std::string& why) {
+        err << "ondrivel prefs: " << why << " (usage: prefs list | get KEY | set KEY VALUE | reset)\n";
+        return 2;
+    };
+    if (a.empty()) return usage("say what to do");
+    const std::string& verb = a[0];
+    const std::size_t want = verb == "get" ? 2 : verb == "set" ? 3 : 1;
+    if (verb != "list" && verb != "get" && verb != "set" && verb != "reset")
+        return usage("unknown action '" + verb + "'");
+    if (a.size() != want) return usage("wrong number of words for '" + verb + "'");
+
+    Log log(cl.data_dir / "logs" / "ondrivel.log");
+    PrefStore store(cl.data_dir / "prefs", log);
+
+    if (verb == "list") {
+        for (const auto& e : store.entries())
+            out << e.key << " = " << PrefStore::format_value(e.value) << " ("
+                << PrefStore::type_name(e.value) << ")\n";
+        return 0;
+    }
+    if (verb == "get") {
+        auto v = store.get(a[1]);
+        if (!v) {
+            err << "ondrivel prefs: no key '" << a[1] << "' is stored\n";
+            return 1;
+        }
+        out << PrefStore::format_value(*v) << '\n';
+        return 0;
+    }
+    if (verb == "set") {
+        PrefStore::Value v;
+        std::string error;
+        if (a[1].empty()) return usage("the key is empty");
+        if (!typed_value(a[2], v, error)) return usage(error);
+        if (auto* i = std::get_if<std::int32_t>(&v))
+            store.set_int(a[1], *i);
+        else if (auto* f = std::get_if<float>(&v))
+            store.set_float(a[1], *f);
+        else
+            store.set_string(a[1], std::get<std::string>(v));
+        if (!store.flush()) {
+            err << "ondrivel prefs: could not save the store\n";
+            return 1;
+        }
+        return 0;
+    }
+    // reset
+    const auto removed = store.clear();
+    if (!store.flush()) {
+        err << "ondrivel prefs: could not save the store\n";
+        return 1;
+    }
+    if (removed.empty()) out << "nothing to remove\n";
+    for (const auto& e : removed)
+        out << "removed " << e.key << " = " << PrefStore::format_value(e.value) << '\n';
+    return 0;
+}
+
+}  // namespace ondrivel

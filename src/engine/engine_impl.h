@@ -1,0 +1,58 @@
+#pragma once
+// The engine's private state, shared by the engine's own translation units.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/call_queue.h"
+#include "engine/routine_runner.h"
+#include "platform/engine.h"
+
+namespace ondrivel {
+
+struct Engine::Impl {
+    Impl(App& a, Prefs& p, Log& l) : app(a), prefs(p), log(l), routines(time, l) {}
+
+    App& app;
+    Prefs& prefs;
+    Log& log;
+    Time time;
+    Input input;
+    CallQueue calls;
+    RoutineRunner routines;
+
+    struct SceneEntry {
+        int index;
+        std::string name;
+        SceneBuilder build;
+    };
+    std::vector<SceneEntry> scenes;
+    int current_slot = -1;
+    int pending_slot = -1;
+    std::shared_ptr<SceneLoad> async_load;
+    std::string no_name;
+
+    std::vector<std::shared_ptr<GameObject>> roots;
+    std::vector<std::shared_ptr<GameObject>> persistent;
+
+    // Ticking components in creation order; expired entries are compacted at the end of frames.
+    std::vector<std::weak_ptr<Component>> update_list;
+    std::vector<std::weak_ptr<Component>> late_list;
+    std::vector<std::weak_ptr<Component>> fixed_list;
+    std::vector<std::weak_ptr<Component>> pending_start;
+    bool lists_dirty = false;
+    std::uint64_t next_sequence = 1;
+
+    std::vector<std::shared_ptr<GameObject>> destroy_objects;
+    std::vector<std::shared_ptr<Component>> destroy_components;
+
+    int building = 0;  // >0 while a scene builder runs: wake-ups wait for the whole scene
+    double physics_accumulator = 0.0;
+    bool app_paused = false;
+    PhysicsStepper* physics = nullptr;
+    std::function<void()> render;
+    std::vector<std::function<void(int)>> scene_listeners;
+};
+
+}  // namespace ondrivel

@@ -1,0 +1,80 @@
+#include "platform/input.h"
+
+#include <algorithm>
+
+namespace ondrivel {
+
+float Input::axis(const std::string& name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+void Input::set_axis(const std::string& name, float value) { axes_[name] = value; }
+
+bool Input::button(const std::string& name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second;
+}
+
+void Input::set_button(const std::string& name, bool held) { buttons_[name] = held; }
+
+void Input::feed_key(const std::string& key, bool pressed) { pending_keys_.push_back({key, pressed}); }
+
+void Input::feed_touch_down(int id, Vec2 position) {
+    pending_touches_.push_back({id, TouchPhase::Began, position});
+}
+
+void Input::feed_touch_move(int id, Vec2 position) {
+    pending_touches_.push_back({id, TouchPhase::Moved, position});
+}
+
+void Input::feed_touch_up(int id, Vec2 position, bool canceled) {
+    pending_touches_.push_back({id, canceled ? TouchPhase::Canceled : TouchPhase::Ended, position});
+}
+
+void Input::begin_frame() {
+    down_.clear();
+    down_list_.clear();
+    for (const auto& k : pending_keys_) {
+        if (k.pressed) {
+            // Key repeat of a held key is not a new press.
+            if (held_.insert(k.key).second && down_.insert(k.key).second) down_list_.push_back(k.key);
+        } else {
+            held_.erase(k.key);
+        }
+    }
+    pending_keys_.clear();
+
+    // Touches that ended last frame are gone; the rest stand still unless moved below.
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended ||
+                                             t.phase == TouchPhase::Canceled;
+                                  }),
+                   touches_.end());
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.delta = Vec2(0.0f);
+    }
+    for (const auto& p : pending_touches_) {
+        auto it = std::find_if(touches_.begin(), touches_.end(),
+                               [&](const Touch& t) { return t.id == p.id; });
+        if (p.phase == TouchPhase::Began) {
+            if (it == touches_.end()) {
+                touches_.push_back({p.id, TouchPhase::Began, p.position, Vec2(0.0f)});
+            }
+            continue;
+        }
+        if (it == touches_.end()) continue;  // a move or release of a touch we never saw begin
+        it->delta += p.position - it->position;
+        it->position = p.position;
+        if (p.phase == TouchPhase::Moved) {
+            if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+        } else {
+            it->phase = p.phase;
+        }
+    }
+    pending_touches_.clear();
+}
+
+}  // namespace ondrivel

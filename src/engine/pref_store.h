@@ -1,0 +1,81 @@
+#pragma once
+// The preference store on disk: <dir>/prefs.txt, committed atomically (temporary file, fsync,
+// rename, fsync of the folder), with the previous commit kept as prefs.txt.bak.
+//
+// File format, one entry a line, keys and strings escaped (\\ \t \n \r):
+//   ondrivel-prefs 1
+//   i<TAB>Coins<TAB>600
+//   f<TAB>MinimapCameraHeight<TAB>500
+//   s<TAB>Name<TAB>text
+//   end<TAB><entry count><TAB><crc32 of the entry lines, 8 hex digits>
+// A file that does not read back whole is damaged: it is kept aside as
+// prefs.txt.damaged-<time>, reported in one log line, and the store starts from the last good
+// copy, or from no keys at all when that is unusable too.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+namespace ondrivel {
+
+class PrefStore : public Prefs {
+public:
+    using Value = std::variant<std::int32_t, float, std::string>;
+    struct Entry {
+        std::string key;
+        Value value;
+    };
+
+    // Loads the store from `dir` (which need not exist yet).
+    PrefStore(std::filesystem::path dir, Log& log);
+    // Commits what is still pending.
+    ~PrefStore() override;
+
+    std::int32_t get_int(const std::string& key, std::int32_t fallback) const override;
+    void set_int(const std::string& key, std::int32_t value) override;
+    float get_float(const std::string& key, float fallback) const override;
+    void set_float(const std::string& key, float value) override;
+    std::string get_string(const std::string& key, const std::string& fallback) const override;
+    void set_string(const std::string& key, const std::string& value) override;
+    bool flush() override;
+    bool commit_pending() override;
+
+    // Support tools (the prefs command).
+    std::optional<Value> get(const std::string& key) const;
+    std::vector<Entry> entries() const;
+    // Removes every key and returns what was there.
+    std::vector<Entry> clear();
+
+    const std::filesystem::path& file() const { return file_; }
+    static std::string format_value(const Value& v);
+    static const char* type_name(const Value& v);
+
+    // The file format, exposed for tests and tools.
+    static std::string serialise(const std::map<std::string, Value>& values);
+    // Parses a whole file; on failure returns nullopt and says why in `error`.
+    static std::optional<std::map<std::string, Value>> parse(const std::string& text,
+                                                             std::string& error);
+
+private:
+    void load();
+    void set(const std::string& key, Value v);
+    bool commit();
+    std::filesystem::path keep_aside(const std::filesystem::path& p);
+
+    std::filesystem::path dir_;
+    std::filesystem::path file_;
+    std::filesystem::path backup_;
+    Log& log_;
+    std::map<std::string, Value> values_;
+    bool dirty_ = false;
+    bool failing_ = false;  // the last commit failed; said once until one succeeds
+};
+
+}  // namespace ondrivel

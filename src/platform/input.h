@@ -1,0 +1,74 @@
+#pragma once
+// Input state shared by every scene. Owned by the engine; main thread only.
+//
+// Virtual axes and buttons are written by on-screen controls, the keyboard mapping, a gamepad,
+// scripts and game code, and keep their values until written again (a scene load keeps them).
+// Keys and touches are fed by the front end between frames and become visible at the start of
+// the next frame: a key that went down is "down this frame" for exactly one frame.
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace ondrivel {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{0.0f};  // pixels, origin bottom left
+    Vec2 delta{0.0f};     // movement in pixels since the last frame
+};
+
+class Input {
+public:
+    // Key names are SDL's names ("Escape", "Space", "G", "Up", "Return").
+    static constexpr const char* kBackKey = "Escape";
+
+    float axis(const std::string& name) const;
+    void set_axis(const std::string& name, float value);
+    bool button(const std::string& name) const;
+    void set_button(const std::string& name, bool held);
+
+    bool key_down(const std::string& key) const { return down_.count(key) != 0; }
+    bool key_held(const std::string& key) const { return held_.count(key) != 0; }
+    const std::vector<std::string>& keys_down() const { return down_list_; }
+    // The hardware back key (Escape on the desktop) went down this frame.
+    bool back_pressed() const { return key_down(kBackKey); }
+
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touch_count() const { return static_cast<int>(touches_.size()); }
+
+    // Front end side: queue events; they take effect at the next begin_frame().
+    void feed_key(const std::string& key, bool pressed);
+    void feed_touch_down(int id, Vec2 position);
+    void feed_touch_move(int id, Vec2 position);
+    void feed_touch_up(int id, Vec2 position, bool canceled = false);
+    // Engine side: first step of every frame.
+    void begin_frame();
+
+private:
+    struct PendingKey {
+        std::string key;
+        bool pressed;
+    };
+    struct PendingTouch {
+        int id;
+        TouchPhase phase;
+        Vec2 position;
+    };
+    std::unordered_map<std::string, float> axes_;
+    std::unordered_map<std::string, bool> buttons_;
+    std::unordered_set<std::string> down_;
+    std::unordered_set<std::string> held_;
+    std::vector<std::string> down_list_;
+    std::vector<PendingKey> pending_keys_;
+    std::vector<PendingTouch> pending_touches_;
+    std::vector<Touch> touches_;
+};
+
+}  // namespace ondrivel

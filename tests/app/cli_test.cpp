@@ -1,0 +1,110 @@
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "engine/pref_store.h"
+#include "support/engine_fixture.h"
+
+namespace ondrivel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliTest : public ::testing::Test {
+protected:
+    CliTest() : dir(test::make_temp_dir("ondrivel-cli")) {}
+    ~CliTest() override { fs::remove_all(dir); }
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"ondrivel", "--data-dir", dir.string()});
+        out.str("");
+        err.str("");
+        return run_cli(args, out, err);
+    }
+    fs::path dir;
+    std::ostringstream out, err;
+};
+
+TEST_F(CliTest, PrefsSetGetListReset) {
+    EXPECT_EQ(run({"prefs", "set", "Coins", "600"}), 0);
+    EXPECT_EQ(run({"prefs", "get", "Coins"}), 0);
+    EXPECT_EQ(out.str(), "600\n");
+    EXPECT_EQ(run({"prefs", "set", "MinimapCameraHeight", "512.5"}), 0);
+    EXPECT_EQ(run({"prefs", "set", "Name", "Red Baron"}), 0);
+    EXPECT_EQ(run({"prefs", "list"}), 0);
+    EXPECT_EQ(out.str(),
+              "Coins = 600 (int)\nMinimapCameraHeight = 512.5 (float)\nName = Red Baron (string)\n");
+    {
+        Log log;
+        PrefStore store(dir / "prefs", log);
+        EXPECT_EQ(store.get_int("Coins", 0), 600);  // typed: an integer, not text
+    }
+    EXPECT_EQ(run({"prefs", "reset"}), 0);
+    EXPECT_NE(out.str().find("removed Coins = 600"), std::string::npos);
+    EXPECT_EQ(run({"prefs", "get", "Coins"}), 1);
+    EXPECT_EQ(run({"prefs", "reset"}), 0);
+    EXPECT_EQ(out.str(), "nothing to remove\n");
+}
+
+TEST_F(CliTest, MistakesGiveOneLineAndExitTwo) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"fly"},
+        {"--turbo"},
+        {"prefs"},
+        {"prefs", "get"},
+        {"prefs", "frob"},
+        {"prefs", "set", "Coins", "99999999999"},
+        {"play", "--nope"},
+        {"sim"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_EQ(run(args), 2) << args[0];
+        const std::string e = err.str();
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    }
+    std::vector<std::string> no_value = {"ondrivel", "--data-dir"};
+    EXPECT_EQ(run_cli(no_value, out, err), 2);
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(out.str().find("prefs set KEY VALUE"), std::string::npos);
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(out.str().rfind("ondrivel ", 0), 0u);
+}
+
+TEST_F(CliTest, DemoRunsHeadlessAndSaysSo) {
+    EXPECT_EQ(run({"play", "--seconds", "2"}), 0);
+    const std::string o = out.str();
+    EXPECT_NE(o.find("not in this build yet"), std::string::npos);
+    EXPECT_NE(o.find("t=1.00 demo planes=3"), std::string::npos) << o;
+    EXPECT_NE(o.find("t=2.00 demo planes=3"), std::string::npos) << o;
+}
+
+TEST_F(CliTest, ValuesSurviveBetweenProcesses) {
+    const std::string bin = ONDRIVEL_BINARY;
+    const std::string d = dir.string();
+    ASSERT_EQ(std::system((bin + " --data-dir '" + d + "' prefs set Coins 600").c_str()), 0);
+    FILE* p = popen((bin + " prefs get Coins --data-dir '" + d + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[64] = {};
+    ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_STREQ(buf, "600\n");
+}
+
+TEST(DataDirTest, FollowsXdgThenHome) {
+    const char* old_xdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old_xdg ? old_xdg : "";
+    setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
+    EXPECT_EQ(default_data_dir(), fs::path("/tmp/xdg/ondrivel"));
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/pilot", 1);
+    EXPECT_EQ(default_data_dir(), fs::path("/home/pilot/.local/share/ondrivel"));
+    if (old_xdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace ondrivel

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "platform/app.h"
+#include "platform/input.h"
+
+namespace ondrivel {
+namespace {
+
+TEST(InputTest, KeyIsDownForExactlyOneFrame) {
+    Input in;
+    in.feed_key("Escape", true);
+    EXPECT_FALSE(in.back_pressed());  // not before the frame starts
+    in.begin_frame();
+    EXPECT_TRUE(in.back_pressed());
+    EXPECT_TRUE(in.key_held("Escape"));
+    in.feed_key("Escape", true);  // key repeat
+    in.begin_frame();
+    EXPECT_FALSE(in.key_down("Escape"));
+    EXPECT_TRUE(in.key_held("Escape"));
+    in.feed_key("Escape", false);
+    in.begin_frame();
+    EXPECT_FALSE(in.key_held("Escape"));
+}
+
+TEST(InputTest, AxesKeepTheirValuesUntilWritten) {
+    Input in;
+    EXPECT_EQ(in.axis("Horizontal"), 0.0f);
+    in.set_axis("Horizontal", -0.5f);
+    in.set_button("Fire1", true);
+    for (int i = 0; i < 3; ++i) in.begin_frame();
+    EXPECT_EQ(in.axis("Horizontal"), -0.5f);
+    EXPECT_TRUE(in.button("Fire1"));
+}
+
+TEST(InputTest, TouchPhasesAndMovement) {
+    Input in;
+    in.feed_touch_down(0, Vec2(100, 100));
+    in.begin_frame();
+    ASSERT_EQ(in.touch_count(), 1);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+    in.begin_frame();
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Stationary);
+    in.feed_touch_move(0, Vec2(110, 95));
+    in.feed_touch_move(0, Vec2(120, 90));
+    in.begin_frame();
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(in.touches()[0].delta, Vec2(20, -10));
+    in.feed_touch_up(0, Vec2(120, 90));
+    in.feed_touch_move(7, Vec2(1, 1));  // never began: ignored
+    in.begin_frame();
+    ASSERT_EQ(in.touch_count(), 1);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+    in.begin_frame();
+    EXPECT_EQ(in.touch_count(), 0);
+}
+
+TEST(AppTest, OnlyWebAndStoreUrlsOpen) {
+    HeadlessApp app;
+    struct Case {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"https://example.org/store/apps/details?id=com.Korvane.Ondrivel", true},
+        {"http://example.org", true},
+        {"market://details?id=x", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/usr/bin/xterm", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app.open_url(c.url), c.opens) << c.url;
+    EXPECT_EQ(app.opened_urls().size(), 4u);
+    EXPECT_EQ(app.reachability(), Reachability::ViaLocalArea);
+    app.set_reachability(Reachability::NotReachable);
+    EXPECT_EQ(app.reachability(), Reachability::NotReachable);
+}
+
+}  // namespace
+}  // namespace ondrivel

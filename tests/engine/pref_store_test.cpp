@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+
+#include "engine/pref_store.h"
+#include "support/engine_fixture.h"
+
+namespace ondrivel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefStoreTest : public ::testing::Test {
+protected:
+    PrefStoreTest() : dir(test::make_temp_dir("ondrivel-prefs")) {
+        log.set_echo_to_stderr(false);
+        log.set_capture(&lines);
+    }
+    ~PrefStoreTest() override { fs::remove_all(dir); }
+    std::unique_ptr<PrefStore> open() { return std::make_unique<PrefStore>(dir, log); }
+    void write_file(const fs::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::vector<fs::path> kept_aside() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos)
+                out.push_back(e.path());
+        return out;
+    }
+    fs::path dir;
+    Log log;
+    std::vector<std::string> lines;
+};
+
+TEST_F(PrefStoreTest, AbsentKeysGiveEachReadersDefault) {
+    auto s = open();
+    EXPECT_EQ(s->get_int("Coins", 0), 0);
+    EXPECT_EQ(s->get_int("Coins", 50), 50);
+    EXPECT_EQ(s->get_int("Player No", 1), 1);
+    EXPECT_EQ(s->get_float("MinimapCameraHeight", 500.0f), 500.0f);
+    s->set_float("F", 2.5f);
+    EXPECT_EQ(s->get_int("F", 7), 7);  // another type reads as absent
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(PrefStoreTest, ValuesRoundTripThroughTheFile) {
+    {
+        auto s = open();
+        s->set_int("Coins", 600);
+        s->set_int("Level_Unlocked", -2147483647 - 1);
+        s->set_float("MinimapCameraHeight", 512.125f);
+        s->set_string("odd\tkey\n", "line1\nline2\\ tab\t end");
+        EXPECT_TRUE(s->commit_pending());
+    }
+    auto s = open();
+    EXPECT_EQ(s->get_int("Coins", 0), 600);
+    EXPECT_EQ(s->get_int("Level_Unlocked", 0), -2147483647 - 1);
+    EXPECT_EQ(s->get_float("MinimapCameraHeight", 0), 512.125f);
+    EXPECT_EQ(s->get_string("odd\tkey\n", ""), "line1\nline2\\ tab\t end");
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(PrefStoreTest, EngineCommitsAtTheEndOfAFrameThatWrote) {
+    HeadlessApp app;
+    auto s = open();
+    Engine engine(app, *s, log);
+    s->set_int("Coins", 100);
+    EXPECT_FALSE(fs::exists(dir / "prefs.txt"));
+    engine.frame(1.0 / 60);
+    PrefStore reader(dir, log);
+    EXPECT_EQ(reader.get_int("Coins", 0), 100);
+}
+
+// A damaged file of every kind gives the last good copy, one log line and the file kept aside.
+TEST_F(PrefStoreTest, DamagedFileFallsBackToTheLastGoodCopy) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+    } cases[] = {
+        {"truncated", [](const std::string& t) { return t.substr(0, t.size() / 2); }},
+        {"garbage", [](const std::string&) { return std::string("\x7f\x01garbage\xff\n"); }},
+        {"empty", [](const std::string&) { return std::string(); }},
+        {"one byte changed",
+         [](const std::string& t) {
+             std::string d = t;
+             d[d.find("600")] = '9';
+             return d;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        lines.clear();
+        {
+            auto s = open();
+            s->set_int("Coins", 300);
+            s->flush();  // becomes the last good copy
+            s->set_int("Coins", 600);
+            s->flush();
+        }
+        std::ifstream in(dir / "prefs.txt", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        write_file(dir / "prefs.txt", c.damage(text));
+
+        auto s = open();
+        EXPECT_EQ(s->get_int("Coins", 0), 300);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("restored the last good copy"), std::string::npos) << lines[0];
+        ASSERT_EQ(kept_aside().size(), 1u);
+        // The next commit puts a sound file back.
+        s->commit_pending();
+        EXPECT_EQ(open()->get_int("Coins", 0), 300);
+        EXPECT_EQ(lines.size(), 1u);
+    }
+}
+
+TEST_F(PrefStoreTest, NoGoodCopyStartsFromDefaultsAndSaysSo) {
+    write_file(dir / "prefs.txt", "Coins=999999\n");
+    write_file(dir / "prefs.txt.bak", "also bad");
+    auto s = open();
+    EXPECT_EQ(s->get_int("Coins", 0), 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("starting from defaults"), std::string::npos);
+    EXPECT_EQ(kept_aside().size(), 2u);  // both are kept for whoever wants to look
+}
+
+TEST_F(PrefStoreTest, UnreadableFileIsKeptAsideNotFatal) {
+    fs::create_directories(dir / "prefs.txt");  // a folder where the file should be
+    auto s = open();
+    EXPECT_EQ(s->get_int("Coins", 5), 5);
+    EXPECT_EQ(lines.size(), 1u);
+    s->set_int("Coins", 1);
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(open()->get_int("Coins", 0), 1);
+}
+
+// A child writes and flushes in a loop and is killed at random moments; every reopen must see a
+// whole store holding at least every value whose flush returned.
+TEST_F(PrefStoreTest, KillAtAnyMomentLosesNoAcknowledgedWrite) {
+    std::mt19937 rng(12345);
+    int acknowledged_total = 0;
+    for (int round = 0; round < 60; ++round) {
+        int pipefd[2];
+        ASSERT_EQ(pipe(pipefd), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(pipefd[0]);
+            Log quiet;
+            quiet.set_echo_to_stderr(false);
+            PrefStore s(dir, quiet);
+            int n = s.get_int("n", 0);
+            for (;;) {
+                ++n;
+                s.set_int("n", n);
+                s.set_int("slot" + std::to_string(n % 7), n);
+                s.set_string("text", std::string(static_cast<std::size_t>(n % 300), 'x'));
+                if (!s.flush()) _exit(3);
+                if (write(pipefd[1], &n, sizeof n) != sizeof n) _exit(4);
+            }
+        }
+        close(pipefd[1]);
+        usleep(std::uniform_int_distribution<int>(500, 15000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        int last = 0, v = 0;
+        while (read(pipefd[0], &v, sizeof v) == sizeof v) last = v;
+        close(pipefd[0]);
+
+        auto s = open();
+        ASSERT_TRUE(lines.empty()) << "round " << round << ": " << lines[0];
+        const int n = s->get_int("n", 0);
+        ASSERT_GE(n, last) << "round " << round;
+        // Every key belongs to the same commit.
+        for (int k = 0; k < 7 && n >= 7; ++k) {
+            int expect = n - ((n - k) % 7 + 7) % 7;
+            ASSERT_EQ(s->get_int("slot" + std::to_string(k), -1), expect);
+        }
+        ASSERT_EQ(s->get_string("text", "?").size(), static_cast<std::size_t>(n % 300));
+        acknowledged_total += last;
+    }
+    EXPECT_GT(acknowledged_total, 0);
+}
+
+TEST(PrefFormatTest, ParseNamesWhatIsWrong) {
+    std::string why;
+    std::map<std::string, PrefStore::Value> v{{"Coins", 600}};
+    const std::string good = PrefStore::serialise(v);
+    ASSERT_TRUE(PrefStore::parse(good, why));
+    struct Case {
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"", "empty"},
+        {"hello\n", "first line"},
+        {"ondrivel-prefs 1\ni\tCoins\t600\n", "end line"},
+        {good.substr(0, good.size() - 3), "cut short"},
+        {"ondrivel-prefs 1\ni\tCoins\t6x0\nend\t1\t00000000\n", "checksum"},
+    };
+    for (const auto& c : cases) {
+        why.clear();
+        EXPECT_FALSE(PrefStore::parse(c.text, why)) << c.text;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
+}
+
+}  // namespace
+}  // namespace ondrivel
