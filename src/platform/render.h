@@ -1,0 +1,174 @@
+#pragma once
+// What the game and its packages see of rendering: CPU-side images, meshes and materials, and
+// the components a scene places (mesh renderers, cameras, a directional light, scene-wide
+// render settings). Everything here is plain data, usable headless; the OpenGL renderer
+// (render/) reads it each frame and uploads images and meshes when first drawn or when their
+// version changed. Main thread only.
+//
+// Axes: Y up, +Z forward, +X right (the engine's convention); the renderer converts to GL's.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/math.h"
+
+namespace ondrivel {
+
+// RGBA8 pixels in memory, row 0 at the top. Bump `version` (touch()) after changing pixels.
+struct Image {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    bool repeat = true;   // wrap, else clamp to edge
+    bool smooth = true;   // linear filtering with mipmaps, else nearest
+    std::uint64_t version = 1;
+
+    Image() = default;
+    Image(std::string n, int w, int h);
+    void touch() { ++version; }
+    void set_pixel(int x, int y, Vec4 colour);  // colour 0..1
+    Vec4 pixel(int x, int y) const;
+};
+using ImagePtr = std::shared_ptr<Image>;
+
+struct Vertex {
+    Vec3 position{0.0f};
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    Vec2 uv{0.0f};
+    Vec4 colour{1.0f};  // multiplied with the material colour; lets one mesh carry several colours
+};
+
+// Triangles (three indices each), counter-clockwise seen from outside.
+struct Mesh {
+    std::string name;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    Vec3 bounds_min{0.0f};
+    Vec3 bounds_max{0.0f};
+    std::uint64_t version = 1;
+    bool dynamic = false;  // vertices change often (water): streamed, not kept static
+
+    void recompute_bounds();
+    void touch() { ++version; }
+    // Appends `other` transformed by `m` (for building one model from several parts).
+    void append(const Mesh& other, const Mat4& m = Mat4(1.0f), Vec4 colour = Vec4(1.0f));
+};
+using MeshPtr = std::shared_ptr<Mesh>;
+
+// Procedural meshes, centred on the origin unless said otherwise.
+namespace meshes {
+MeshPtr box(Vec3 size);
+MeshPtr cylinder(float radius, float height, int segments = 16);  // along +Y, base at y = 0
+MeshPtr cone(float radius, float height, int segments = 16);      // along +Y, base at y = 0
+MeshPtr sphere(float radius, int segments = 16, int rings = 12);
+MeshPtr sky_dome(float radius, int segments = 32, int rings = 16);  // faces inward
+// A ring in the XY plane facing +Z: `radius` to the tube's centre, `tube` its radius.
+MeshPtr torus(float radius, float tube, int segments = 32, int sides = 12);
+// A flat grid in the XZ plane, `cells` squares a side, UVs 0..1 across.
+MeshPtr grid_plane(float size, int cells);
+// Heights row by row (z), `columns` x `rows` samples, `cell` units apart, corner at the origin.
+MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, float cell);
+}  // namespace meshes
+
+// Generated textures so that a fresh machine needs no asset files.
+namespace textures {
+ImagePtr solid(Vec4 colour, int size = 4);
+ImagePtr noise(int size, Vec4 dark, Vec4 light, std::uint32_t seed, float scale = 8.0f);
+ImagePtr stripes(int size, Vec4 a, Vec4 b, int count, bool vertical = false);
+ImagePtr vertical_gradient(int height, Vec4 top, Vec4 bottom);
+ImagePtr checker(int size, Vec4 a, Vec4 b, int cells);
+}  // namespace textures
+
+struct Material {
+    std::string name;
+    Vec4 colour{1.0f};  // alpha below 1 draws it blended, after the opaque objects
+    ImagePtr main_texture;
+    Vec2 texture_offset{0.0f};
+    Vec2 texture_scale{1.0f};
+    bool unlit = false;        // ignores light and fog (sky, effects)
+    bool double_sided = false;
+    bool fog = true;
+    // Further named textures ("_Texture01", "_BumpMap"); the name "_MainTex" is main_texture.
+    void set_texture(const std::string& property, ImagePtr image);
+    ImagePtr texture(const std::string& property) const;
+    std::unordered_map<std::string, ImagePtr> textures;
+};
+using MaterialPtr = std::shared_ptr<Material>;
+
+// Draws `mesh` with `material` at its object's transform, while active and enabled.
+class MeshRenderer : public Behaviour<MeshRenderer> {
+public:
+    MeshRenderer() = default;
+    MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)), material(std::move(mat)) {}
+    MeshPtr mesh;
+    MaterialPtr material;  // shared between copies of a template unless replaced
+};
+
+enum class ClearMode { SolidColour, DepthOnly, Nothing };
+
+struct ViewportRect {
+    float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;  // fractions of the window, origin bottom left
+};
+
+class Camera : public Behaviour<Camera> {
+public:
+    float field_of_view = 60.0f;  // vertical, degrees
+    float near_plane = 0.3f;
+    float far_plane = 5000.0f;
+    float depth = 0.0f;  // cameras draw in increasing depth
+    ClearMode clear_mode = ClearMode::SolidColour;
+    Vec4 background{0.45f, 0.65f, 0.9f, 1.0f};
+    std::uint32_t culling_mask = 0xFFFFFFFFu;  // bit n: draws layer n
+    // Per layer: objects farther than this are not drawn; 0 means the far plane.
+    std::array<float, 32> layer_cull_distances{};
+    ViewportRect viewport;
+    bool orthographic = false;
+    float orthographic_size = 100.0f;  // half the view height, in units
+
+    // World to view, in GL's convention (looking down -Z).
+    Mat4 view_matrix() const;
+    Mat4 projection_matrix(float aspect) const;
+    // Whether an object on `layer` whose centre is `distance` from the camera is drawn.
+    bool draws(int layer, float distance) const;
+};
+
+// A directional light shining along its object's forward axis.
+class Light : public Behaviour<Light> {
+public:
+    Vec3 colour{1.0f, 0.97f, 0.9f};
+    float intensity = 1.0f;
+};
+
+// Scene-wide look; the renderer uses the first active one it finds.
+class RenderSettings : public Behaviour<RenderSettings> {
+public:
+    Vec3 ambient{0.4f, 0.42f, 0.48f};
+    bool fog = true;
+    Vec3 fog_colour{0.7f, 0.8f, 0.9f};
+    float fog_start = 400.0f;
+    float fog_end = 3000.0f;
+};
+
+// The UI as triangles, drawn after every camera, in order, over the whole window.
+struct UiVertex {
+    Vec2 position{0.0f};  // window pixels, origin top left
+    Vec2 uv{0.0f};
+    Vec4 colour{1.0f};
+};
+struct UiBatch {
+    ImagePtr texture;  // null: plain colour
+    bool alpha_texture = false;  // texture holds coverage in its red channel (font atlas)
+    std::vector<UiVertex> vertices;  // three per triangle
+};
+struct UiDrawList {
+    std::vector<UiBatch> batches;
+    void clear() { batches.clear(); }
+};
+
+}  // namespace ondrivel
