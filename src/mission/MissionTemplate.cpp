@@ -1,0 +1,198 @@
+#include "mission/MissionTemplate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace ondrivel {
+
+namespace {
+
+// Thrown inside the loader only, to stop at the first mistake with its path.
+struct Bad : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string join(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+}
+std::string at(const std::string& path, std::size_t i) {
+    return path + "[" + std::to_string(i) + "]";
+}
+
+void only_keys(const Json& obj, const std::string& path, std::set<std::string> allowed) {
+    if (!obj.is_object()) throw Bad(path.empty() ? "the file must hold an object" : path + ": expected an object");
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (!allowed.count(it.key())) throw Bad(join(path, it.key()) + ": unknown field");
+}
+
+const Json* field(const Json& obj, const std::string& key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+float number(const Json& v, const std::string& path) {
+    if (!v.is_number()) throw Bad(path + ": expected a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > 1e6) throw Bad(path + ": expected a number within ±1000000");
+    return static_cast<float>(d);
+}
+
+float positive(const Json& v, const std::string& path) {
+    const float f = number(v, path);
+    if (f <= 0.0f) throw Bad(path + ": expected a number above 0");
+    return f;
+}
+
+Vec3 vec3(const Json& v, const std::string& path) {
+    if (!v.is_array() || v.size() != 3) throw Bad(path + ": expected [x, y, z]");
+    return Vec3(number(v[0], at(path, 0)), number(v[1], at(path, 1)), number(v[2], at(path, 2)));
+}
+
+Vec3 size3(const Json& v, const std::string& path) {
+    const Vec3 s = vec3(v, path);
+    if (s.x <= 0 || s.y <= 0 || s.z <= 0) throw Bad(path + ": expected three sizes above 0");
+    return s;
+}
+
+std::string text(const Json& v, const std::string& path) {
+    if (!v.is_string()) throw Bad(path + ": expected a text");
+    return v.get<std::string>();
+}
+
+const Json& required(const Json& obj, const std::string& key, const std::string& path) {
+    const Json* v = field(obj, key);
+    if (!v) throw Bad(join(path, key) + ": missing");
+    return *v;
+}
+
+void placed(const Json& obj, const std::string& path, MissionTemplateData::Placed& p) {
+    p.position = vec3(required(obj, "position", path), join(path, "position"));
+    if (auto* h = field(obj, "heading")) p.heading = number(*h, join(path, "heading"));
+    if (auto* n = field(obj, "name")) p.name = text(*n, join(path, "name"));
+}
+
+const Json& list(const Json& v, const std::string& path) {
+    if (!v.is_array()) throw Bad(path + ": expected a list");
+    return v;
+}
+
+template <class T, class F>
+std::vector<T> items(const Json& root, const std::string& key, F&& read) {
+    std::vector<T> out;
+    const Json* v = field(root, key);
+    if (!v) return out;
+    const Json& l = list(*v, key);
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        T item;
+        read(l[i], at(key, i), item);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+void chain_item(const Json& o, const std::string& path, MissionTemplateData::ChainItem& c) {
+    only_keys(o, path, {"name", "position", "heading", "kind", "size"});
+    placed(o, path, c);
+    if (auto* k = field(o, "kind")) {
+        const std::string kind = text(*k, join(path, "kind"));
+        if (kind != "gate" && kind != "ring") throw Bad(join(path, "kind") + ": expected \"gate\" or \"ring\"");
+        c.ring = kind == "ring";
+    }
+    if (auto* s = field(o, "size")) c.size = positive(*s, join(path, "size"));
+}
+
+void volume(const Json& o, const std::string& path, MissionTemplateData::Volume& v) {
+    only_keys(o, path, {"name", "position", "heading", "size"});
+    placed(o, path, v);
+    if (auto* s = field(o, "size")) v.size = size3(*s, join(path, "size"));
+}
+
+MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
+    only_keys(root, "", {"level", "title", "spawn", "chain", "runways", "parking", "end_points",
+                         "water", "vanishing_rings", "opponent"});
+    MissionTemplateData m;
+    const Json& level = required(root, "level", "");
+    if (!level.is_number_integer()) throw Bad("level: expected a whole number");
+    m.level = level.get<std::int32_t>();
+    if (m.level < 1 || m.level > 20) throw Bad("level: expected 1 to 20");
+    if (expected_level != 0 && m.level != expected_level)
+        throw Bad("level: says " + std::to_string(m.level) + " but the file is for level " +
+                  std::to_string(expected_level));
+    if (auto* t = field(root, "title")) m.title = text(*t, "title");
+
+    const Json& spawn = required(root, "spawn", "");
+    only_keys(spawn, "spawn", {"position", "heading"});
+    placed(spawn, "spawn", m.spawn);
+
+    m.chain = items<MissionTemplateData::ChainItem>(root, "chain", chain_item);
+    m.vanishing_rings = items<MissionTemplateData::ChainItem>(root, "vanishing_rings", chain_item);
+    m.runways = items<MissionTemplateData::Runway>(
+        root, "runways", [](const Json& o, const std::string& path, MissionTemplateData::Runway& r) {
+            only_keys(o, path, {"name", "position", "heading", "length", "width"});
+            placed(o, path, r);
+            if (auto* l = field(o, "length")) r.length = positive(*l, join(path, "length"));
+            if (auto* w = field(o, "width")) r.width = positive(*w, join(path, "width"));
+        });
+    m.parking = items<MissionTemplateData::Volume>(root, "parking", volume);
+    m.end_points = items<MissionTemplateData::Volume>(root, "end_points", volume);
+    m.water = items<MissionTemplateData::Volume>(root, "water", volume);
+
+    if (auto* o = field(root, "opponent")) {
+        only_keys(*o, "opponent", {"plane", "position", "heading", "waypoints"});
+        MissionTemplateData::Opponent opp;
+        placed(*o, "opponent", opp);
+        const Json& plane = required(*o, "plane", "opponent");
+        if (!plane.is_number_integer() || plane.get<int>() < 0 || plane.get<int>() > 9)
+            throw Bad("opponent.plane: expected an aeroplane number 0 to 9");
+        opp.plane = plane.get<int>();
+        const Json& wps = list(required(*o, "waypoints", "opponent"), "opponent.waypoints");
+        if (wps.empty()) throw Bad("opponent.waypoints: expected at least one waypoint");
+        for (std::size_t i = 0; i < wps.size(); ++i)
+            opp.waypoints.push_back(vec3(wps[i], at("opponent.waypoints", i)));
+        m.opponent = std::move(opp);
+    }
+    return m;
+}
+
+}  // namespace
+
+MissionLoadResult parse_mission_template(const std::string& text, const std::string& source,
+                                         std::int32_t expected_level) {
+    MissionLoadResult r;
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        r.error = source + ": not valid JSON (" + e.what() + ")";
+        return r;
+    }
+    try {
+        r.data = parse(root, expected_level);
+    } catch (const Bad& e) {
+        r.error = source + ": " + e.what();
+    } catch (const Json::exception& e) {
+        r.error = source + ": " + e.what();
+    }
+    return r;
+}
+
+MissionLoadResult load_mission_template(const std::filesystem::path& file,
+                                        std::int32_t expected_level) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {std::nullopt, file.string() + ": cannot be read"};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parse_mission_template(ss.str(), file.string(), expected_level);
+}
+
+std::filesystem::path mission_file(const std::filesystem::path& assets_dir, std::int32_t level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level%02d.json", static_cast<int>(level));
+    return assets_dir / "missions" / name;
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,79 @@
+#pragma once
+// A mission template as a level designer writes it: assets/missions/levelNN.json. The loader
+// checks every field and names the file and the field of the first mistake; a level whose file
+// does not load refuses to start with that message instead of crashing.
+//
+//   {
+//     "level": 1,                                   required, must match the file
+//     "title": "First solo",                        optional
+//     "spawn": {"position": [x, y, z], "heading": 0},          required (tag "PTCP")
+//     "chain": [{"name": "Gate", "position": [..], "heading": 0, "kind": "gate", "size": 60}],
+//     "runways": [{"name": "Runway", "position": [..], "heading": 0, "length": 900, "width": 60}],
+//     "parking": [{"position": [..], "heading": 0, "size": [40, 30, 40]}],     (tag "1park")
+//     "end_points": [{"position": [..], "size": [60, 60, 60]}],                (tag "EndPoint")
+//     "water": [{"position": [..], "size": [..]}],                             (tag "WATER")
+//     "vanishing_rings": [{"position": [..], "heading": 0, "size": 40}],
+//     "opponent": {"plane": 3, "position": [..], "heading": 0, "waypoints": [[..], ..]}
+//   }
+// Positions are world units (Y up); headings are degrees about Y (0 faces +Z). Chain item names
+// "SSR", "SSL" and "Last" carry their meaning; "kind" is "gate" or "ring".
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/json.h"
+#include "platform/math.h"
+
+namespace ondrivel {
+
+struct MissionTemplateData {
+    struct Placed {
+        std::string name;
+        Vec3 position{0.0f};
+        float heading = 0.0f;
+    };
+    struct ChainItem : Placed {
+        bool ring = false;  // a round ring, else a square gate
+        float size = 60.0f;  // opening across
+    };
+    struct Runway : Placed {
+        float length = 900.0f;
+        float width = 60.0f;
+    };
+    struct Volume : Placed {
+        Vec3 size{40.0f};
+    };
+    struct Opponent : Placed {
+        int plane = 0;
+        std::vector<Vec3> waypoints;
+    };
+
+    std::int32_t level = 0;
+    std::string title;
+    Placed spawn;
+    std::vector<ChainItem> chain;
+    std::vector<Runway> runways;
+    std::vector<Volume> parking;
+    std::vector<Volume> end_points;
+    std::vector<Volume> water;
+    std::vector<ChainItem> vanishing_rings;
+    std::optional<Opponent> opponent;
+};
+
+struct MissionLoadResult {
+    std::optional<MissionTemplateData> data;
+    std::string error;  // "<file>: <field>: <what was expected>" when data is empty
+};
+
+// Parses one template. `source` names it in errors; `expected_level` (when not 0) must match.
+MissionLoadResult parse_mission_template(const std::string& text, const std::string& source,
+                                         std::int32_t expected_level = 0);
+MissionLoadResult load_mission_template(const std::filesystem::path& file,
+                                        std::int32_t expected_level);
+// assets/missions/levelNN.json under `assets_dir`.
+std::filesystem::path mission_file(const std::filesystem::path& assets_dir, std::int32_t level);
+
+}  // namespace ondrivel

@@ -1,0 +1,84 @@
+#include "mission/MissionTemplate.h"
+
+#include <gtest/gtest.h>
+
+namespace ondrivel {
+namespace {
+
+const char* kGood = R"({
+  "level": 2,
+  "title": "Sharp turns",
+  "spawn": {"position": [0, 3, -400], "heading": 0},
+  "chain": [
+    {"name": "Gate", "position": [0, 150, 400]},
+    {"name": "SSR", "position": [0, 150, 900], "kind": "ring", "size": 50},
+    {"name": "Last", "position": [300, 120, 1300], "heading": 90}
+  ],
+  "runways": [{"name": "Runway", "position": [0, 0, 0], "length": 900, "width": 60}],
+  "parking": [{"position": [0, 0, 420], "size": [40, 30, 40]}],
+  "opponent": {"plane": 4, "position": [50, 3, -400], "waypoints": [[0, 200, 1000], [0, 200, 3000]]}
+})";
+
+TEST(MissionTemplateTest, ReadsEveryPart) {
+    auto r = parse_mission_template(kGood, "level02.json", 2);
+    ASSERT_TRUE(r.data) << r.error;
+    const auto& m = *r.data;
+    EXPECT_EQ(m.level, 2);
+    EXPECT_EQ(m.spawn.position, Vec3(0, 3, -400));
+    ASSERT_EQ(m.chain.size(), 3u);
+    EXPECT_EQ(m.chain[1].name, "SSR");
+    EXPECT_TRUE(m.chain[1].ring);
+    EXPECT_EQ(m.chain[1].size, 50.0f);
+    EXPECT_FALSE(m.chain[0].ring);
+    EXPECT_EQ(m.chain[2].heading, 90.0f);
+    ASSERT_EQ(m.runways.size(), 1u);
+    EXPECT_EQ(m.parking[0].size, Vec3(40, 30, 40));
+    ASSERT_TRUE(m.opponent);
+    EXPECT_EQ(m.opponent->plane, 4);
+    EXPECT_EQ(m.opponent->waypoints.size(), 2u);
+}
+
+// Each mistake names the file and the field.
+TEST(MissionTemplateTest, MistakesNameTheFileAndField) {
+    struct Case {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"{", "level09.json: not valid JSON"},
+        {"[]", "the file must hold an object"},
+        {R"({"spawn": {"position": [0,0,0]}})", "level09.json: level: missing"},
+        {R"({"level": 9, "spwan": {}})", "spwan: unknown field"},
+        {R"({"level": 8, "spawn": {"position": [0,0,0]}})", "level: says 8 but the file is for level 9"},
+        {R"({"level": "9", "spawn": {"position": [0,0,0]}})", "level: expected a whole number"},
+        {R"({"level": 9})", "spawn: missing"},
+        {R"({"level": 9, "spawn": {"position": [0,0]}})", "spawn.position: expected [x, y, z]"},
+        {R"({"level": 9, "spawn": {"position": [0,"a",0]}})", "spawn.position[1]: expected a number"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0]}, {"name": "X"}]})",
+         "chain[1].position: missing"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0], "kind": "hoop"}]})",
+         "chain[0].kind: expected \"gate\" or \"ring\""},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "parking": [{"position": [0,0,0], "size": [1,0,1]}]})",
+         "parking[0].size: expected three sizes above 0"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 12, "position": [0,0,0], "waypoints": [[0,0,0]]}})",
+         "opponent.plane: expected an aeroplane number 0 to 9"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 1, "position": [0,0,0], "waypoints": []}})",
+         "opponent.waypoints: expected at least one waypoint"},
+        {R"({"level": 9, "spawn": {"position": [0,0,1e300]}})", "spawn.position[2]: expected a number within"},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_mission_template(c.text, "level09.json", 9);
+        EXPECT_FALSE(r.data) << c.text;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.rfind("level09.json: ", 0), 0u) << r.error;
+    }
+}
+
+TEST(MissionTemplateTest, MissingFileIsAnErrorNotACrash) {
+    auto r = load_mission_template("/nonexistent/level03.json", 3);
+    EXPECT_FALSE(r.data);
+    EXPECT_NE(r.error.find("cannot be read"), std::string::npos);
+    EXPECT_EQ(mission_file("assets", 7), std::filesystem::path("assets/missions/level07.json"));
+}
+
+}  // namespace
+}  // namespace ondrivel
