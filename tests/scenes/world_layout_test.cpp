@@ -1,0 +1,48 @@
+#include "scenes/world_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace ondrivel {
+namespace {
+
+TEST(WorldLayoutTest, RunwaysAreFlatAtTheirAirfieldHeight) {
+    for (Scenery s : {Scenery::Hills, Scenery::Beach}) {
+        const auto& w = world_layout(s);
+        for (const auto& a : w.airfields) {
+            const float h = glm::radians(a.heading);
+            const Vec3 along(std::sin(h), 0, std::cos(h));
+            for (float t : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}) {
+                const Vec3 p = a.centre + along * (t * a.length);
+                EXPECT_NEAR(terrain_height(w, p.x, p.z), a.centre.y, 1e-3f);
+                EXPECT_TRUE(on_runway(w, p.x, p.z));
+            }
+            EXPECT_GT(a.centre.y, w.water_level - 1e-3f);  // never under water
+        }
+    }
+}
+
+TEST(WorldLayoutTest, LakesAndSeaLieBelowTheWaterLine) {
+    const auto& hills = world_layout(Scenery::Hills);
+    for (const auto& l : hills.lakes) EXPECT_LT(terrain_height(hills, l.centre.x, l.centre.y), hills.water_level);
+    const auto& beach = world_layout(Scenery::Beach);
+    EXPECT_LT(terrain_height(beach, 6500, -6500), beach.water_level);
+    for (const auto& i : beach.islands)
+        EXPECT_GT(terrain_height(beach, i.centre.x, i.centre.y), beach.water_level) << i.centre.x;
+    EXPECT_FALSE(on_runway(beach, 6500, -6500));
+}
+
+TEST(WorldLayoutTest, HillsAreHillyAwayFromTheAirfields) {
+    const auto& w = world_layout(Scenery::Hills);
+    float lo = 1e9f, hi = -1e9f;
+    for (float x = -5000; x <= 5000; x += 250)
+        for (float z = -5000; z <= 5000; z += 250) {
+            const float h = terrain_height(w, x, z);
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+    EXPECT_GT(hi - lo, 150.0f);
+    EXPECT_LT(hi, 400.0f);
+}
+
+}  // namespace
+}  // namespace ondrivel
