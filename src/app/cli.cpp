@@ -20,7 +20,9 @@ const char* kUsage =
     "  prefs get KEY              print one stored value\n"
     "  prefs set KEY VALUE        store a value (600 is an integer, 1.5 a float, else text)\n"
     "  prefs reset                remove every stored key and say what was removed\n"
-    "  sim, script, promo, preview, adtest\n"
+    "  preview --level N --out FILE.png\n"
+    "                             draw a top-down map of a mission (for level designers)\n"
+    "  sim, script, promo, adtest\n"
     "                             not in this build yet\n"
     "\n"
     "options:\n"
@@ -46,6 +48,17 @@ fs::path default_data_dir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "ondrivel";
     return fs::path("ondrivel-data");
+}
+
+fs::path assets_dir() {
+    if (const char* env = std::getenv("ONDRIVEL_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+            if (fs::is_directory(dir / "assets" / "missions", ec)) return dir / "assets";
+    }
+    return "assets";
 }
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& argv,
@@ -116,6 +129,7 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     }
     if (cl->command == "prefs") return prefs_command(*cl, out, err);
     if (cl->command == "play") return demo_command(*cl, out, err);
+    if (cl->command == "preview") return preview_command(*cl, out, err);
     err << "ondrivel: '" << cl->command << "' is not in this build yet\n";
     return 2;
 }

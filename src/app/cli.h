@@ -22,6 +22,10 @@ struct CommandLine {
 // $XDG_DATA_HOME/ondrivel, else ~/.local/share/ondrivel, else ./ondrivel-data.
 std::filesystem::path default_data_dir();
 
+// The game's data files (missions, feed, settings): $ONDRIVEL_ASSETS, else the assets folder
+// beside the build folder the binary sits in, else ./assets.
+std::filesystem::path assets_dir();
+
 // Global options may stand anywhere; on a mistake returns nullopt with one line in `error`.
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& argv,
                                               std::string& error);
@@ -31,5 +35,6 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
 
 int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int demo_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
+int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 
 }  // namespace ondrivel

@@ -120,6 +120,17 @@ float terrain_height(const WorldLayout& world, float x, float z) {
             if (!near_lake) h = world.water_level + 4.0f + (h - world.water_level - 4.0f) * 0.05f;
         }
     }
+    // Approach corridors: the ground stays under a gentle glide slope off both runway ends and
+    // beside them, so every airfield can be reached low and slow.
+    for (const auto& a : world.airfields) {
+        const float hd = glm::radians(a.heading);
+        const float dx = x - a.centre.x, dz = z - a.centre.z;
+        const float along = std::abs(dx * std::sin(hd) + dz * std::cos(hd));
+        const float across = std::abs(dx * std::cos(hd) - dz * std::sin(hd));
+        const float cap = a.centre.y + std::max(0.0f, along - a.length * 0.5f) * 0.06f +
+                          std::max(0.0f, across - 200.0f) * 0.5f;
+        h = std::min(h, cap);
+    }
     // Airfields sit on flat ground that blends into the land around them.
     for (const auto& a : world.airfields) {
         const float d = runway_distance(a, x, z);

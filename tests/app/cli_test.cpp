@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "engine/pref_store.h"
@@ -93,6 +94,20 @@ TEST_F(CliTest, ValuesSurviveBetweenProcesses) {
     ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
     EXPECT_EQ(pclose(p), 0);
     EXPECT_STREQ(buf, "600\n");
+}
+
+TEST_F(CliTest, PreviewDrawsAMissionMap) {
+    setenv("ONDRIVEL_ASSETS", ONDRIVEL_ASSETS, 1);
+    const std::string png = (dir / "map.png").string();
+    EXPECT_EQ(run({"preview", "--level", "1", "--out", png}), 0) << err.str();
+    EXPECT_NE(out.str().find("level 1: 7 chain items"), std::string::npos) << out.str();
+    std::ifstream f(png, std::ios::binary);
+    char magic[4] = {};
+    f.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_EQ(run({"preview", "--level", "21", "--out", png}), 2);
+    EXPECT_EQ(run({"preview", "--level", "1"}), 2);
+    unsetenv("ONDRIVEL_ASSETS");
 }
 
 TEST(DataDirTest, FollowsXdgThenHome) {

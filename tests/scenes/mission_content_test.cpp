@@ -1,0 +1,47 @@
+// The shipped mission files: every level loads and fits the world it is flown in.
+#include <gtest/gtest.h>
+
+#include "mission/MissionCatalogue.h"
+#include "mission/MissionTemplate.h"
+#include "scenes/world_layout.h"
+
+namespace ondrivel {
+namespace {
+
+TEST(MissionContentTest, EveryLevelLoadsAndFitsItsWorld) {
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const auto r = load_mission_template(mission_file(ONDRIVEL_ASSETS, level), level);
+        ASSERT_TRUE(r.data) << r.error;
+        const auto& m = *r.data;
+        const auto info = *MissionCatalogue::find(level);
+        const WorldLayout& w = world_layout(info.scenery);
+
+        // The aeroplane starts on a runway, just above it.
+        const Vec3 s = m.spawn.position;
+        EXPECT_TRUE(on_runway(w, s.x, s.z));
+        EXPECT_NEAR(s.y - terrain_height(w, s.x, s.z), 2.0f, 1.0f);
+
+        ASSERT_FALSE(m.chain.empty());
+        for (const auto& item : m.chain) {
+            const float clearance = item.position.y - terrain_height(w, item.position.x, item.position.z);
+            EXPECT_GE(clearance, item.name == "Last" ? 40.0f : 60.0f) << item.name << " at "
+                                                                       << item.position.x << ", "
+                                                                       << item.position.z;
+            EXPECT_LT(std::abs(item.position.x), w.half_size - 300);
+            EXPECT_LT(std::abs(item.position.z), w.half_size - 300);
+        }
+        for (const auto& bay : m.parking) EXPECT_TRUE(on_runway(w, bay.position.x, bay.position.z));
+        // Something wins the mission.
+        const bool ring_course = info.ring_target > 0;
+        if (ring_course) {
+            EXPECT_GE(static_cast<int>(m.chain.size()), info.ring_target);
+        } else if (info.opponent != OpponentRole::Chase) {
+            EXPECT_FALSE(m.parking.empty() && m.end_points.empty());
+        }
+        EXPECT_EQ(m.opponent.has_value(), info.opponent != OpponentRole::None);
+    }
+}
+
+}  // namespace
+}  // namespace ondrivel
