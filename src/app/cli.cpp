@@ -1,5 +1,10 @@
 #include "app/cli.h"
 
+#include "app/script_driver.h"
+#if ONDRIVEL_HAVE_DESKTOP
+#include "desktop/play_command.h"
+#endif
+
 #include <cstdlib>
 #include <ostream>
 
@@ -15,14 +20,23 @@ const char* kUsage =
     "A 3D flight game: pick an aeroplane, fly 20 missions, earn stars and coins.\n"
     "\n"
     "commands:\n"
-    "  play                       start the game (default)\n"
+    "  play                       start the game in a window (default); without a display,\n"
+    "                             the engine demo runs headless\n"
+    "  play --screenshot FILE [--frames N]\n"
+    "                             draw N frames (default 60) and write frame N as a PNG\n"
+    "  play --bench [--frames N]  frames per second and time per frame over N frames (600)\n"
+    "  play options: --size WxH, --fullscreen, --seconds S (quit after S s), --headless\n"
     "  prefs list                 show every stored key, its type and value\n"
     "  prefs get KEY              print one stored value\n"
     "  prefs set KEY VALUE        store a value (600 is an integer, 1.5 a float, else text)\n"
     "  prefs reset                remove every stored key and say what was removed\n"
     "  preview --level N --out FILE.png\n"
     "                             draw a top-down map of a mission (for level designers)\n"
-    "  sim, script, promo, adtest\n"
+    "  script FILE                run a script of waits, key presses, clicks and expectations\n"
+    "                             headless from scene 0 (exit 0 passed, 1 failed, 2 bad script)\n"
+    "  sim --level N [--plane P] [--seconds S]\n"
+    "                             fly a mission headless and print its events\n"
+    "  promo, adtest\n"
     "                             not in this build yet\n"
     "\n"
     "options:\n"
@@ -112,6 +126,31 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     return cl;
 }
 
+int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+#if ONDRIVEL_HAVE_DESKTOP
+    std::string error;
+    const auto options = parse_play_options(cl.args, error);
+    if (!options) {
+        err << "ondrivel play: " << error << '\n';
+        return 2;
+    }
+    if (!options->headless) {
+        if (auto code = play_in_window(cl.data_dir, *options, out, err)) return *code;
+        if (options->bench || !options->screenshot.empty()) {
+            err << "ondrivel play: no display to draw on (under CI, run it with xvfb-run -a)\n";
+            return 1;
+        }
+        out << "ondrivel play: no display, so the engine demo runs headless instead\n";
+    }
+    CommandLine demo = cl;
+    demo.args.clear();
+    if (options->seconds > 0) demo.args = {"--seconds", std::to_string(options->seconds)};
+    return demo_command(demo, out, err);
+#else
+    return demo_command(cl, out, err);
+#endif
+}
+
 int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     std::string error;
     auto cl = parse_command_line(argv, error);
@@ -128,8 +167,10 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         return 0;
     }
     if (cl->command == "prefs") return prefs_command(*cl, out, err);
-    if (cl->command == "play") return demo_command(*cl, out, err);
+    if (cl->command == "play") return play_command(*cl, out, err);
+    if (cl->command == "script") return script_command(*cl, out, err);
     if (cl->command == "preview") return preview_command(*cl, out, err);
+    if (cl->command == "sim") return sim_command(*cl, out, err);
     err << "ondrivel: '" << cl->command << "' is not in this build yet\n";
     return 2;
 }

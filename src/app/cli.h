@@ -35,6 +35,9 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
 
 int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int demo_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
+// The game window when there is a display, else the headless demo.
+int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
+int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 
 }  // namespace ondrivel

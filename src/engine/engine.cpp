@@ -8,7 +8,10 @@ namespace ondrivel {
 
 Engine::Engine(App& app, Prefs& prefs, Log& log) : impl_(std::make_unique<Impl>(app, prefs, log)) {}
 
-Engine::~Engine() {
+Engine::~Engine() { shutdown(); }
+
+void Engine::shutdown() {
+    impl_->pending_slot = -1;
     unload_scene();
     auto persistent = impl_->persistent;
     for (auto& o : persistent) destroy_now(*o);
@@ -364,6 +367,7 @@ const std::string& Engine::scene_name() const {
 }
 
 int Engine::scene_count() const { return static_cast<int>(impl_->scenes.size()); }
+bool Engine::has_scene(int index) const { return slot_of(impl_->scenes, index) >= 0; }
 
 void Engine::add_scene_listener(std::function<void(int)> listener) {
     impl_->scene_listeners.push_back(std::move(listener));
@@ -505,7 +509,20 @@ void Engine::set_app_paused(bool paused) {
 
 bool Engine::app_paused() const { return impl_->app_paused; }
 
+void Engine::set_service_ptr(std::type_index type, void* service) {
+    if (service)
+        impl_->services[type] = service;
+    else
+        impl_->services.erase(type);
+}
+
+void* Engine::service_ptr(std::type_index type) const {
+    auto it = impl_->services.find(type);
+    return it == impl_->services.end() ? nullptr : it->second;
+}
+
 void Engine::set_physics(PhysicsStepper* stepper) { impl_->physics = stepper; }
+PhysicsStepper* Engine::physics() const { return impl_->physics; }
 void Engine::set_renderer(std::function<void()> render) { impl_->render = std::move(render); }
 
 }  // namespace ondrivel

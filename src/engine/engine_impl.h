@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/call_queue.h"
@@ -53,6 +55,7 @@ struct Engine::Impl {
     PhysicsStepper* physics = nullptr;
     std::function<void()> render;
     std::vector<std::function<void(int)>> scene_listeners;
+    std::unordered_map<std::type_index, void*> services;
 };
 
 }  // namespace ondrivel

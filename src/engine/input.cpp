@@ -32,7 +32,18 @@ void Input::feed_touch_up(int id, Vec2 position, bool canceled) {
     pending_touches_.push_back({id, canceled ? TouchPhase::Canceled : TouchPhase::Ended, position});
 }
 
+void Input::feed_pointer(Vec2 position, bool present) {
+    pending_pointer_ = position;
+    pending_pointer_present_ = present;
+    pointer_fed_ = true;
+}
+
 void Input::begin_frame() {
+    if (pointer_fed_) {
+        pointer_position_ = pending_pointer_;
+        pointer_present_ = pending_pointer_present_;
+        pointer_fed_ = false;
+    }
     down_.clear();
     down_list_.clear();
     for (const auto& k : pending_keys_) {

@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -340,6 +342,9 @@ public:
     Engine& operator=(const Engine&) = delete;
     // Destroys the scene and the persistent set (with their hooks) and commits the store.
     ~Engine();
+    // The same, ahead of the destructor, so that services the components reach as they go
+    // (physics, sound, UI) can be torn down after them and before the engine. Idempotent.
+    void shutdown();
 
     Time& time();
     Input& input();
@@ -396,6 +401,7 @@ public:
     int scene_index() const;
     const std::string& scene_name() const;
     int scene_count() const;
+    bool has_scene(int index) const;
 
     // Runs one frame that took `real_seconds` of wall time.
     void frame(double real_seconds);
@@ -404,7 +410,21 @@ public:
     void set_app_paused(bool paused);
     bool app_paused() const;
 
+    // Subsystem services (audio, UI) that components reach as engine().service<Audio>().
+    // Not owned: whoever installs one removes it (set_service<T>(nullptr)) before it dies.
+    template <class T>
+    void set_service(T* service) {
+        set_service_ptr(typeid(T), service);
+    }
+    // Null when none is installed (a test without sound, a headless sim without UI).
+    template <class T>
+    T* service() const {
+        return static_cast<T*>(service_ptr(typeid(T)));
+    }
+
     void set_physics(PhysicsStepper* stepper);
+    // The installed stepper (null when none): how physics components find their world.
+    PhysicsStepper* physics() const;
     void set_renderer(std::function<void()> render);
     // Called with the build index after every scene load (the sim transcript uses it).
     void add_scene_listener(std::function<void(int)> listener);
@@ -416,6 +436,8 @@ public:
 private:
     friend class Component;
     friend class GameObject;
+    void set_service_ptr(std::type_index type, void* service);
+    void* service_ptr(std::type_index type) const;
     void register_component(Component& c);
     void adopt_component(Component& c);
     void wake_component(Component& c);

@@ -43,7 +43,13 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
 
+    // Where the mouse hovers (pixels, origin bottom left), also while no button is held, for
+    // hover looks; pointer_present() is false without a mouse or once it left the window.
+    bool pointer_present() const { return pointer_present_; }
+    Vec2 pointer_position() const { return pointer_position_; }
+
     // Front end side: queue events; they take effect at the next begin_frame().
+    void feed_pointer(Vec2 position, bool present = true);
     void feed_key(const std::string& key, bool pressed);
     void feed_touch_down(int id, Vec2 position);
     void feed_touch_move(int id, Vec2 position);
@@ -69,6 +75,11 @@ private:
     std::vector<PendingKey> pending_keys_;
     std::vector<PendingTouch> pending_touches_;
     std::vector<Touch> touches_;
+    Vec2 pointer_position_{0.0f};
+    Vec2 pending_pointer_{0.0f};
+    bool pointer_present_ = false;
+    bool pending_pointer_present_ = false;
+    bool pointer_fed_ = false;
 };
 
 }  // namespace ondrivel

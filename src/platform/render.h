@@ -19,7 +19,8 @@
 
 namespace ondrivel {
 
-// RGBA8 pixels in memory, row 0 at the top. Bump `version` (touch()) after changing pixels.
+// RGBA8 pixels in memory, row 0 at the top; texture coordinate (0, 0) is the top-left pixel.
+// Bump `version` (touch()) after changing pixels.
 struct Image {
     std::string name;
     int width = 0;
@@ -44,7 +45,8 @@ struct Vertex {
     Vec4 colour{1.0f};  // multiplied with the material colour; lets one mesh carry several colours
 };
 
-// Triangles (three indices each), counter-clockwise seen from outside.
+// Triangles (three indices each); (b - a) x (c - a) points out of the drawn side, as the
+// vertex normals do. The renderer culls the other side unless the material is double sided.
 struct Mesh {
     std::string name;
     std::vector<Vertex> vertices;
@@ -67,13 +69,21 @@ MeshPtr box(Vec3 size);
 MeshPtr cylinder(float radius, float height, int segments = 16);  // along +Y, base at y = 0
 MeshPtr cone(float radius, float height, int segments = 16);      // along +Y, base at y = 0
 MeshPtr sphere(float radius, int segments = 16, int rings = 12);
-MeshPtr sky_dome(float radius, int segments = 32, int rings = 16);  // faces inward
+// A whole sphere facing inward, texture v = 0 at the zenith and 1 at the nadir.
+MeshPtr sky_dome(float radius, int segments = 32, int rings = 16);
 // A ring in the XY plane facing +Z: `radius` to the tube's centre, `tube` its radius.
 MeshPtr torus(float radius, float tube, int segments = 32, int sides = 12);
-// A flat grid in the XZ plane, `cells` squares a side, UVs 0..1 across.
+// A flat grid in the XZ plane facing +Y, `cells` squares a side (1 to 1024), UVs 0..1 across
+// with the top of the texture toward +Z.
 MeshPtr grid_plane(float size, int cells);
-// Heights row by row (z), `columns` x `rows` samples, `cell` units apart, corner at the origin.
+// Heights row by row (z), `columns` x `rows` samples, `cell` units apart, corner at the origin,
+// UVs as grid_plane's. Too few heights (or fewer than 2 x 2) give an empty mesh.
 MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, float cell);
+// Cuts a heightfield mesh made above (`columns` x `rows` samples) into patches of up to
+// `cells` x `cells` cells, row by row from the origin corner. Patches share their border
+// vertices (same positions, normals and colours: no cracks or seams) and are culled one by
+// one, so a large terrain costs only what the camera sees. Empty for a mismatched mesh.
+std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells);
 }  // namespace meshes
 
 // Generated textures so that a fresh machine needs no asset files.
@@ -134,7 +144,8 @@ public:
     // World to view, in GL's convention (looking down -Z).
     Mat4 view_matrix() const;
     Mat4 projection_matrix(float aspect) const;
-    // Whether an object on `layer` whose centre is `distance` from the camera is drawn.
+    // Whether an object on `layer` whose bounds come within `distance` of the camera is drawn
+    // (the renderer measures to the near side of the object's bounding sphere).
     bool draws(int layer, float distance) const;
 };
 

@@ -76,5 +76,21 @@ TEST(AppTest, OnlyWebAndStoreUrlsOpen) {
     EXPECT_EQ(app.reachability(), Reachability::NotReachable);
 }
 
+TEST(InputTest, HoverPointerShowsFromTheNextFrame) {
+    Input in;
+    EXPECT_FALSE(in.pointer_present());
+    in.feed_pointer(Vec2(10, 20));
+    EXPECT_FALSE(in.pointer_present());
+    in.begin_frame();
+    EXPECT_TRUE(in.pointer_present());
+    EXPECT_EQ(in.pointer_position(), Vec2(10, 20));
+    in.begin_frame();  // no news: it stays where it was
+    EXPECT_EQ(in.pointer_position(), Vec2(10, 20));
+    in.feed_pointer(Vec2(30, 40));
+    in.feed_pointer(Vec2(50, 60), false);  // left the window
+    in.begin_frame();
+    EXPECT_FALSE(in.pointer_present());
+}
+
 }  // namespace
 }  // namespace ondrivel

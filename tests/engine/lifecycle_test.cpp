@@ -235,5 +235,19 @@ TEST_F(EngineTest, AppPauseReachesComponentsAndStopsTheGame) {
     EXPECT_EQ(l.heard, (std::vector<bool>{true, false}));
 }
 
+TEST_F(EngineTest, InstalledPhysicsStepperIsSteppedAndFindable) {
+    struct CountingStepper : PhysicsStepper {
+        int steps = 0;
+        void step(double) override { ++steps; }
+    } stepper;
+    EXPECT_EQ(engine->physics(), nullptr);
+    engine->set_physics(&stepper);
+    EXPECT_EQ(engine->physics(), &stepper);
+    engine->frame(0.1);
+    EXPECT_EQ(stepper.steps, 5);
+    engine->set_physics(nullptr);
+    EXPECT_EQ(engine->physics(), nullptr);
+}
+
 }  // namespace
 }  // namespace ondrivel

@@ -100,5 +100,34 @@ TEST_F(SceneTest, SceneListenersHearEveryLoad) {
     EXPECT_EQ(loads, (std::vector<int>{0, 1}));
 }
 
+TEST_F(EngineTest, HasSceneTellsRegisteredIndices) {
+    EXPECT_FALSE(engine->has_scene(0));
+    engine->register_scene(2, "Gameplay", [](Engine&) {});
+    EXPECT_TRUE(engine->has_scene(2));
+    EXPECT_FALSE(engine->has_scene(0));
+}
+
+TEST_F(EngineTest, ServicesAreFoundByTypeUntilRemoved) {
+    struct Sound {
+        int plays = 0;
+    } sound;
+    struct Other {};
+    struct Player : Behaviour<Player> {
+        void awake() override {
+            if (auto* s = engine().service<Sound>()) ++s->plays;
+        }
+    };
+    EXPECT_EQ(engine->service<Sound>(), nullptr);
+    engine->set_service<Sound>(&sound);
+    EXPECT_EQ(engine->service<Sound>(), &sound);
+    EXPECT_EQ(engine->service<Other>(), nullptr);
+    engine->create_object("p").add_component<Player>();
+    EXPECT_EQ(sound.plays, 1);
+    engine->set_service<Sound>(nullptr);
+    EXPECT_EQ(engine->service<Sound>(), nullptr);
+    engine->create_object("q").add_component<Player>();  // no service: no crash, no play
+    EXPECT_EQ(sound.plays, 1);
+}
+
 }  // namespace
 }  // namespace ondrivel

@@ -1,0 +1,106 @@
+// Physics figures: one physics step of a mission-sized world — three aeroplanes flown by the
+// computer pilot over a heightfield terrain, 60 trigger volumes (rings, gates, zones).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "aircraft/aeroplane_ai_control.h"
+#include "aircraft/aeroplane_models.h"
+#include "aircraft/aeroplane_user_control.h"
+#include "aircraft/flight_model.h"
+#include "engine/pref_store.h"
+#include "physics/world.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace ondrivel {
+namespace {
+
+struct Mission {
+    Mission()
+        : dir(std::filesystem::temp_directory_path() / "ondrivel-physics-bench"),
+          prefs(dir, log),
+          engine(app, prefs, log),
+          world(engine) {
+        log.set_echo_to_stderr(false);
+        // Terrain: 129 x 129 samples, 20 units apart, rolling hills.
+        auto& ground = engine.create_object("Terrain");
+        ground.set_tag("TERRAIN");
+        ground.transform().set_position(Vec3(-1280, 0, -1280));
+        auto& t = ground.add_component<TerrainCollider>();
+        t.columns = t.rows = 129;
+        t.cell = 20.0f;
+        t.heights.resize(129 * 129);
+        for (int j = 0; j < 129; ++j)
+            for (int i = 0; i < 129; ++i)
+                t.heights[j * 129 + i] = 25.0f * std::sin(i * 0.11f) * std::cos(j * 0.07f) + 30.0f;
+        // Sixty triggers on a circuit around the centre, where the aeroplanes fly.
+        for (int k = 0; k < 60; ++k) {
+            const float a = 6.2831853f * k / 60.0f;
+            auto& ring = engine.create_object("Ring" + std::to_string(k));
+            ring.set_tag("ring");
+            ring.transform().set_position(
+                Vec3(600 * std::sin(a), 160 + 20 * std::sin(3 * a), 600 * std::cos(a)));
+            ring.add_component<BoxCollider>(Vec3(40, 40, 6), true);
+        }
+        auto& goal = engine.create_object("Goal");
+        goal.transform().set_position(Vec3(0, 180, 0));
+        for (int p = 0; p < 3; ++p) {
+            planes.push_back(make_aeroplane_template(engine, p * 3));
+            auto& plane = engine.instantiate(*planes.back(), Vec3(400.0f * p - 400, 200, -900),
+                                             Quat(1, 0, 0, 0));
+            plane.get_component<FlightModel>()->initial_power = 0.8f;
+            plane.get_component<Rigidbody>()->set_velocity(Vec3(0, 0, 90));
+            plane.get_component<AeroplaneUserControl>()->set_enabled(false);
+            auto& ai = plane.add_component<AeroplaneAiControl>();
+            ai.set_target(&goal);
+            ai.wander_seed = static_cast<float>(p);
+        }
+        engine.frame(0.0);  // starts
+        for (int i = 0; i < 50; ++i) engine.frame(0.02);
+    }
+    ~Mission() { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+    Log log;
+    PrefStore prefs;
+    HeadlessApp app;
+    Engine engine;
+    PhysicsWorld world;
+    std::vector<Template> planes;
+};
+
+// A whole frame holding exactly one physics step: the flight models' and pilots' physics
+// steps (with their altitude rays), the Bullet step and the trigger and contact events.
+void BM_PhysicsStepThreePlanesTerrainSixtyTriggers(benchmark::State& state) {
+    Mission m;
+    for (auto _ : state) m.engine.frame(0.02);
+    int airborne = 0;
+    for (auto* fm : m.engine.find_components<FlightModel>()) airborne += fm->altitude() > 20.0f;
+    state.counters["airborne"] = airborne;
+    state.counters["colliders"] = static_cast<double>(m.world.collider_count());
+}
+BENCHMARK(BM_PhysicsStepThreePlanesTerrainSixtyTriggers)->Unit(benchmark::kMicrosecond);
+
+// The same world with the three aeroplanes down on the terrain, sliding and scraping: every
+// step has hull and wheel contacts against the heightfield.
+void BM_PhysicsStepThreeWrecksOnTerrain(benchmark::State& state) {
+    Mission m;
+    for (auto* ai : m.engine.find_components<AeroplaneAiControl>()) ai->set_enabled(false);
+    for (auto* rb : m.engine.find_components<Rigidbody>()) {
+        Vec3 p = rb->transform().position();
+        rb->transform().set_position(Vec3(p.x, 60.0f, p.z));
+        rb->set_velocity(Vec3(0, -5, 20));
+    }
+    for (int i = 0; i < 100; ++i) m.engine.frame(0.02);
+    for (auto _ : state) m.engine.frame(0.02);
+    state.counters["touching"] = static_cast<double>(m.world.overlap_count());
+}
+BENCHMARK(BM_PhysicsStepThreeWrecksOnTerrain)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ondrivel
+
+BENCHMARK_MAIN();

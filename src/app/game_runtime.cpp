@@ -1,0 +1,36 @@
+#include "app/game_runtime.h"
+
+#include "audio/audio_system.h"
+#include "physics/world.h"
+#include "platform/ui.h"
+#include "scenes/gameplay_scene.h"
+
+namespace ondrivel {
+
+GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
+    : options_(options), log_(options.data_dir / "logs" / "ondrivel.log") {
+    log_.set_echo_to_stderr(options.echo_log);
+    prefs_ = std::make_unique<PrefStore>(options.data_dir / "prefs", log_);
+    engine_ = std::make_unique<Engine>(app, *prefs_, log_);
+    physics_ = std::make_unique<PhysicsWorld>(*engine_);
+    engine_->set_physics(physics_.get());
+    audio_ = std::make_unique<AudioSystem>(*engine_, open_audio_device(options.sound, log_));
+    ui_ = std::make_unique<UiSystem>(*engine_);
+    register_game_scenes(*engine_, options.assets);
+}
+
+GameRuntime::~GameRuntime() {
+    // Scenes go first, while the services their components reach are still there.
+    engine_->shutdown();
+    ui_.reset();
+    audio_.reset();
+    physics_.reset();
+    engine_.reset();
+    prefs_.reset();
+}
+
+void register_game_scenes(Engine& engine, const std::filesystem::path& assets) {
+    engine.register_scene(2, "Gameplay", [assets](Engine& e) { build_gameplay_scene(e, assets); });
+}
+
+}  // namespace ondrivel

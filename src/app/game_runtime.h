@@ -1,0 +1,55 @@
+#pragma once
+// Everything a run of the game needs around the engine: the log and the preference store in
+// the data folder, the physics world, sound and the user interface as engine services, and
+// the game's scenes registered by build index. Used by play, sim and script alike, so that
+// every way of running the game builds the same world.
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/pref_store.h"
+#include "platform/app.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace ondrivel {
+
+class AudioSystem;
+class PhysicsWorld;
+class UiSystem;
+
+struct RuntimeOptions {
+    std::filesystem::path data_dir;
+    std::filesystem::path assets;
+    bool sound = false;       // open the sound card (windowed play)
+    bool echo_log = true;     // engine log lines also on standard error
+};
+
+class GameRuntime {
+public:
+    GameRuntime(App& app, const RuntimeOptions& options);
+    ~GameRuntime();
+    GameRuntime(const GameRuntime&) = delete;
+    GameRuntime& operator=(const GameRuntime&) = delete;
+
+    Engine& engine() { return *engine_; }
+    PrefStore& prefs() { return *prefs_; }
+    Log& log() { return log_; }
+    UiSystem& ui() { return *ui_; }
+    AudioSystem& audio() { return *audio_; }
+    const RuntimeOptions& options() const { return options_; }
+
+private:
+    RuntimeOptions options_;
+    Log log_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<UiSystem> ui_;
+};
+
+// Registers scene 2 (and scenes 0 and 1 where they are built) on `engine`.
+void register_game_scenes(Engine& engine, const std::filesystem::path& assets);
+
+}  // namespace ondrivel

@@ -1,0 +1,556 @@
+#include "app/script_driver.h"
+
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/cli.h"
+#include "app/game_runtime.h"
+#include "engine/headless_runner.h"
+#include "platform/ui.h"
+#include "ui/ui_demo_scene.h"
+#if ONDRIVEL_HAVE_DESKTOP
+#include "desktop/desktop_session.h"
+#include "render/png_file.h"
+#endif
+
+namespace ondrivel {
+
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+struct Syntax {
+    const char* word;
+    Kind kind;
+    int args;
+    const char* usage;
+};
+
+constexpr Syntax kSyntax[] = {
+    {"wait", Kind::Wait, 1, "wait SECONDS"},
+    {"wait-real", Kind::WaitReal, 1, "wait-real SECONDS"},
+    {"press", Kind::Press, 1, "press KEY"},
+    {"key", Kind::Press, 1, "key KEY"},
+    {"click", Kind::Click, 1, "click NAME"},
+    {"axis", Kind::Axis, 2, "axis NAME VALUE"},
+    {"button", Kind::Button, 2, "button NAME 0|1"},
+    {"expect-active", Kind::ExpectActive, 1, "expect-active NAME"},
+    {"expect-inactive", Kind::ExpectInactive, 1, "expect-inactive NAME"},
+    {"expect-text", Kind::ExpectText, 2, "expect-text NAME \"TEXT\""},
+    {"expect-pref", Kind::ExpectPref, 2, "expect-pref KEY VALUE"},
+    {"expect-scene", Kind::ExpectScene, 1, "expect-scene INDEX"},
+    {"screenshot", Kind::Screenshot, 1, "screenshot FILE"},
+};
+
+// Splits a line into words; quoted words keep their spaces. A '#' outside quotes at the start
+// of a word ends the line.
+bool split_words(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char c = line[i++];
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    w += line[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    w += c;
+                }
+            }
+            if (!closed) {
+                error = "a quote is not closed";
+                return false;
+            }
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                error = "a closing quote must end its word";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                if (line[i] == '"') {
+                    error = "a quote inside a word (quote the whole word)";
+                    return false;
+                }
+                w += line[i++];
+            }
+        }
+        words.push_back(std::move(w));
+    }
+    return true;
+}
+
+bool parse_number(const std::string& s, double& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+bool parse_int(const std::string& s, long long& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// Why `o` is not shown: itself or the first inactive object above it.
+std::string hidden_because(const GameObject& o) {
+    if (!o.active_self()) return "'" + o.name() + "' is inactive";
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        if (!p->active_self())
+            return "'" + o.name() + "' is hidden: '" + p->name() + "' is inactive";
+    return "'" + o.name() + "' is inactive";
+}
+
+}  // namespace
+
+std::optional<Script> parse_script(const std::string& text, const std::string& file,
+                                   ScriptError& error) {
+    Script script;
+    script.file = file;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> words;
+        std::string problem;
+        if (!split_words(line, words, problem)) {
+            error = {number, problem};
+            return std::nullopt;
+        }
+        if (words.empty()) continue;
+        const Syntax* syntax = nullptr;
+        for (const auto& s : kSyntax)
+            if (words[0] == s.word) syntax = &s;
+        if (!syntax) {
+            error = {number, "unknown command '" + words[0] +
+                                 "' (wait, wait-real, press, key, click, axis, button, "
+                                 "expect-active, expect-inactive, expect-text, expect-pref, "
+                                 "expect-scene, screenshot)"};
+            return std::nullopt;
+        }
+        if (static_cast<int>(words.size()) - 1 != syntax->args) {
+            error = {number, std::string("expected ") + syntax->usage};
+            return std::nullopt;
+        }
+        ScriptCommand c;
+        c.kind = syntax->kind;
+        c.line = number;
+        c.source = line;
+        while (!c.source.empty() && (c.source.back() == '\r' || c.source.back() == ' '))
+            c.source.pop_back();
+        c.source.erase(0, c.source.find_first_not_of(" \t"));
+        c.name = words[1];
+        if (words.size() > 2) c.value = words[2];
+        if (c.name.empty()) {
+            error = {number, std::string("empty name; expected ") + syntax->usage};
+            return std::nullopt;
+        }
+        switch (c.kind) {
+            case Kind::Wait:
+            case Kind::WaitReal:
+                if (!parse_number(c.name, c.number) || c.number < 0.0 || c.number > 86400.0) {
+                    error = {number, "'" + c.name + "' is not a number of seconds from 0 to 86400"};
+                    return std::nullopt;
+                }
+                break;
+            case Kind::Axis:
+                if (!parse_number(c.value, c.number) || c.number < -1.0 || c.number > 1.0) {
+                    error = {number, "axis value '" + c.value + "' is not a number from -1 to 1"};
+                    return std::nullopt;
+                }
+                break;
+            case Kind::Button:
+                if (c.value == "1" || c.value == "true" || c.value == "down") {
+                    c.number = 1;
+                } else if (c.value == "0" || c.value == "false" || c.value == "up") {
+                    c.number = 0;
+                } else {
+                    error = {number, "button value '" + c.value + "' is not 0 or 1"};
+                    return std::nullopt;
+                }
+                break;
+            case Kind::ExpectScene: {
+                long long n = 0;
+                if (!parse_int(c.name, n) || n < 0 || n > INT_MAX) {
+                    error = {number, "scene '" + c.name + "' is not a build index"};
+                    return std::nullopt;
+                }
+                c.number = static_cast<double>(n);
+                break;
+            }
+            default:
+                break;
+        }
+        script.commands.push_back(std::move(c));
+    }
+    return script;
+}
+
+ScriptDriver::ScriptDriver(Engine& engine, UiSystem* ui, Script script, std::ostream& out,
+                           std::ostream& err, Screenshot screenshot)
+    : engine_(engine),
+      ui_(ui),
+      script_(std::move(script)),
+      out_(out),
+      err_(err),
+      screenshot_(std::move(screenshot)) {}
+
+void ScriptDriver::fail(const ScriptCommand& c, const std::string& found) {
+    err_ << script_.file << ":" << c.line << ": " << c.source << ": " << found << '\n';
+    exit_code_ = 1;
+    finished_ = true;
+}
+
+bool ScriptDriver::before_frame() {
+    if (finished_) return false;
+    if (!begun_) {
+        // One frame first, so the scene's start steps have run before line 1 looks at it.
+        begun_ = true;
+        if (!engine_.app().quit_requested()) return true;
+    }
+    Input& in = engine_.input();
+    // The key pressed for the last frame goes up in this one.
+    if (!release_key_.empty()) {
+        in.feed_key(release_key_, false);
+        release_key_.clear();
+    }
+    const bool quit = game_quit();
+    const Time& t = engine_.time();
+    switch (wait_) {
+        case Wait::None:
+            break;
+        case Wait::Frame:
+            wait_ = Wait::None;
+            break;
+        case Wait::Game:
+            if (quit || t.time() >= until_) {
+                wait_ = Wait::None;
+            } else if (t.real_time() > give_up_real_) {
+                std::ostringstream found;
+                found << "game time stood at " << t.time() << " s (time scale " << t.time_scale()
+                      << "); use wait-real while the game is paused";
+                fail(*waiting_on_, found.str());
+                return false;
+            } else {
+                return true;
+            }
+            break;
+        case Wait::Real:
+            if (quit || t.real_time() >= until_) {
+                wait_ = Wait::None;
+            } else {
+                return true;
+            }
+            break;
+    }
+    while (next_ < script_.commands.size()) {
+        const ScriptCommand& c = script_.commands[next_++];
+        if (!run_command(c)) return false;  // failed
+        if (wait_ != Wait::None) {
+            if (game_quit()) {
+                wait_ = Wait::None;
+                continue;
+            }
+            return true;
+        }
+    }
+    finished_ = true;
+    return false;
+}
+
+bool ScriptDriver::game_quit() {
+    if (!engine_.app().quit_requested()) return false;
+    if (!quit_noted_) {
+        quit_noted_ = true;
+        out_ << script_.file << ": the game quit; no more frames run\n";
+    }
+    return true;
+}
+
+bool ScriptDriver::run_command(const ScriptCommand& c) {
+    Input& in = engine_.input();
+    const Time& t = engine_.time();
+    switch (c.kind) {
+        case Kind::Wait:
+            // Headless frames are 1/60 s; allow for a slowed clock, not for a stopped one.
+            until_ = t.time() + c.number - 1e-9;
+            give_up_real_ = t.real_time() + std::max(60.0, c.number * 20.0);
+            waiting_on_ = &c;
+            wait_ = c.number > 0.0 ? Wait::Game : Wait::Frame;
+            return true;
+        case Kind::WaitReal:
+            until_ = t.real_time() + c.number - 1e-9;
+            waiting_on_ = &c;
+            wait_ = c.number > 0.0 ? Wait::Real : Wait::Frame;
+            return true;
+        case Kind::Press:
+            in.feed_key(c.name, true);
+            release_key_ = c.name;
+            wait_ = Wait::Frame;
+            return true;
+        case Kind::Click: {
+            if (!ui_) {
+                fail(c, "this run has no user interface");
+                return false;
+            }
+            const UiClickResult r = ui_->click(c.name);
+            if (!r.clicked) {
+                fail(c, r.problem);
+                return false;
+            }
+            wait_ = Wait::Frame;
+            return true;
+        }
+        case Kind::Axis:
+            in.set_axis(c.name, static_cast<float>(c.number));
+            return true;
+        case Kind::Button:
+            in.set_button(c.name, c.number != 0.0);
+            return true;
+        case Kind::ExpectActive:
+        case Kind::ExpectInactive:
+        case Kind::ExpectText:
+        case Kind::ExpectPref: {
+            std::string found;
+            bool ok = false;
+            if (c.kind == Kind::ExpectText)
+                ok = check_text(c, found);
+            else if (c.kind == Kind::ExpectPref)
+                ok = check_pref(c, found);
+            else
+                ok = check_active(c, c.kind == Kind::ExpectActive, found);
+            if (!ok) fail(c, found);
+            return ok;
+        }
+        case Kind::ExpectScene:
+            if (engine_.scene_index() != static_cast<int>(c.number)) {
+                fail(c, "scene " + std::to_string(engine_.scene_index()) + " (\"" +
+                            engine_.scene_name() + "\") is loaded");
+                return false;
+            }
+            return true;
+        case Kind::Screenshot: {
+            if (!screenshot_) {
+                out_ << script_.file << ":" << c.line
+                     << ": screenshot skipped: headless run (use --window)\n";
+                return true;
+            }
+            std::string error;
+            if (!screenshot_(c.name, error)) {
+                fail(c, "no screenshot: " + error);
+                return false;
+            }
+            return true;
+        }
+    }
+    return true;
+}
+
+bool ScriptDriver::check_active(const ScriptCommand& c, bool want_active,
+                                std::string& found) const {
+    const GameObject* active = nullptr;
+    const GameObject* inactive = nullptr;
+    engine_.visit_all([&](GameObject& o) {
+        if (o.name() != c.name) return;
+        if (o.active_in_hierarchy()) {
+            if (!active) active = &o;
+        } else if (!inactive) {
+            inactive = &o;
+        }
+    });
+    if (!active && !inactive) {
+        found = "no object named '" + c.name + "'";
+        return false;
+    }
+    if (want_active && !active) {
+        found = hidden_because(*inactive);
+        return false;
+    }
+    if (!want_active && active) {
+        found = "'" + c.name + "' is active";
+        return false;
+    }
+    return true;
+}
+
+bool ScriptDriver::check_text(const ScriptCommand& c, std::string& found) const {
+    std::vector<const Text*> labels;
+    bool any = false;
+    // Shown objects first, so a hidden copy of the same name does not decide.
+    for (bool shown : {true, false}) {
+        engine_.visit_all([&](GameObject& o) {
+            if (o.name() != c.name || o.active_in_hierarchy() != shown) return;
+            any = true;
+            if (auto* t = o.get_component_in_children<Text>(true)) labels.push_back(t);
+        });
+    }
+    if (!any) {
+        found = "no object named '" + c.name + "'";
+        return false;
+    }
+    if (labels.empty()) {
+        found = "'" + c.name + "' has no label";
+        return false;
+    }
+    for (const Text* t : labels)
+        if (t->text == c.value) return true;
+    found = "'" + c.name + "' reads " + quoted(labels.front()->text);
+    return false;
+}
+
+bool ScriptDriver::check_pref(const ScriptCommand& c, std::string& found) const {
+    const Prefs& p = engine_.prefs();
+    const std::string& key = c.name;
+    // Two different fallbacks tell a stored value of that type from an absent one.
+    const std::int32_t i1 = p.get_int(key, INT32_MIN), i2 = p.get_int(key, INT32_MAX);
+    if (i1 == i2) {
+        long long want = 0;
+        if (parse_int(c.value, want) && want == i1) return true;
+        found = key + " is " + std::to_string(i1);
+        return false;
+    }
+    const float f1 = p.get_float(key, -1.0f), f2 = p.get_float(key, 1.0f);
+    if (f1 == f2) {
+        double want = 0.0;
+        if (parse_number(c.value, want) &&
+            std::abs(want - f1) <= 1e-4 * std::max(1.0, std::abs(want)))
+            return true;
+        std::ostringstream s;
+        s << key << " is " << f1;
+        found = s.str();
+        return false;
+    }
+    const std::string s1 = p.get_string(key, "\x01"), s2 = p.get_string(key, "\x02");
+    if (s1 == s2) {
+        if (s1 == c.value) return true;
+        found = key + " is the text " + quoted(s1);
+        return false;
+    }
+    found = key + " is not stored";
+    return false;
+}
+
+void register_script_scenes(Engine& engine) {
+    // The toolkit's demo stands in for scene 0 until the game registers its own.
+    if (!engine.has_scene(0))
+        engine.register_scene(0, "UiDemo", [](Engine& e) { build_ui_demo_scene(e); });
+}
+
+namespace {
+
+#if ONDRIVEL_HAVE_DESKTOP
+int run_in_window(GameRuntime& runtime, Script script, std::ostream& out, std::ostream& err) {
+    Engine& engine = runtime.engine();
+    DesktopSession::Options so;
+    so.pause_on_focus_loss = false;  // a script runs on whatever has the focus
+    std::string error;
+    auto session = DesktopSession::open(engine, so, error);
+    if (!session) {
+        err << "ondrivel script: " << error << '\n';
+        return 2;
+    }
+    // Screenshots show the frame just drawn, before it is presented.
+    ScriptDriver driver(engine, &runtime.ui(), std::move(script), out, err,
+                        [&](const std::string& file, std::string& why) {
+                            return write_png(session->capture(), file, why);
+                        });
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    bool first = true;
+    while (driver.before_frame()) {
+        session->begin_frame();
+        const auto now = clock::now();
+        engine.frame(first ? HeadlessRunner::kFrameSeconds
+                           : std::chrono::duration<double>(now - last).count());
+        first = false;
+        last = now;
+        session->present();
+    }
+    return driver.exit_code();
+}
+#endif
+
+}  // namespace
+
+int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+    std::string file;
+    bool window = false;
+    for (const auto& a : cl.args) {
+        if (a == "--window") {
+            window = true;
+        } else if (!a.empty() && a[0] == '-') {
+            err << "ondrivel script: unknown option '" << a << "'\n";
+            return 2;
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            err << "ondrivel script: one script file only\n";
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        err << "usage: ondrivel script FILE [--window]\n";
+        return 2;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        err << "ondrivel script: cannot read " << file << '\n';
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ScriptError error;
+    auto script = parse_script(text.str(), file, error);
+    if (!script) {
+        err << file << ":" << error.line << ": " << error.message << '\n';
+        return 2;
+    }
+#if !ONDRIVEL_HAVE_DESKTOP
+    if (window) {
+        err << "ondrivel script: this build has no window; run it without --window\n";
+        return 2;
+    }
+#endif
+
+    // A headless app in both modes: a script never opens a browser, it only records the URL.
+    HeadlessApp app;
+    RuntimeOptions options;
+    options.data_dir = cl.data_dir;
+    options.assets = assets_dir();
+    // Silent in both modes: every one-shot is recorded instead, and a test machine has no
+    // sound card to open.
+    options.sound = false;
+    GameRuntime runtime(app, options);
+    Engine& engine = runtime.engine();
+    register_script_scenes(engine);
+    engine.load_scene_now(0);
+    int code = 0;
+#if ONDRIVEL_HAVE_DESKTOP
+    if (window) {
+        code = run_in_window(runtime, std::move(*script), out, err);
+    } else
+#endif
+    {
+        ScriptDriver driver(engine, &runtime.ui(), std::move(*script), out, err);
+        while (driver.before_frame()) engine.frame(HeadlessRunner::kFrameSeconds);
+        code = driver.exit_code();
+    }
+    if (code == 0) out << file << ": passed\n";
+    return code;
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,109 @@
+// `ondrivel sim --level N [--plane P] [--bot] [--seconds S]`: flies scene 2 headless and prints
+// one line per event, `t=<game seconds> <kind> <details>`.
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+
+#include "app/cli.h"
+#include "app/game_runtime.h"
+#include "engine/headless_runner.h"
+#include "frontend/PrefKeys.h"
+#include "mission/GameManager.h"
+#include "mission/MissionCatalogue.h"
+#include "platform/ui.h"
+
+namespace ondrivel {
+
+namespace {
+
+template <class T>
+bool parse_number(const std::string& s, T& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+    int level = 0, plane = -1;
+    double seconds = 600.0;
+    bool bot = false;
+    auto usage = [&](const std::string& why) {
+        err << "ondrivel sim: " << why
+            << " (usage: sim --level N [--plane P] [--bot] [--seconds S])\n";
+        return 2;
+    };
+    for (std::size_t i = 0; i < cl.args.size(); ++i) {
+        const std::string& a = cl.args[i];
+        const bool has_value = i + 1 < cl.args.size();
+        if (a == "--level" && has_value) {
+            if (!parse_number(cl.args[++i], level) || !MissionCatalogue::valid_level(level))
+                return usage("--level wants a level number from 1 to 20");
+        } else if (a == "--plane" && has_value) {
+            if (!parse_number(cl.args[++i], plane) || plane < 0 || plane > 9)
+                return usage("--plane wants an aeroplane number from 0 to 9");
+        } else if (a == "--seconds" && has_value) {
+            if (!parse_number(cl.args[++i], seconds) || seconds <= 0 || seconds > 7200)
+                return usage("--seconds wants a number of game seconds up to 7200");
+        } else if (a == "--bot") {
+            bot = true;
+        } else {
+            return usage("unknown option '" + a + "'");
+        }
+    }
+    if (level == 0) return usage("say which level to fly");
+    if (bot) return usage("--bot is not in this build yet");
+
+    HeadlessApp app;
+    RuntimeOptions options;
+    options.data_dir = cl.data_dir;
+    options.assets = assets_dir();
+    GameRuntime runtime(app, options);
+    Engine& engine = runtime.engine();
+    runtime.prefs().set_int(prefkeys::CurrentLevel, level);
+    if (plane >= 0) runtime.prefs().set_int(prefkeys::PlayerNo, plane);
+
+    auto line = [&](const std::string& kind, const std::string& details) {
+        char t[32];
+        std::snprintf(t, sizeof t, "t=%.2f ", engine.time().time());
+        out << t << kind << (details.empty() ? "" : " ") << details << '\n';
+    };
+    int result = -1;  // 0 success panel, 1 failure panel
+    auto hook = [&] {
+        if (GameManager* gm = GameManager::Instance) {
+            gm->on_event = [&](const std::string& kind, const std::string& details) {
+                line(kind, details);
+                if (kind == "panel") result = details == "MC_Panel" ? 0 : 1;
+            };
+        }
+    };
+    engine.add_scene_listener([&](int index) {
+        line("scene", std::to_string(index));
+        hook();
+    });
+    engine.load_scene_now(2);
+
+    HeadlessRunner runner(engine);
+    double next_state = 1.0;
+    const int max_frames = static_cast<int>(seconds * 60.0) + 1;
+    for (int frame = 0; frame < max_frames && result < 0 && !app.quit_requested(); ++frame) {
+        // Without a pilot the aeroplane flies with the stick centred and the throttle open.
+        if (GameManager* gm = GameManager::Instance; gm && gm->MissionContinue)
+            engine.input().set_axis("Vertical", 1.0f);
+        runner.run_frames(1);
+        GameManager* gm = GameManager::Instance;
+        if (gm && engine.time().time() + 1e-9 >= next_state) {
+            next_state += 1.0;
+            line("state", "alt=" + (gm->Altitude ? gm->Altitude->text : std::string("?")) +
+                              " speed=" + (gm->SpeedText ? gm->SpeedText->text : std::string("?")));
+        }
+        if (gm && !gm->mission_error.empty()) {
+            line("error", "\"" + gm->mission_error + "\"");
+            return 1;
+        }
+    }
+    if (result < 0) line("timeout", "");
+    return result == 0 ? 0 : 1;
+}
+
+}  // namespace ondrivel

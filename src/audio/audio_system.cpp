@@ -1,0 +1,89 @@
+#include "audio/audio_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/clip_synth.h"
+#include "audio/null_audio_device.h"
+#include "audio/sdl_audio_device.h"
+
+namespace ondrivel {
+
+namespace {
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+}  // namespace
+
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device)
+    : engine_(engine),
+      device_(device ? std::move(device) : std::make_unique<NullAudioDevice>()),
+      mixer_(device_->sample_rate()) {
+    for (auto& c : synthesise_clips()) clips_[c->name] = c;
+    if (device_->plays_sound()) device_->start(mixer_);
+    engine_.set_service<Audio>(this);
+}
+
+AudioSystem::~AudioSystem() {
+    if (engine_.service<Audio>() == this) engine_.set_service<Audio>(nullptr);
+    device_->stop();
+}
+
+void AudioSystem::set_master_volume(float volume) {
+    master_ = clamp01(volume);
+    mixer_.set_master_volume(master_);
+}
+
+void AudioSystem::play_one_shot(const AudioClipPtr& clip, float volume) {
+    if (!clip) return;
+    volume = clamp01(volume);
+    device_->one_shot(*clip, volume, master_, engine_.time().time());
+    if (device_->plays_sound()) mixer_.play(clip, volume, 1.0f, false);
+}
+
+Audio::VoiceId AudioSystem::start_loop(const AudioClipPtr& clip, float volume, float pitch) {
+    if (!clip || clip->samples.empty()) return 0;
+    Loop l{clip, clamp01(volume), std::max(pitch, 0.01f), 0};
+    if (device_->plays_sound()) l.mixer_voice = mixer_.play(clip, l.volume, l.pitch, true);
+    const VoiceId id = next_loop_++;
+    loops_[id] = l;
+    return id;
+}
+
+void AudioSystem::set_loop(VoiceId voice, float volume, float pitch) {
+    auto it = loops_.find(voice);
+    if (it == loops_.end()) return;
+    it->second.volume = clamp01(volume);
+    it->second.pitch = std::max(pitch, 0.01f);
+    if (it->second.mixer_voice)
+        mixer_.set(it->second.mixer_voice, it->second.volume, it->second.pitch);
+}
+
+void AudioSystem::stop_loop(VoiceId voice) {
+    auto it = loops_.find(voice);
+    if (it == loops_.end()) return;
+    if (it->second.mixer_voice) mixer_.stop(it->second.mixer_voice);
+    loops_.erase(it);
+}
+
+AudioClipPtr AudioSystem::clip(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : it->second;
+}
+
+const AudioSystem::Loop* AudioSystem::loop(VoiceId voice) const {
+    auto it = loops_.find(voice);
+    return it == loops_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<AudioDevice> open_audio_device(bool want_sound, Log& log) {
+    if (want_sound) {
+        auto sdl = std::make_unique<SdlAudioDevice>();
+        std::string error;
+        if (sdl->open(error)) return sdl;
+        log.warn("audio: " + error + "; playing silently");
+    }
+    return std::make_unique<NullAudioDevice>();
+}
+
+}  // namespace ondrivel

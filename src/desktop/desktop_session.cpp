@@ -1,0 +1,148 @@
+#include "desktop/desktop_session.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#if ONDRIVEL_HAVE_UI
+#include "platform/ui.h"
+#endif
+
+namespace ondrivel {
+
+DesktopSession::SdlVideo::~SdlVideo() {
+    if (!started) return;
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopSession::SdlVideo::start(std::string& error) {
+    // The screen saver stays on unless a scene asks for the screen to stay awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool asked_for_driver = asked && *asked;
+    // On X11 alone, skip SDL's Wayland probe and the complaint it prints.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!asked_for_driver && x11 && *x11 && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    started = true;
+    // Without a display SDL falls back to drawing off screen; nobody would see that window, so
+    // it counts as no display unless SDL_VIDEODRIVER asked for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (!asked_for_driver && (name == "offscreen" || name == "dummy")) {
+        error = "no display (SDL found only its " + name + " driver)";
+        return false;
+    }
+    // Pads are a bonus: without them the game still runs.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    return true;
+}
+
+bool DesktopSession::display_available() {
+    SdlVideo probe;
+    std::string error;
+    return probe.start(error);
+}
+
+std::unique_ptr<DesktopSession> DesktopSession::open(Engine& engine, const Options& options,
+                                                     std::string& error) {
+    auto sdl = std::make_unique<SdlVideo>();
+    if (!sdl->start(error)) return nullptr;
+    auto window = Window::open(options.window, error);
+    if (!window) return nullptr;
+    std::unique_ptr<DesktopSession> s(
+        new DesktopSession(engine, std::move(sdl), std::move(window), options));
+    if (!s->renderer_.init(error)) {
+        error = "the renderer cannot start: " + error;
+        return nullptr;
+    }
+    return s;
+}
+
+DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
+                               std::unique_ptr<Window> window, const Options& options)
+    : engine_(engine),
+      sdl_(std::move(sdl)),
+      window_(std::move(window)),
+      options_(options),
+      pump_(engine.input(), EventPump::Handlers{
+                                [this] { engine_.app().quit(); },
+                                [this](bool paused) {
+                                    if (options_.pause_on_focus_loss) engine_.set_app_paused(paused);
+                                },
+                                [this] { window_->toggle_fullscreen(); },
+                            }) {
+    // Apply what the app was asked before the window existed.
+    engine_.app().set_keep_screen_awake(engine_.app().keep_screen_awake());
+    drawable_ = window_->drawable_size();
+    engine_.set_renderer([this] {
+        renderer_.render(engine_, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
+    });
+    renderer_.set_ui_source([this](Vec2 size) -> const UiDrawList* {
+#if ONDRIVEL_HAVE_UI
+        UiSystem* ui = engine_.service<UiSystem>();
+        if (!ui) return nullptr;
+        const auto t0 = std::chrono::steady_clock::now();
+        ui_list_.clear();
+        ui->set_screen_size(size);
+        ui->build_draw_list(ui_list_);
+        ui_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return &ui_list_;
+#else
+        (void)size;
+        return nullptr;
+#endif
+    });
+}
+
+DesktopSession::~DesktopSession() {
+    engine_.set_renderer(nullptr);
+    renderer_.set_ui_source(nullptr);
+}
+
+void DesktopSession::begin_frame() {
+    drawable_ = window_->drawable_size();
+    pump_.set_window_size(window_->size(), drawable_);
+#if ONDRIVEL_HAVE_UI
+    // Hit tests in this frame's steps use the size the picture will have.
+    if (UiSystem* ui = engine_.service<UiSystem>()) ui->set_screen_size(drawable_);
+#endif
+    pump_.pump();
+    drawable_ = window_->drawable_size();  // a resize may have come with the events
+}
+
+Image DesktopSession::capture() const {
+    return renderer_.read_pixels(static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
+}
+
+void DesktopSession::present() { window_->swap(); }
+
+long long DesktopSession::run() {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    long long frames = 0;
+    while (!engine_.app().quit_requested()) {
+        begin_frame();
+        if (engine_.app_paused()) {
+            // Nothing moves while paused; sleep in the event queue rather than spin.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = clock::now();
+            continue;
+        }
+        const auto now = clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine_.frame(frames == 0 ? 1.0 / 60.0 : dt);
+        present();
+        ++frames;
+    }
+    return frames;
+}
+
+}  // namespace ondrivel

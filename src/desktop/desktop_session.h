@@ -1,0 +1,77 @@
+#pragma once
+// A game window wired to an engine: SDL video, the window and its GL context, the renderer as
+// the engine's render step, SDL events into the engine's input, the UI service's draw list
+// over the 3D picture, and app pause on minimise or focus loss. Whoever runs the engine (the
+// play command, the script driver in window mode) owns one; main thread only.
+//
+// One frame: begin_frame() (events, window size), Engine::frame(dt) (which renders), then
+// optionally capture() the picture, then present() (buffer swap, waits for vsync).
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "desktop/event_pump.h"
+#include "desktop/window.h"
+#include "platform/engine.h"
+#include "render/gl_renderer.h"
+
+namespace ondrivel {
+
+class DesktopSession {
+public:
+    struct Options {
+        Window::Options window;
+        // Off for screenshots and benchmarks, whose frames must run whatever the focus.
+        bool pause_on_focus_loss = true;
+    };
+
+    // SDL video could not start: there is no display (the caller may run headless instead).
+    static bool display_available();
+    // Null with the reason in `error` when SDL video, the window or GL 3.3 fails.
+    static std::unique_ptr<DesktopSession> open(Engine& engine, const Options& options,
+                                                std::string& error);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    void begin_frame();
+    // The picture the last Engine::frame drew, row 0 at the top.
+    Image capture() const;
+    void present();
+    // Runs frames at real time until the app quits; returns the frames run.
+    long long run();
+
+    Window& window() { return *window_; }
+    GlRenderer& renderer() { return renderer_; }
+    Vec2 drawable_size() const { return drawable_; }
+    // Seconds spent building the UI draw list in the last frame (our code, not the driver's).
+    double ui_seconds() const { return ui_seconds_; }
+
+    // SDL's video and controller subsystems, started for the session's lifetime.
+    struct SdlVideo {
+        SdlVideo(const SdlVideo&) = delete;
+        SdlVideo& operator=(const SdlVideo&) = delete;
+        SdlVideo() = default;
+        ~SdlVideo();
+        bool start(std::string& error);
+        bool started = false;
+    };
+
+private:
+    DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl, std::unique_ptr<Window> window,
+                   const Options& options);
+
+    // Declared in the order they start; they stop in reverse (pads, GL, window, SDL).
+    Engine& engine_;
+    std::unique_ptr<SdlVideo> sdl_;
+    std::unique_ptr<Window> window_;
+    Options options_;
+    GlRenderer renderer_;
+    EventPump pump_;
+    UiDrawList ui_list_;
+    Vec2 drawable_{1280.0f, 720.0f};
+    double ui_seconds_ = 0.0;
+};
+
+}  // namespace ondrivel

@@ -1,0 +1,259 @@
+#include "desktop/play_command.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_session.h"
+#include "desktop/showcase_scene.h"
+#include "engine/pref_store.h"
+#include "render/png_file.h"
+#if ONDRIVEL_HAVE_UI
+#include "platform/ui.h"
+#endif
+#if ONDRIVEL_HAVE_AUDIO
+#include "audio/audio_system.h"
+#endif
+
+namespace ondrivel {
+
+namespace {
+
+constexpr int kBenchFrames = 600;
+constexpr int kBenchWarmUp = 60;
+constexpr int kScreenshotFrames = 60;
+
+template <class T>
+bool parse_number(const std::string& s, T& into) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), into);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+double thread_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Per-frame times of the benchmark, in seconds.
+struct BenchSamples {
+    std::vector<double> frame, ours, submit, swap, main_thread_cpu;
+};
+
+void report_bench(const BenchSamples& s, const DesktopSession& session, std::ostream& out) {
+    const auto& st = const_cast<DesktopSession&>(session).renderer().stats();
+    const double frame = median(s.frame);
+    char line[200];
+    out << "ondrivel play --bench: " << s.frame.size() << " frames at "
+        << static_cast<int>(session.drawable_size().x) << "x" << static_cast<int>(session.drawable_size().y)
+        << ", medians\n";
+    std::snprintf(line, sizeof line, "  frames per second   %7.1f  (frame %.2f ms, 95th percentile %.2f ms)\n",
+                  frame > 0 ? 1.0 / frame : 0.0, frame * 1e3, percentile(s.frame, 0.95) * 1e3);
+    out << line;
+    std::snprintf(line, sizeof line,
+                  "  our code            %7.3f ms  (events, engine steps, frame plan, UI layout)\n",
+                  median(s.ours) * 1e3);
+    out << line;
+    std::snprintf(line, sizeof line, "  GL calls issued     %7.3f ms  (mostly the driver)\n", median(s.submit) * 1e3);
+    out << line;
+    std::snprintf(line, sizeof line, "  swap                %7.3f ms  (rasterising and presenting)\n",
+                  median(s.swap) * 1e3);
+    out << line;
+    std::snprintf(line, sizeof line, "  main thread CPU     %7.3f ms  (ours and the driver's, this thread only)\n",
+                  median(s.main_thread_cpu) * 1e3);
+    out << line;
+    std::snprintf(line, sizeof line, "  last frame: %d cameras, %d draw calls, %lld triangles, %d UI batches\n",
+                  st.cameras, st.draw_calls, st.triangles, st.ui_batches);
+    out << line;
+}
+
+}  // namespace
+
+std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& args, std::string& error) {
+    PlayOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--seconds") {
+            if (!value(v)) return std::nullopt;
+            if (!parse_number(v, o.seconds) || !(o.seconds > 0) || o.seconds > 3600) {
+                error = "--seconds wants a number of seconds from 0 to 3600";
+                return std::nullopt;
+            }
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!parse_number(v, o.frames) || o.frames < 1 || o.frames > 1000000) {
+                error = "--frames wants a whole number from 1 to 1000000";
+                return std::nullopt;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            o.screenshot = v;
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            const auto x = v.find('x');
+            if (x == std::string::npos || !parse_number(v.substr(0, x), o.width) ||
+                !parse_number(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
+                o.width > 8192 || o.height > 8192) {
+                error = "--size wants WIDTHxHEIGHT in pixels, 64 to 8192 each (for example 1280x720)";
+                return std::nullopt;
+            }
+        } else if (a == "--bench") {
+            o.bench = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (o.bench && !o.screenshot.empty()) {
+        error = "--bench and --screenshot do not go together";
+        return std::nullopt;
+    }
+    if (o.headless && (o.bench || !o.screenshot.empty())) {
+        error = "--headless draws nothing, so it takes no --screenshot or --bench";
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::optional<int> play_in_window(const std::filesystem::path& data_dir, const PlayOptions& o,
+                                  std::ostream& out, std::ostream& err) {
+    if (!DesktopSession::display_available()) return std::nullopt;
+
+    Log log(data_dir / "logs" / "ondrivel.log");
+    PrefStore prefs(data_dir / "prefs", log);
+    DesktopApp app(log);
+    Engine engine(app, prefs, log);
+    const bool measured = o.bench || !o.screenshot.empty();
+#if ONDRIVEL_HAVE_AUDIO
+    // Benchmarks and screenshots stay silent.
+    AudioSystem audio(engine, open_audio_device(!measured, log));
+#endif
+#if ONDRIVEL_HAVE_UI
+    UiSystem ui(engine);
+    ui.load_font();
+#endif
+    DesktopSession::Options so;
+    so.window.width = o.width;
+    so.window.height = o.height;
+    so.window.fullscreen = o.fullscreen && !measured;
+    so.window.vsync = !measured;
+    so.window.resizable = !measured;
+    so.pause_on_focus_loss = !measured;
+    std::string error;
+    auto session = DesktopSession::open(engine, so, error);
+    if (!session) {
+        err << "ondrivel play: " << error << '\n';
+        return 1;
+    }
+    engine.register_scene(0, "Showcase", [](Engine& e) { build_showcase_scene(e, true); });
+    engine.load_scene_now(0);
+
+    if (!o.screenshot.empty()) {
+        // Fixed frames, so the same command gives the same picture.
+        const int frames = o.frames > 0 ? o.frames : kScreenshotFrames;
+        for (int i = 1; i <= frames && !app.quit_requested(); ++i) {
+            session->begin_frame();
+            engine.frame(1.0 / 60.0);
+            if (i == frames) {
+                const Image shot = session->capture();
+                if (!write_png(shot, o.screenshot, error)) {
+                    err << "ondrivel play: " << error << '\n';
+                    return 1;
+                }
+                out << "ondrivel play: wrote " << o.screenshot.string() << " (" << shot.width << "x"
+                    << shot.height << ", frame " << frames << ")\n";
+            }
+            session->present();
+        }
+        return 0;
+    }
+
+    if (o.bench) {
+        using clock = std::chrono::steady_clock;
+        const int frames = o.frames > 0 ? o.frames : kBenchFrames;
+        BenchSamples s;
+        auto last = clock::now();
+        for (int i = 0; i < kBenchWarmUp + frames && !app.quit_requested(); ++i) {
+            const auto t0 = clock::now();
+            const double cpu0 = thread_cpu_seconds();
+            session->begin_frame();
+            const auto t1 = clock::now();
+            engine.frame(i == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(t0 - last).count());
+            const auto t2 = clock::now();
+            session->present();
+            const auto t3 = clock::now();
+            const double cpu1 = thread_cpu_seconds();
+            last = t0;
+            if (i < kBenchWarmUp) continue;
+            const auto& st = session->renderer().stats();
+            const double step = std::chrono::duration<double>(t2 - t1).count();
+            const double events = std::chrono::duration<double>(t1 - t0).count();
+            s.frame.push_back(std::chrono::duration<double>(t3 - t0).count());
+            s.ours.push_back(events + (step - st.render_seconds) + st.plan_seconds + session->ui_seconds());
+            s.submit.push_back(st.render_seconds - st.plan_seconds - session->ui_seconds());
+            s.swap.push_back(std::chrono::duration<double>(t3 - t2).count());
+            s.main_thread_cpu.push_back(cpu1 - cpu0);
+        }
+        report_bench(s, *session, out);
+        return 0;
+    }
+
+    // Real time until the player quits, or the given frames or seconds ran out.
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    auto last = start;
+    long long frames = 0;
+    while (!app.quit_requested()) {
+        session->begin_frame();
+        if (o.seconds > 0 && std::chrono::duration<double>(clock::now() - start).count() >= o.seconds) break;
+        if (engine.app_paused()) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = clock::now();
+            continue;
+        }
+        const auto now = clock::now();
+        engine.frame(frames == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count());
+        last = now;
+        session->present();
+        if (o.frames > 0 && ++frames >= o.frames) break;
+        if (o.frames == 0) ++frames;
+    }
+    return 0;
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,19 @@
+#pragma once
+// Small white icons drawn in code for the front-end scenes (tint them with the image colour),
+// so the menus need no picture files. Each call makes a new image; main thread or any.
+
+#include "platform/render.h"
+
+namespace ondrivel::icons {
+
+ImagePtr star(int size = 96);
+ImagePtr padlock(int size = 64);
+ImagePtr coin(int size = 64);
+ImagePtr speaker(int size = 64);
+ImagePtr disc(int size = 64);
+// A diagonal bar from top left to bottom right: "off" over another icon.
+ImagePtr slash(int size = 64);
+// An aeroplane seen from above, nose up.
+ImagePtr aeroplane(int size = 128);
+
+}  // namespace ondrivel::icons

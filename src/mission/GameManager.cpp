@@ -1,0 +1,448 @@
+#include "mission/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/PrefKeys.h"
+#include "mission/ControlMapping.h"
+#include "mission/MissionCatalogue.h"
+#include "mission/ReadoutFormat.h"
+#include "platform/text_animator.h"
+
+namespace ondrivel {
+
+GameManager* GameManager::Instance = nullptr;
+
+namespace {
+constexpr double kBannerSeconds = 5.0;
+constexpr Vec4 kWhite{1.0f};
+constexpr Vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+}  // namespace
+
+void GameManager::visit_refs(RefVisitor& v) {
+    v(Stars);
+    for (auto* r : {&GamePlay, &MC_Panel, &MF_Panel, &RateUsPopUP, &LoadingAdvert, &Loading,
+                    &QuitPanel, &PausePanel, &MiniMap, &InstructionText, &AltiTag, &Brake_Btn,
+                    &Opponent, &DistanceText, &SpeedTag, &beach_env, &hills_Env, &HealthBar,
+                    &AdObject, &mission_16_airport, &Position_To_create_Player, &CurrentPlane,
+                    &MainCamera})
+        v(*r);
+    v(source);
+    v(fill_Image);
+    v(AltiTudeFillImg);
+    v(SpeedFillImg);
+    v(FuelConter);
+    v(Altitude);
+    v(SpeedText);
+    v(cash_on_MC);
+}
+
+void GameManager::set_active(const Ref<GameObject>& o, bool on) {
+    if (auto* obj = o.get()) obj->set_active(on);
+}
+
+bool GameManager::active(const Ref<GameObject>& o) const {
+    auto* obj = o.get();
+    return obj && obj->active_self();
+}
+
+void GameManager::play(const AudioClipPtr& clip, float volume) {
+    if (auto* s = source.get()) s->play_one_shot(clip, volume);
+}
+
+void GameManager::set_master_volume(float v) {
+    if (auto* audio = engine().service<Audio>()) audio->set_master_volume(v);
+}
+
+// ---- creation and start --------------------------------------------------------------------
+
+void GameManager::awake() {
+    prefs().set_int(prefkeys::MainMenu, 0);
+    engine().time().set_time_scale(1.0);
+    Instance = this;
+    install_plane_hook();
+
+    CurrentLevelNumber = prefs().get_int(prefkeys::CurrentLevel, prefkeys::CurrentLevelDefault);
+    if (!MissionCatalogue::valid_level(CurrentLevelNumber)) {
+        // Only levels 1 to 20 have a mission; anything else would read outside the lists.
+        log().warn("stored level " + std::to_string(CurrentLevelNumber) +
+                   " has no mission; flying level 1");
+        CurrentLevelNumber = MissionCatalogue::kFirstLevel;
+    }
+    const bool hills = MissionCatalogue::scenery(CurrentLevelNumber) == Scenery::Hills;
+    set_active(hills_Env, hills);
+    set_active(beach_env, !hills);
+
+    const std::size_t mission = static_cast<std::size_t>(CurrentLevelNumber - 1);
+    if (mission < Missions.size() && Missions[mission]) {
+        engine().instantiate(*Missions[mission]);
+    } else {
+        mission_error = mission < MissionErrors.size() && !MissionErrors[mission].empty()
+                            ? MissionErrors[mission]
+                            : "no mission template for level " + std::to_string(CurrentLevelNumber);
+        log().error("level " + std::to_string(CurrentLevelNumber) + " cannot start: " + mission_error);
+        return;
+    }
+
+    Position_To_create_Player = engine().find_with_tag("PTCP");
+    PlayerNO = prefs().get_int(prefkeys::PlayerNo, prefkeys::PlayerNoGameplayDefault);
+    if (PlayerNO < 0 || static_cast<std::size_t>(PlayerNO) >= Player.size() || !Player[static_cast<std::size_t>(PlayerNO)]) {
+        log().warn("stored aeroplane " + std::to_string(PlayerNO) + " does not exist; flying aeroplane 0");
+        PlayerNO = 0;
+    }
+    if (Player.empty() || !Player[0]) {
+        mission_error = "no aeroplane templates";
+        log().error("level " + std::to_string(CurrentLevelNumber) + " cannot start: " + mission_error);
+        return;
+    }
+    GameObject* spawn = Position_To_create_Player.get();
+    const Vec3 pos = spawn ? spawn->transform().position() : Vec3(0.0f);
+    const Quat rot = spawn ? spawn->transform().rotation() : Quat(1, 0, 0, 0);
+    if (!spawn) log().error("level " + std::to_string(CurrentLevelNumber) + " has no spawn point tagged PTCP");
+    CurrentPlane = engine().instantiate(*Player[static_cast<std::size_t>(PlayerNO)], pos, rot);
+    MainCamera = find_follow_camera_object();
+}
+
+void GameManager::start() {
+    if (!mission_error.empty()) {
+        SetInstructionText("This mission could not be loaded.");
+        set_active(GamePlay, false);
+        set_active(MF_Panel, true);
+        return;
+    }
+    GameStartMessage();
+    ValueToMinus = 1.0f / static_cast<float>(LevelTime);
+    invoke_repeating("Timer_Start", 1.0, 1.0, [this] { Timer_Start(); });
+    once = false;
+    MissionContinue = true;
+    Sound_check();
+    reset_plane_input();
+}
+
+void GameManager::on_destroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Sound_check() {
+    const auto sound = prefs().get_int(prefkeys::Sound, prefkeys::SoundDefault);
+    if (sound == 0) set_master_volume(0.0f);
+    else if (sound == 1) set_master_volume(1.0f);
+}
+
+void GameManager::GameStartMessage() {
+    const auto info = MissionCatalogue::find(CurrentLevelNumber);
+    if (!info) return;
+    LevelTime = info->time_limit;
+    if (info->airport) set_active(mission_16_airport, true);
+    SetInstructionText(info->briefing);
+}
+
+void GameManager::GameCompleteMessage() {
+    const auto info = MissionCatalogue::find(CurrentLevelNumber);
+    if (info && !info->completion.empty()) SetInstructionText(info->completion);
+}
+
+// ---- clock ---------------------------------------------------------------------------------
+
+void GameManager::Timer_Start() {
+    if (active(MF_Panel) || active(MC_Panel)) return;
+    UiImage* gauge = fill_Image.get();
+    if (LevelTime <= 0) {
+        cancel_invoke("Timer_Start");
+        immobilise_plane();
+        if (gauge) gauge->set_fill_amount(0.0f);
+        note("engine-cut");
+        return;
+    }
+    --LevelTime;
+    float fill = gauge ? gauge->fill_amount() : 0.0f;
+    fill -= ValueToMinus;
+    if (gauge) {
+        gauge->set_fill_amount(fill);
+        fill = gauge->fill_amount();
+    }
+    if (auto* label = FuelConter.get()) label->text = format00(fill * 100.0f);
+    if (fill > 0.2f) {
+        if (gauge) gauge->colour = kWhite;
+        if (auto* label = FuelConter.get()) label->colour = kWhite;
+    } else if (!once) {
+        if (gauge) gauge->colour = kRed;
+        if (auto* label = FuelConter.get()) label->colour = kRed;
+        SetInstructionText("Hurry up Captain. You are out of fuel.");
+        once = true;
+    }
+    note("fuel", FuelConter ? FuelConter->text : format00(fill * 100.0f));
+}
+
+// ---- per frame -----------------------------------------------------------------------------
+
+void GameManager::update() {
+    if (input().back_pressed()) {
+        if (active(PausePanel)) {
+            Pause_Resume();
+        } else if (!active(LoadingAdvert) && !active(MF_Panel) && !active(MC_Panel) && !active(Loading)) {
+            Quit();
+        }
+    }
+    // Desktop players also expect a pause key; it only pauses or resumes, like the pause button.
+    if ((input().key_down("P") || input().key_down("Pad Start")) && !active(QuitPanel) &&
+        (active(PausePanel) || active(GamePlay)))
+        Pause_Resume();
+    if (prefs().get_int(prefkeys::VideoUnlock, prefkeys::VideoUnlockDefault) == 1) {
+        prefs().set_int(prefkeys::TotalWatchedVideos,
+                        prefs().get_int(prefkeys::TotalWatchedVideos, prefkeys::TotalWatchedVideosDefault) + 1);
+        prefs().flush();
+        prefs().set_int(prefkeys::VideoUnlock, 0);
+    }
+    AltitudeCalculator();
+    SpeedCalculator();
+    if (ResetCamera) {
+        if (GameObject* cam = MainCamera.get()) {
+            const Quat from = cam->transform().rotation();
+            const Vec3 e = euler_from_quat(from);
+            const Quat level = quat_from_euler(Vec3(0.0f, e.y, 0.0f));
+            const float t = std::clamp(0.5f * static_cast<float>(time().delta_time()), 0.0f, 1.0f);
+            cam->transform().set_rotation(glm::normalize(glm::lerp(from, glm::dot(from, level) < 0 ? -level : level, t)));
+        }
+    }
+    if (StartCalculatingDistance) DistanceCalculator();
+}
+
+// ---- instruments ---------------------------------------------------------------------------
+
+void GameManager::AltitudeCalculator() { show_altitude(plane_altitude()); }
+void GameManager::SpeedCalculator() { show_speed(plane_speed()); }
+
+void GameManager::show_altitude(float a) {
+    if (auto* label = Altitude.get()) label->text = format00(a);
+    if (a >= 0.0f && a < 1000.0f) {
+        if (auto* tag = AltiTag.get()) tag->transform().set_local_position(Vec3(-70.0f, a / 2.9f - 170.0f, 0.0f));
+        if (auto* bar = AltiTudeFillImg.get()) bar->set_fill_amount(a / 1000.0f);
+    }
+}
+
+void GameManager::show_speed(float v) {
+    if (auto* label = SpeedText.get()) label->text = format00(v * 2.0f);
+    if (v >= 0.0f && v < 380.0f) {
+        if (auto* tag = SpeedTag.get()) tag->transform().set_local_position(Vec3(70.0f, v * 1.75f - 170.0f, 0.0f));
+        if (auto* bar = SpeedFillImg.get()) bar->set_fill_amount(v / 210.0f);
+    }
+}
+
+void GameManager::DistanceCalculator() {
+    GameObject* plane = CurrentPlane.get();
+    GameObject* other = Opponent.get();
+    if (!plane || !other) return;  // the watched aeroplane went with its scene
+    distance = glm::length(plane->transform().position() - other->transform().position());
+    if (GameObject* readout = DistanceText.get())
+        if (GameObject* child = readout->child(1))
+            if (auto* label = child->get_component<Text>()) label->text = format00(distance);
+    if (MaxDistance < distance) MaxDistance = distance;
+    if (distance > Range) {
+        Mission_Failed();
+        StartCalculatingDistance = false;
+        set_active(DistanceText, false);
+    }
+    if (CurrentLevelNumber == 9 || CurrentLevelNumber == 12) {
+        GameObject* bar = HealthBar.get();
+        UiImage* fill = bar && bar->child(0) ? bar->child(0)->get_component<UiImage>() : nullptr;
+        if (!fill) return;
+        if (distance < MissionCatalogue::kChaseDrainRange) {
+            fill->set_fill_amount(fill->fill_amount() - MissionCatalogue::kChaseDrainPerFrame);
+            if (GameObject* child = bar->child(1))
+                if (auto* label = child->get_component<Text>()) label->text = format00(fill->fill_amount() * 100.0f);
+        }
+        if (fill->fill_amount() <= 0.0f) Mission_Complete();
+    }
+}
+
+// ---- banner and sounds ---------------------------------------------------------------------
+
+void GameManager::SetInstructionText(const std::string& message) {
+    set_active(InstructionText, true);
+    if (GameObject* banner = InstructionText.get()) {
+        if (GameObject* child = banner->child(0)) {
+            if (auto* anim = child->get_component<TextAnimator>())
+                anim->set_text_and_play(message);
+            else if (auto* label = child->get_component<Text>())
+                label->text = message;
+        }
+    }
+    // Earlier hides stay scheduled: a banner shown soon after another goes with the first's hide.
+    invoke("InsOff", kBannerSeconds, [this] { InsOff(); });
+    note("banner", "\"" + message + "\"");
+}
+
+void GameManager::InsOff() { set_active(InstructionText, false); }
+
+void GameManager::PickUpSoundFunc() { play(pickupSound, 1.0f); }
+void GameManager::FailedSoundFunc() { play(failClicp, 1.0f); }
+
+// ---- endings -------------------------------------------------------------------------------
+
+void GameManager::Mission_Complete() {
+    if (!MissionContinue) return;
+    MissionContinue = false;
+    note("complete");
+    HideMiniMap();
+    immobilise_plane();
+    set_follow_camera_enabled(false);
+    invoke("MCActiveLate", 2.0, [this] { MCActiveLate(); });
+    reset_plane_input();
+    set_active(AdObject, true);
+}
+
+void GameManager::MCActiveLate() {
+    const float fuel = fill_Image ? fill_Image->fill_amount() : 0.0f;
+    Stars_on_Complete_Mission(MissionCatalogue::stars(CurrentLevelNumber, fuel, MaxDistance));
+    set_active(GamePlay, false);
+    set_active(MC_Panel, true);
+    note("panel", "MC_Panel");
+    GameCompleteMessage();
+    if (CurrentLevelNumber >= prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault))
+        prefs().set_int(prefkeys::LevelUnlocked, CurrentLevelNumber + 1);
+    note("unlocked", std::to_string(prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault)));
+    StartCalculatingDistance = false;
+    // A won mission is the moment a player is most willing to rate the game.
+    rateUspopUp();
+}
+
+void GameManager::Stars_on_Complete_Mission(int stars) {
+    const std::int32_t coins = MissionCatalogue::coins_for_stars(stars);
+    if (coins == 0) return;
+    for (std::size_t i = 0; i < Stars.size(); ++i) set_active(Stars[i], static_cast<int>(i) == stars - 1);
+    prefs().set_int(prefkeys::Coins, prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault) + coins);
+    if (auto* label = cash_on_MC.get()) label->text = std::to_string(coins);
+    note("stars", std::to_string(stars) + " coins " + std::to_string(coins));
+}
+
+void GameManager::Mission_Failed() {
+    note("failed");
+    HideMiniMap();
+    set_active(GamePlay, false);
+    set_active(MF_Panel, true);
+    note("panel", "MF_Panel");
+    reset_plane_input();
+    immobilise_plane();
+    SetInstructionText("Oops! Better luck next time Cap.");
+    set_active(AdObject, true);
+}
+
+void GameManager::Drop_in_Water() {
+    if (!MissionContinue) return;
+    MissionContinue = false;
+    if (GameObject* plane = CurrentPlane.get()) {
+        if (WaterSplash) engine().instantiate(*WaterSplash, plane->transform().position(), Quat(1, 0, 0, 0));
+    }
+    set_plane_input_enabled(false);
+    set_plane_drag(5.0f);
+    set_follow_camera_enabled(false);
+    ResetCamera = true;
+    invoke("Mission_Failed", 6.0, [this] { Mission_Failed(); });
+    invoke("StopCameraReset", 5.0, [this] { StopCameraReset(); });
+}
+
+void GameManager::Player_Got_Hit() {
+    if (!MissionContinue) return;
+    MissionContinue = false;
+    set_plane_input_enabled(false);
+    set_follow_camera_enabled(false);
+    ResetCamera = true;
+    invoke("Mission_Failed", 4.0, [this] { Mission_Failed(); });
+    invoke("StopCameraReset", 4.0, [this] { StopCameraReset(); });
+}
+
+// ---- overlays and transitions --------------------------------------------------------------
+
+void GameManager::Pause_Resume() {
+    if (active(PausePanel)) {
+        engine().time().set_time_scale(1.0);
+        set_master_volume(1.0f);
+        set_active(PausePanel, false);
+        set_active(GamePlay, true);
+        set_active(AdObject, false);
+    } else {
+        engine().time().set_time_scale(0.0);
+        set_master_volume(0.0f);
+        set_active(PausePanel, true);
+        set_active(GamePlay, false);
+        set_active(AdObject, true);
+    }
+    play(button_sound, 1.0f);
+}
+
+void GameManager::Quit() {
+    if (active(QuitPanel)) {
+        engine().time().set_time_scale(1.0);
+        set_master_volume(1.0f);
+        set_active(QuitPanel, false);
+        set_active(GamePlay, true);
+        ShowMiniMap();
+    } else {
+        HideMiniMap();
+        engine().time().set_time_scale(0.0);
+        set_master_volume(0.0f);
+        set_active(QuitPanel, true);
+        set_active(GamePlay, false);
+    }
+    play(button_sound, 0.7f);
+}
+
+void GameManager::Quit_Yes() {
+    play(button_sound, 0.7f);
+    app().quit();
+}
+
+void GameManager::Home() {
+    if (active(PausePanel)) Pause_Resume();
+    set_active(Loading, true);
+    engine().load_scene(1);
+}
+
+void GameManager::NextMission() {
+    set_active(Loading, true);
+    if (CurrentLevelNumber != MissionCatalogue::kLastLevel)
+        prefs().set_int(prefkeys::CurrentLevel, CurrentLevelNumber + 1);
+    engine().load_scene(2);
+}
+
+void GameManager::RestartMission() {
+    set_active(Loading, true);
+    if (active(PausePanel)) Pause_Resume();
+    engine().load_scene(2);
+}
+
+void GameManager::rateUspopUp() {
+    auto count = prefs().get_int(prefkeys::FuelTank, prefkeys::FuelTankDefault);
+    if (count != 10) prefs().set_int(prefkeys::FuelTank, count + 1);
+    count = prefs().get_int(prefkeys::FuelTank, prefkeys::FuelTankDefault);
+    if (count >= 5 && count != 10) {
+        set_active(RateUsPopUP, true);
+        prefs().set_int(prefkeys::FuelTank, 0);
+    }
+}
+
+void GameManager::Rate_us() {
+    if (active(RateUsPopUP)) set_active(RateUsPopUP, false);
+    play(button_sound, 0.7f);
+    prefs().set_int(prefkeys::FuelTank, 10);
+    if (!store_url.empty()) app().open_url(store_url);
+}
+
+void GameManager::rateUspopUp_close() { set_active(RateUsPopUP, false); }
+
+void GameManager::ShowMiniMap() {
+    if (GameObject* map = MiniMap.get())
+        if (GameObject* canvas = map->child(1))
+            if (auto* c = canvas->get_component<Canvas>()) c->set_enabled(true);
+}
+
+void GameManager::HideMiniMap() {
+    if (GameObject* map = MiniMap.get())
+        if (GameObject* canvas = map->child(1))
+            if (auto* c = canvas->get_component<Canvas>()) c->set_enabled(false);
+}
+
+void GameManager::WatchVideoAdForFreeCar() { prefs().set_int(prefkeys::AdForCar, 1); }
+
+}  // namespace ondrivel

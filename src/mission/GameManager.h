@@ -1,0 +1,134 @@
+#pragma once
+// The gameplay scene's controller: builds the mission for the stored level and aeroplane, runs
+// the fuel clock, shows banners and instruments, handles pause, quit and the back key, and ends
+// the mission in success (stars, coins, the next level unlocked) or failure.
+//
+// One per load of scene 2, published in Instance (cleared when it goes). Everything runs on
+// the main thread; its delayed steps are named calls on the game clock, so they wait while
+// the time scale is 0 (pause, quit dialog). Fields marked "scene" are filled by the scene
+// builder and are not checked.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace ondrivel {
+
+class GameManager : public Behaviour<GameManager> {
+public:
+    GameManager() : Behaviour(kUpdate) {}
+
+    // Scene data.
+    std::vector<Template> Player;    // aeroplane templates by aeroplane number
+    std::vector<Template> Missions;  // level n uses entry n-1; null where the file did not load
+    std::vector<std::string> MissionErrors;  // why entry n-1 is null
+    std::vector<Ref<GameObject>> Stars;      // one, two and three star graphics
+    Ref<GameObject> GamePlay, MC_Panel, MF_Panel, RateUsPopUP, LoadingAdvert, Loading, QuitPanel,
+        PausePanel, MiniMap, InstructionText, AltiTag, Brake_Btn, Opponent, DistanceText, SpeedTag,
+        beach_env, hills_Env, HealthBar, AdObject, mission_16_airport;
+    Template WaterSplash;
+    Ref<AudioSource> source;
+    AudioClipPtr button_sound, pickupSound, failClicp;
+    Ref<UiImage> fill_Image, AltiTudeFillImg, SpeedFillImg;
+    Ref<Text> FuelConter, Altitude, SpeedText, cash_on_MC;
+    std::string store_url;  // the app's store page, opened by the rating pop-up
+
+    // Mission state.
+    Ref<GameObject> Position_To_create_Player;
+    std::int32_t PlayerNO = 0;
+    Ref<GameObject> CurrentPlane;
+    Ref<GameObject> MainCamera;
+    std::int32_t CurrentLevelNumber = 0;
+    std::int32_t LevelTime = 0;
+    float ValueToMinus = 0.0f;
+    bool ResetCamera = false;
+    bool once = false;
+    bool MissionContinue = false;
+    bool StartCalculatingDistance = false;
+    float distance = 0.0f;
+    float MaxDistance = 0.0f;
+    float Range = 0.0f;
+    // Set when the mission could not be built (no template); the scene shows why and waits.
+    std::string mission_error;
+
+    static GameManager* Instance;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void on_destroy() override;
+    void visit_refs(RefVisitor& v) override;
+
+    // Called through Instance by the objective components.
+    void SetInstructionText(const std::string& message);
+    void PickUpSoundFunc();
+    void FailedSoundFunc();
+    void Mission_Complete();
+    void Mission_Failed();
+    void Drop_in_Water();
+    void Player_Got_Hit();
+
+    // Called by the scene's buttons.
+    void Pause_Resume();
+    void Quit();
+    void Quit_Yes();
+    void Home();
+    void NextMission();
+    void RestartMission();
+    // Counts one eligible moment for the rating pop-up: every success panel is one.
+    void rateUspopUp();
+    void Rate_us();
+    void rateUspopUp_close();
+    void ShowMiniMap();
+    void HideMiniMap();
+    void WatchVideoAdForFreeCar();
+
+    // Instruments, each frame.
+    void AltitudeCalculator();
+    void SpeedCalculator();
+    void DistanceCalculator();
+    // The readouts, markers and bars for given readings (the calculators pass the aeroplane's).
+    void show_altitude(float altitude);
+    void show_speed(float speed);
+
+    // The level's briefing and fuel; the completion text.
+    void GameStartMessage();
+    void GameCompleteMessage();
+    void Stars_on_Complete_Mission(int stars);
+
+    // Observer for the sim transcript and tests: ("banner", "\"text\""), ("fuel", "85"),
+    // ("engine-cut", ""), ("complete", ""), ("failed", ""), ("stars", "3 coins 600"),
+    // ("unlocked", "2"), ("panel", "MC_Panel").
+    std::function<void(const std::string& kind, const std::string& details)> on_event;
+
+private:
+    void Timer_Start();
+    void MCActiveLate();
+    void StopCameraReset() { ResetCamera = false; }
+    void InsOff();
+    void Sound_check();
+    void play(const AudioClipPtr& clip, float volume);
+    void set_master_volume(float v);
+    void set_active(const Ref<GameObject>& o, bool on);
+    bool active(const Ref<GameObject>& o) const;
+    // What the controller needs of the aeroplane.
+    float plane_altitude() const;
+    float plane_speed() const;
+    void immobilise_plane();
+    void reset_plane_input();
+    void set_plane_input_enabled(bool on);
+    void set_plane_drag(float drag);
+    void set_follow_camera_enabled(bool on);
+    GameObject* find_follow_camera_object() const;
+    // The follow camera and the mini-map take the spawned aeroplane as their target.
+    static void install_plane_hook();
+    void note(const std::string& kind, const std::string& details = "") {
+        if (on_event) on_event(kind, details);
+    }
+};
+
+}  // namespace ondrivel

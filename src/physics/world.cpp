@@ -1,0 +1,892 @@
+#include "physics/world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "physics/bullet_math.h"
+
+namespace ondrivel {
+
+namespace {
+
+// Collision groups: statics never meet statics, so 60 rings and the terrain cost nothing
+// until a body comes near.
+enum Group : int {
+    kStaticSolid = 1 << 6,
+    kStaticTrigger = 1 << 7,
+    kBody = 1 << 8,
+    kBodyTrigger = 1 << 9,
+};
+constexpr int kEverything = kStaticSolid | kStaticTrigger | kBody | kBodyTrigger;
+constexpr int kMoving = kBody | kBodyTrigger;
+
+// What a Bullet object's user index says its user pointer is.
+enum UserKind : int { kNone = 0, kBodyEntry = 1, kColliderEntry = 2 };
+
+// A pair starts touching within this distance and stays touching while Bullet keeps a contact
+// point, so a wheel resting on a runway does not flicker between touching and not.
+constexpr float kTouchDistance = 0.01f;
+
+}  // namespace
+
+struct PhysicsWorld::Bullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+struct Part {
+    btCollisionShape* shape;
+    btTransform local;  // in the collider's object's axes, scale baked into the shape
+};
+
+struct PhysicsWorld::ColliderEntry {
+    Collider* collider = nullptr;
+    std::weak_ptr<Component> weak;
+    GameObject* object = nullptr;
+    BodyEntry* body = nullptr;  // the body it is part of (solid) or rides on (trigger)
+    std::uint64_t owner = 0;
+    bool trigger = false;
+    bool needs_build = true;
+    bool in_compound = false;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::unique_ptr<btTriangleMesh> triangles;
+    std::vector<float> heights;
+    std::vector<Part> parts;
+    std::unique_ptr<btCollisionObject> object_bt;     // statics and triggers
+    btTransform offset = btTransform::getIdentity();  // object pose → Bullet object pose
+    Vec3 last_position{0.0f};
+    Quat last_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct PhysicsWorld::BodyEntry {
+    Rigidbody* rb = nullptr;
+    std::weak_ptr<Component> weak;
+    GameObject* object = nullptr;
+    std::uint64_t owner = 0;
+    bool needs_build = true;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderEntry*> child_colliders;  // per compound child, for ray hits
+    Vec3 written_position{0.0f};
+    Quat written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 previous_position{0.0f};  // kinematic bodies: for their velocity
+    Vec3 pre_step_velocity{0.0f};
+    float built_mass = 0.0f;
+    bool built_kinematic = false;
+    Vec3 local_inertia{1.0f};
+};
+
+namespace {
+
+bool pose_changed(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) {
+    const Vec3 d = p1 - p0;
+    if (glm::dot(d, d) > 1e-8f) return true;
+    return std::abs(glm::dot(q0, q1)) < 1.0f - 1e-7f;
+}
+
+float max_component(const Vec3& v) {
+    return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
+
+std::unique_ptr<btCollisionShape> make_primitive(const ColliderShape& s, const Vec3& scale,
+                                                 btTransform* local) {
+    *local = btTransform(bt(s.rotation), bt(s.center * scale));
+    switch (s.kind) {
+        case ColliderShape::Kind::Box: {
+            const Vec3 half = glm::max(glm::abs(s.size * scale) * 0.5f, Vec3(0.005f));
+            auto box = std::make_unique<btBoxShape>(bt(half));
+            return box;
+        }
+        case ColliderShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(
+                std::max(0.005f, s.radius * max_component(scale)));
+        case ColliderShape::Kind::Capsule: {
+            const float r =
+                std::max(0.005f, s.radius * std::max(std::abs(scale.x), std::abs(scale.z)));
+            const float h = std::max(0.0f, s.height * std::abs(scale.y) - 2.0f * r);
+            return std::make_unique<btCapsuleShape>(r, h);
+        }
+    }
+    return nullptr;
+}
+
+// Bullet gives a body one friction; a body of several colliders (free-rolling wheels under a
+// hull that scrapes) takes each contact's friction from the collider that touched.
+float friction_of(const btCollisionObject* o, int child) {
+    if (o->getUserIndex() == kBodyEntry) {
+        auto* b = static_cast<const PhysicsWorld::BodyEntry*>(o->getUserPointer());
+        if (child >= 0 && child < static_cast<int>(b->child_colliders.size()))
+            return b->child_colliders[child]->collider->friction;
+    }
+    return o->getFriction();
+}
+
+bool per_collider_friction(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) {
+    const float f =
+        friction_of(w0->getCollisionObject(), i0) * friction_of(w1->getCollisionObject(), i1);
+    cp.m_combinedFriction = std::clamp(f, 0.0f, 10.0f);
+    return true;
+}
+
+}  // namespace
+
+// ---- set-up --------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_unique<Bullet>()) {
+    bt_->world.setGravity(bt(gravity_));
+    // Statics are moved rarely and we update their boxes ourselves when they do.
+    bt_->world.setForceUpdateAllAabbs(false);
+    gContactAddedCallback = &per_collider_friction;
+    engine_.set_physics(this);
+    // Components that were enabled before the world existed join now.
+    engine_.visit_active([this](GameObject& o) {
+        for (auto& c : o.components()) {
+            if (!c->is_active_and_enabled()) continue;
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) add(*rb);
+            if (auto* col = dynamic_cast<Collider*>(c.get())) add(*col);
+        }
+    });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (engine_.physics() == this) engine_.set_physics(nullptr);
+    for (auto& c : colliders_) {
+        unbuild_collider(*c);
+        c->collider->world_ = nullptr;
+        c->collider->entry_ = nullptr;
+    }
+    for (auto& b : bodies_) {
+        unbuild_body(*b);
+        b->rb->world_ = nullptr;
+        b->rb->entry_ = nullptr;
+    }
+    colliders_.clear();
+    bodies_.clear();
+}
+
+void PhysicsWorld::set_gravity(const Vec3& g) {
+    gravity_ = g;
+    bt_->world.setGravity(bt(g));
+}
+
+// ---- owners --------------------------------------------------------------------------------
+
+std::uint64_t PhysicsWorld::acquire_owner(GameObject& object) {
+    auto it = owners_.find(&object);
+    if (it == owners_.end()) {
+        Owner o;
+        o.id = next_owner_id_++;
+        o.object = object.weak_from_this();
+        it = owners_.emplace(&object, o).first;
+        owner_ids_[o.id] = &object;
+    }
+    ++it->second.uses;
+    return it->second.id;
+}
+
+void PhysicsWorld::release_owner(std::uint64_t id) {
+    auto idit = owner_ids_.find(id);
+    if (idit == owner_ids_.end()) return;
+    auto it = owners_.find(idit->second);
+    if (it == owners_.end() || --it->second.uses > 0) return;
+    end_pairs_of(id);
+    owners_.erase(it);
+    owner_ids_.erase(idit);
+}
+
+std::shared_ptr<GameObject> PhysicsWorld::owner_object(std::uint64_t id) const {
+    auto idit = owner_ids_.find(id);
+    if (idit == owner_ids_.end()) return nullptr;
+    auto it = owners_.find(idit->second);
+    return it == owners_.end() ? nullptr : it->second.object.lock();
+}
+
+void PhysicsWorld::end_pairs_of(std::uint64_t owner) {
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->first.a != owner && it->first.b != owner) {
+            ++it;
+            continue;
+        }
+        if (it->first.trigger) {
+            pending_exits_.emplace_back(EventKind::TriggerExit, it->first, it->second);
+        }
+        it = pairs_.erase(it);
+    }
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void PhysicsWorld::add(Rigidbody& rb) {
+    if (rb.world_ == this) return;
+    if (rb.world_) rb.world_->remove(rb);  // a newer world takes over
+    auto entry = std::make_unique<BodyEntry>();
+    entry->rb = &rb;
+    entry->weak = rb.weak_from_this();
+    entry->object = &rb.game_object();
+    entry->owner = acquire_owner(rb.game_object());
+    rb.world_ = this;
+    rb.entry_ = entry.get();
+    body_by_object_[entry->object] = entry.get();
+    bodies_.push_back(std::move(entry));
+    structure_dirty_ = true;  // colliders below it now belong to it
+}
+
+void PhysicsWorld::remove(Rigidbody& rb) {
+    if (rb.world_ != this) return;
+    auto* entry = static_cast<BodyEntry*>(rb.entry_);
+    for (auto& c : colliders_) {
+        if (c->body != entry) continue;
+        unbuild_collider(*c);
+        c->body = nullptr;
+        c->needs_build = true;
+    }
+    unbuild_body(*entry);
+    body_by_object_.erase(entry->object);
+    const std::uint64_t owner = entry->owner;
+    rb.world_ = nullptr;
+    rb.entry_ = nullptr;
+    bodies_.erase(
+        std::remove_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == entry; }),
+        bodies_.end());
+    release_owner(owner);
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::add(Collider& collider) {
+    if (collider.world_ == this) return;
+    if (collider.world_) collider.world_->remove(collider);
+    auto entry = std::make_unique<ColliderEntry>();
+    entry->collider = &collider;
+    entry->weak = collider.weak_from_this();
+    entry->object = &collider.game_object();
+    collider.world_ = this;
+    collider.entry_ = entry.get();
+    colliders_.push_back(std::move(entry));
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::remove(Collider& collider) {
+    if (collider.world_ != this) return;
+    auto* entry = static_cast<ColliderEntry*>(collider.entry_);
+    unbuild_collider(*entry);
+    const std::uint64_t owner = entry->owner;
+    collider.world_ = nullptr;
+    collider.entry_ = nullptr;
+    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(),
+                                    [&](auto& c) { return c.get() == entry; }),
+                     colliders_.end());
+    if (owner) release_owner(owner);
+}
+
+void PhysicsWorld::refresh(Collider& collider) {
+    if (collider.world_ != this) return;
+    auto* entry = static_cast<ColliderEntry*>(collider.entry_);
+    entry->needs_build = true;
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::forget(GameObject& object) {
+    // Components leave from their disable hook before their object is freed; this catches any
+    // that did not, so nothing here outlives its object.
+    std::vector<Collider*> stale_colliders;
+    for (auto& c : colliders_)
+        if (c->object == &object) stale_colliders.push_back(c->collider);
+    for (auto* c : stale_colliders) remove(*c);
+    std::vector<Rigidbody*> stale_bodies;
+    for (auto& b : bodies_)
+        if (b->object == &object) stale_bodies.push_back(b->rb);
+    for (auto* b : stale_bodies) remove(*b);
+    auto it = owners_.find(&object);
+    if (it != owners_.end()) {
+        const std::uint64_t id = it->second.id;
+        end_pairs_of(id);
+        owner_ids_.erase(id);
+        owners_.erase(it);
+    }
+}
+
+// ---- building ------------------------------------------------------------------------------
+
+PhysicsWorld::BodyEntry* PhysicsWorld::body_for(const Collider& collider) const {
+    for (const GameObject* o = &collider.game_object(); o; o = o->parent()) {
+        auto it = body_by_object_.find(o);
+        if (it != body_by_object_.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::unbuild_collider(ColliderEntry& e) {
+    if (e.in_compound && e.body && e.body->compound) {
+        for (auto& p : e.parts) e.body->compound->removeChildShape(p.shape);
+        e.body->needs_build = true;
+        structure_dirty_ = true;
+    }
+    e.in_compound = false;
+    if (e.object_bt) {
+        bt_->world.removeCollisionObject(e.object_bt.get());
+        e.object_bt.reset();
+    }
+    e.parts.clear();
+    e.shapes.clear();
+    e.triangles.reset();
+    e.heights.clear();
+    e.needs_build = true;
+}
+
+void PhysicsWorld::build_collider(ColliderEntry& e) {
+    Collider& c = *e.collider;
+    GameObject& obj = *e.object;
+    const Vec3 scale = obj.transform().lossy_scale();
+    e.trigger = c.is_trigger;
+    e.needs_build = false;
+
+    auto add_part = [&](std::unique_ptr<btCollisionShape> shape, const btTransform& local) {
+        e.parts.push_back({shape.get(), local});
+        e.shapes.push_back(std::move(shape));
+    };
+    btTransform local;
+    switch (c.kind()) {
+        case ColliderKind::Box: {
+            auto& b = static_cast<BoxCollider&>(c);
+            add_part(make_primitive(ColliderShape::box(b.center, b.size), scale, &local), local);
+            break;
+        }
+        case ColliderKind::Sphere: {
+            auto& s = static_cast<SphereCollider&>(c);
+            add_part(make_primitive(ColliderShape::sphere(s.center, s.radius), scale, &local),
+                     local);
+            break;
+        }
+        case ColliderKind::Capsule: {
+            auto& k = static_cast<CapsuleCollider&>(c);
+            // Capsules lie along Y in Bullet; turn them onto the chosen axis.
+            Quat turn(1, 0, 0, 0);
+            if (k.direction == 0) turn = glm::angleAxis(glm::half_pi<float>(), Vec3(0, 0, 1));
+            if (k.direction == 2) turn = glm::angleAxis(glm::half_pi<float>(), Vec3(1, 0, 0));
+            add_part(make_primitive(ColliderShape::capsule(k.center, k.radius, k.height, turn),
+                                    scale, &local),
+                     local);
+            break;
+        }
+        case ColliderKind::Compound: {
+            for (auto& s : static_cast<CompoundCollider&>(c).shapes)
+                add_part(make_primitive(s, scale, &local), local);
+            break;
+        }
+        case ColliderKind::Mesh: {
+            auto& m = static_cast<MeshCollider&>(c);
+            if (e.body) {
+                engine_.log().warn("physics: mesh collider on \"" + obj.name() +
+                                   "\" is left out: triangle meshes are static only");
+                break;
+            }
+            if (!m.mesh) break;
+            auto tris = std::make_unique<btTriangleMesh>();
+            const auto& v = m.mesh->vertices;
+            const auto& idx = m.mesh->indices;
+            for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+                if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size())
+                    continue;  // a broken index is skipped, not followed
+                tris->addTriangle(bt(v[idx[i]].position * scale),
+                                  bt(v[idx[i + 1]].position * scale),
+                                  bt(v[idx[i + 2]].position * scale), false);
+            }
+            if (tris->getNumTriangles() == 0) break;
+            auto shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
+            e.triangles = std::move(tris);
+            add_part(std::move(shape), btTransform::getIdentity());
+            break;
+        }
+        case ColliderKind::Terrain: {
+            auto& t = static_cast<TerrainCollider&>(c);
+            if (e.body) {
+                engine_.log().warn("physics: terrain collider on \"" + obj.name() +
+                                   "\" is left out: terrain is static only");
+                break;
+            }
+            if (!t.valid()) {
+                engine_.log().warn("physics: terrain collider on \"" + obj.name() +
+                                   "\" is left out: needs columns, rows >= 2, a height per "
+                                   "sample and a positive cell size");
+                break;
+            }
+            e.heights = t.heights;
+            const auto [lo, hi] = std::minmax_element(e.heights.begin(), e.heights.end());
+            const float min_h = *lo, max_h = std::max(*hi, *lo + 0.01f);
+            auto shape = std::make_unique<btHeightfieldTerrainShape>(
+                t.columns, t.rows, e.heights.data(), min_h, max_h, 1, false);
+            shape->setLocalScaling(btVector3(t.cell * scale.x, scale.y, t.cell * scale.z));
+            shape->buildAccelerator();
+            // Bullet centres a heightfield on its bounds; ours has its corner at the origin.
+            const Vec3 centre((t.columns - 1) * t.cell * scale.x * 0.5f,
+                              (min_h + max_h) * 0.5f * scale.y,
+                              (t.rows - 1) * t.cell * scale.z * 0.5f);
+            add_part(std::move(shape), btTransform(btQuaternion::getIdentity(), bt(centre)));
+            break;
+        }
+    }
+    if (e.parts.empty()) return;
+
+    if (e.body && !e.trigger) {
+        e.body->needs_build = true;  // joins the body's compound there
+        structure_dirty_ = true;
+        return;
+    }
+    // Statics and triggers are their own Bullet objects.
+    btCollisionShape* shape = e.parts.front().shape;
+    e.offset = e.parts.front().local;
+    if (e.parts.size() > 1) {
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(e.parts.size()));
+        for (auto& p : e.parts) compound->addChildShape(p.local, p.shape);
+        shape = compound.get();
+        e.offset = btTransform::getIdentity();
+        e.shapes.push_back(std::move(compound));
+    }
+    const float friction = c.friction, bounce = c.bounciness;
+    if (e.trigger) {
+        e.object_bt = std::make_unique<btCollisionObject>();
+        e.object_bt->setCollisionShape(shape);
+    } else {
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+        info.m_friction = friction;
+        info.m_restitution = bounce;
+        e.object_bt = std::make_unique<btRigidBody>(info);
+    }
+    int flags = e.object_bt->getCollisionFlags();
+    if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= e.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    e.object_bt->setCollisionFlags(flags);
+    e.object_bt->setUserPointer(&e);
+    e.object_bt->setUserIndex(kColliderEntry);
+    e.last_position = obj.transform().position();
+    e.last_rotation = obj.transform().rotation();
+    e.object_bt->setWorldTransform(bt_pose(e.last_position, e.last_rotation) * e.offset);
+    int group = 0, mask = 0;
+    if (e.body) {
+        group = kBodyTrigger;
+        mask = kEverything;
+        e.object_bt->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        group = e.trigger ? kStaticTrigger : kStaticSolid;
+        mask = kMoving;
+    }
+    bt_->world.addCollisionObject(e.object_bt.get(), group, mask);
+    bt_->world.updateSingleAabb(e.object_bt.get());
+}
+
+void PhysicsWorld::unbuild_body(BodyEntry& b) {
+    if (b.body) {
+        bt_->world.removeRigidBody(b.body.get());
+        b.body.reset();
+    }
+    for (auto* c : b.child_colliders) c->in_compound = false;
+    b.child_colliders.clear();
+    b.compound.reset();
+    b.empty.reset();
+    b.needs_build = true;
+}
+
+void PhysicsWorld::build_body(BodyEntry& b) {
+    Rigidbody& rb = *b.rb;
+    Transform& tf = b.object->transform();
+    const Vec3 pos = tf.position();
+    const Quat rot = tf.rotation();
+    unbuild_body(b);
+    b.needs_build = false;
+
+    b.compound = std::make_unique<btCompoundShape>(true);
+    float friction = std::numeric_limits<float>::max(), bounce = 0.0f;
+    const btTransform body_inv = bt_pose(pos, rot).inverse();
+    for (auto& c : colliders_) {
+        if (c->body != &b || c->trigger || c->parts.empty()) continue;
+        const Transform& ct = c->object->transform();
+        const btTransform rel = body_inv * bt_pose(ct.position(), ct.rotation());
+        for (auto& p : c->parts) {
+            b.compound->addChildShape(rel * p.local, p.shape);
+            b.child_colliders.push_back(c.get());
+        }
+        c->in_compound = true;
+        friction = std::min(friction, c->collider->friction);
+        bounce = std::max(bounce, c->collider->bounciness);
+    }
+    bool mixed_friction = false;
+    for (auto* c : b.child_colliders) mixed_friction |= c->collider->friction != friction;
+    if (friction == std::numeric_limits<float>::max()) friction = 0.5f;
+    btCollisionShape* shape = b.compound.get();
+    if (b.compound->getNumChildShapes() == 0) {
+        b.empty = std::make_unique<btEmptyShape>();
+        shape = b.empty.get();
+    }
+
+    const bool kinematic = rb.is_kinematic;
+    const float mass = kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) {
+        if (rb.inertia != Vec3(0.0f)) {
+            inertia = bt(rb.inertia);
+        } else if (shape == b.compound.get()) {
+            b.compound->calculateLocalInertia(mass, inertia);
+        } else {
+            inertia = btVector3(mass, mass, mass);
+        }
+    }
+    b.local_inertia = gl(inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_friction = friction;
+    info.m_restitution = bounce;
+    info.m_linearDamping = 0.0f;  // drag is ours: Bullet's damping saturates at 1
+    info.m_angularDamping = 0.0f;
+    info.m_startWorldTransform = bt_pose(pos, rot);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setActivationState(DISABLE_DEACTIVATION);
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    int flags = b.body->getCollisionFlags();
+    if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (mixed_friction) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    b.body->setCollisionFlags(flags);
+    b.body->setUserPointer(&b);
+    b.body->setUserIndex(kBodyEntry);
+    if (shape == b.compound.get()) {
+        // Fast aeroplanes against a thin surface: sweep a sphere that fits inside the body.
+        btVector3 lo, hi;
+        b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        const float r = std::max(0.05f, 0.5f * std::min({half.x(), half.y(), half.z()}));
+        b.body->setCcdMotionThreshold(r);
+        b.body->setCcdSweptSphereRadius(r);
+    }
+    b.body->setLinearVelocity(bt(rb.velocity_));
+    b.body->setAngularVelocity(bt(rb.angular_velocity_));
+    bt_->world.addRigidBody(b.body.get(), kBody, kEverything);
+    b.built_mass = rb.mass;
+    b.built_kinematic = kinematic;
+    b.written_position = pos;
+    b.written_rotation = rot;
+    b.previous_position = pos;
+}
+
+void PhysicsWorld::sync_structure() {
+    if (!structure_dirty_) return;
+    structure_dirty_ = false;
+    // A collider belongs to the nearest body at or above it; owners follow.
+    for (auto& c : colliders_) {
+        BodyEntry* want = body_for(*c->collider);
+        if (want == c->body && !c->needs_build) continue;
+        if (c->body && c->body != want) {
+            unbuild_collider(*c);
+            c->body->needs_build = true;
+        } else {
+            unbuild_collider(*c);
+        }
+        c->body = want;
+        const std::uint64_t old_owner = c->owner;
+        c->owner = acquire_owner(want ? *want->object : *c->object);
+        if (old_owner) release_owner(old_owner);
+        build_collider(*c);
+    }
+    for (auto& b : bodies_)
+        if (b->needs_build || !b->body) build_body(*b);
+    structure_dirty_ = false;
+}
+
+// ---- stepping ------------------------------------------------------------------------------
+
+void PhysicsWorld::sync_poses(float dt) {
+    const btVector3 g = bt(gravity_);
+    for (auto& bp : bodies_) {
+        BodyEntry& b = *bp;
+        Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        if (rb.is_kinematic != b.built_kinematic) build_body(b);
+        Transform& tf = b.object->transform();
+        const Vec3 pos = tf.position();
+        const Quat rot = tf.rotation();
+        if (rb.is_kinematic) {
+            body.setWorldTransform(bt_pose(pos, rot));
+            body.setInterpolationWorldTransform(body.getWorldTransform());
+            rb.velocity_ = (pos - b.previous_position) / dt;
+            body.setLinearVelocity(bt(rb.velocity_));
+            b.previous_position = pos;
+            b.pre_step_velocity = rb.velocity_;
+            rb.force_ = rb.torque_ = rb.angular_accel_ = rb.torque_impulse_ = Vec3(0.0f);
+            continue;
+        }
+        if (pose_changed(b.written_position, b.written_rotation, pos, rot)) {
+            // Moved by game code since the last step: the body goes where the object is.
+            body.setWorldTransform(bt_pose(pos, rot));
+            body.setInterpolationWorldTransform(body.getWorldTransform());
+        }
+        if (rb.mass != b.built_mass && rb.mass > 0.0f) {
+            const Vec3 inertia =
+                rb.inertia != Vec3(0.0f) ? rb.inertia : b.local_inertia * (rb.mass / b.built_mass);
+            body.setMassProps(rb.mass, bt(inertia));
+            body.updateInertiaTensor();
+            b.local_inertia = inertia;
+            b.built_mass = rb.mass;
+        }
+        const Vec3 v = rb.velocity_ / (1.0f + std::max(0.0f, rb.drag) * dt);
+        const Vec3 w = (rb.angular_velocity_ + rb.angular_accel_ * dt) /
+                       (1.0f + std::max(0.0f, rb.angular_drag) * dt);
+        body.setLinearVelocity(bt(v));
+        body.setAngularVelocity(bt(w));
+        body.setGravity(rb.use_gravity ? g : btVector3(0, 0, 0));
+        body.applyCentralForce(bt(rb.force_));
+        body.applyTorque(bt(rb.torque_));
+        if (rb.torque_impulse_ != Vec3(0.0f)) body.applyTorqueImpulse(bt(rb.torque_impulse_));
+        rb.force_ = rb.torque_ = rb.angular_accel_ = rb.torque_impulse_ = Vec3(0.0f);
+        b.pre_step_velocity = v;
+    }
+    for (auto& cp : colliders_) {
+        ColliderEntry& c = *cp;
+        if (!c.object_bt) continue;
+        const Transform& tf = c.object->transform();
+        const Vec3 pos = tf.position();
+        const Quat rot = tf.rotation();
+        if (!c.body && !pose_changed(c.last_position, c.last_rotation, pos, rot)) continue;
+        c.last_position = pos;
+        c.last_rotation = rot;
+        c.object_bt->setWorldTransform(bt_pose(pos, rot) * c.offset);
+        c.object_bt->setInterpolationWorldTransform(c.object_bt->getWorldTransform());
+        bt_->world.updateSingleAabb(c.object_bt.get());
+    }
+}
+
+void PhysicsWorld::write_back() {
+    for (auto& bp : bodies_) {
+        BodyEntry& b = *bp;
+        if (b.built_kinematic) continue;
+        const btTransform& t = b.body->getWorldTransform();
+        Transform& tf = b.object->transform();
+        tf.set_position(gl(t.getOrigin()));
+        tf.set_rotation(gl(t.getRotation()));
+        b.written_position = tf.position();
+        b.written_rotation = tf.rotation();
+        b.rb->velocity_ = gl(b.body->getLinearVelocity());
+        b.rb->angular_velocity_ = gl(b.body->getAngularVelocity());
+    }
+}
+
+void PhysicsWorld::step(double dt) {
+    const float fdt = static_cast<float>(dt);
+    sync_structure();
+    sync_poses(fdt);
+    // Two substeps: a fast aeroplane sinks half as deep into what it hits before the solver
+    // pushes it out, which keeps crashes from being flung back into the air.
+    bt_->world.stepSimulation(fdt, 2, fdt * 0.5f);
+    write_back();
+    collect_events();
+    dispatch();
+}
+
+// ---- events --------------------------------------------------------------------------------
+
+namespace {
+struct Side {
+    std::uint64_t owner = 0;
+    bool trigger = false;
+    bool moving = false;
+    Vec3 velocity{0.0f};
+    Vec3 position{0.0f};
+};
+}  // namespace
+
+void PhysicsWorld::collect_events() {
+    auto side_of = [](const btCollisionObject* o) {
+        Side s;
+        if (o->getUserIndex() == kBodyEntry) {
+            auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+            s.owner = b->owner;
+            s.moving = true;
+            s.velocity = b->pre_step_velocity;
+            s.position = gl(o->getWorldTransform().getOrigin());
+        } else if (o->getUserIndex() == kColliderEntry) {
+            auto* c = static_cast<const ColliderEntry*>(o->getUserPointer());
+            s.owner = c->owner;
+            s.trigger = c->trigger;
+            if (c->body) s.velocity = c->body->pre_step_velocity;
+        }
+        return s;
+    };
+
+    next_pairs_.clear();
+    std::vector<Event> fresh;
+    auto& dispatcher = bt_->dispatcher;
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int contacts = m->getNumContacts();
+        if (contacts == 0) continue;
+        const Side a = side_of(m->getBody0());
+        const Side b = side_of(m->getBody1());
+        if (!a.owner || !b.owner || a.owner == b.owner) continue;
+        PairKey key{std::min(a.owner, b.owner), std::max(a.owner, b.owner), a.trigger || b.trigger};
+        if (next_pairs_.count(key)) continue;  // another part of the same two objects
+        int deepest = 0;
+        for (int k = 1; k < contacts; ++k)
+            if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance())
+                deepest = k;
+        const btManifoldPoint& p = m->getContactPoint(deepest);
+        auto prev = pairs_.find(key);
+        const bool was = prev != pairs_.end();
+        if (!was && p.getDistance() > kTouchDistance) continue;
+
+        PairState state;
+        if (was) {
+            state = prev->second;
+        } else {
+            state.object_a = owner_object(key.a);
+            state.object_b = owner_object(key.b);
+        }
+        next_pairs_.emplace(key, state);
+        if (was && !key.trigger) continue;  // collisions report their first contact only
+        Event e(was ? EventKind::TriggerStay
+                    : (key.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter),
+                key, state);
+        // Bullet's normal points from body 1 to body 0; ours points toward owner a.
+        Vec3 n = gl(p.m_normalWorldOnB);
+        e.point = gl(p.getPositionWorldOnB());
+        // A body sunk deep into a two-sided triangle can get the normal the wrong way round;
+        // against a static surface it always points toward the body.
+        if (a.moving != b.moving) {
+            const Vec3 toward = a.moving ? a.position - e.point : e.point - b.position;
+            if (glm::dot(n, toward) < 0.0f) n = -n;
+        }
+        e.normal = (a.owner == key.a) ? n : -n;
+        e.relative_speed = glm::length(a.velocity - b.velocity);
+        fresh.push_back(std::move(e));
+    }
+    for (auto& [key, state] : pairs_) {
+        if (!key.trigger || next_pairs_.count(key)) continue;
+        events_.emplace_back(EventKind::TriggerExit, key, state);
+    }
+    pairs_.swap(next_pairs_);
+    for (auto& e : fresh) events_.push_back(std::move(e));
+}
+
+void PhysicsWorld::dispatch() {
+    // Exits of colliders that left since the last step come first, then this step's events.
+    std::vector<Event> batch = std::move(pending_exits_);
+    pending_exits_.clear();
+    for (auto& e : events_) batch.push_back(std::move(e));
+    events_.clear();
+    for (const Event& e : batch) {
+        auto a = e.object_a.lock();
+        auto b = e.object_b.lock();
+        if (!a || !b) continue;  // freed: nothing to deliver to, or nothing to name
+        deliver(e, *a, *b, true);
+        deliver(e, *b, *a, false);
+    }
+}
+
+void PhysicsWorld::deliver(const Event& e, GameObject& receiver, GameObject& other,
+                           bool receiver_is_a) {
+    if (receiver.destroying() || !receiver.active_in_hierarchy()) return;
+    const auto components = receiver.components();  // handlers may add or remove components
+    for (auto& c : components) {
+        if (!c->is_active_and_enabled()) continue;
+        switch (e.kind) {
+            case EventKind::TriggerEnter:
+                c->on_trigger_enter(other);
+                break;
+            case EventKind::TriggerStay:
+                c->on_trigger_stay(other);
+                break;
+            case EventKind::TriggerExit:
+                c->on_trigger_exit(other);
+                break;
+            case EventKind::CollisionEnter: {
+                Collision col;
+                col.other = &other;
+                col.point = e.point;
+                col.normal = receiver_is_a ? e.normal : -e.normal;
+                col.relative_speed = e.relative_speed;
+                c->on_collision_enter(col);
+                break;
+            }
+        }
+    }
+}
+
+// ---- rays ----------------------------------------------------------------------------------
+
+namespace {
+struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
+    RayFilter(const btVector3& from, const btVector3& to, const RayQuery& q)
+        : ClosestRayResultCallback(from, to), query(q) {}
+    const RayQuery& query;
+    int hit_part = -1;
+
+    bool layer_ok(const GameObject* o, bool trigger) const {
+        const std::uint32_t bit = 1u << o->layer();
+        return trigger ? (query.trigger_layers & bit) != 0 : (query.layer_mask & bit) != 0;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kBodyEntry) {
+            auto* b = static_cast<const PhysicsWorld::BodyEntry*>(o->getUserPointer());
+            return b->object != query.ignore && layer_ok(b->object, false);
+        }
+        if (o->getUserIndex() == kColliderEntry) {
+            auto* c = static_cast<const PhysicsWorld::ColliderEntry*>(o->getUserPointer());
+            if (c->object == query.ignore) return false;
+            if (c->body && c->body->object == query.ignore) return false;
+            return layer_ok(c->object, c->trigger);
+        }
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool world_normal) override {
+        hit_part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
+        return ClosestRayResultCallback::addSingleResult(r, world_normal);
+    }
+};
+}  // namespace
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_distance,
+                           RaycastHit* hit, const RayQuery& query) {
+    const float len = glm::length(direction);
+    if (!(len > 0.0f) || !(max_distance > 0.0f) || !std::isfinite(max_distance)) return false;
+    sync_structure();  // colliders that came in since the last step count already
+    const Vec3 dir = direction / len;
+    const btVector3 from = bt(origin), to = bt(origin + dir * max_distance);
+    RayFilter cb(from, to, query);
+    bt_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    if (hit) {
+        *hit = RaycastHit{};
+        hit->point = gl(cb.m_hitPointWorld);
+        hit->normal = glm::normalize(gl(cb.m_hitNormalWorld));
+        hit->distance = cb.m_closestHitFraction * max_distance;
+        const btCollisionObject* o = cb.m_collisionObject;
+        if (o->getUserIndex() == kBodyEntry) {
+            auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+            hit->rigidbody = b->rb;
+            hit->object = b->object;
+            if (cb.hit_part >= 0 && cb.hit_part < static_cast<int>(b->child_colliders.size())) {
+                hit->collider = b->child_colliders[cb.hit_part]->collider;
+                hit->object = b->child_colliders[cb.hit_part]->object;
+            }
+        } else {
+            auto* c = static_cast<const ColliderEntry*>(o->getUserPointer());
+            hit->collider = c->collider;
+            hit->object = c->object;
+            hit->rigidbody = c->body ? c->body->rb : nullptr;
+        }
+    }
+    return true;
+}
+
+Rigidbody* Collider::attached_rigidbody() const {
+    auto* e = static_cast<const PhysicsWorld::ColliderEntry*>(entry_);
+    return e && e->body ? e->body->rb : nullptr;
+}
+
+}  // namespace ondrivel

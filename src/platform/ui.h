@@ -1,0 +1,338 @@
+#pragma once
+// The user-interface toolkit: canvases, anchored rectangles, images with a fill amount, raw
+// images, text labels and buttons, all components on ordinary engine objects, so scenes build
+// the UI as objects named after the game's fields and operations and the objects' active
+// flags show and hide it.
+//
+// Ownership: scenes own the UI objects; the UiSystem (one per engine, installed as a service
+// by whoever runs the engine) owns only the font and the per-frame layout. Main thread only.
+//
+// Space: a canvas is laid out in reference units of a 1280x720 screen, y up, origin bottom
+// left, scaled to the window by blending the width and height ratios (match 0 = width,
+// 1 = height). An element's anchored position is its object's local position (x, y), so
+// transform().set_local_position() moves it; its local scale scales it about its pivot.
+// Rotation is not used by UI elements. The draw list (platform/render.h) is in window
+// pixels, origin top left; touches and hit tests take pixels with origin bottom left.
+//
+// Clock: layout and pointer handling run once per frame in the late step (before render),
+// so a click's effects show from that frame on; the text animation runs on real time.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/math.h"
+#include "platform/render.h"
+
+namespace ondrivel {
+
+class Font;
+class UiSystem;
+
+// A rectangle in canvas units (y up).
+struct UiRect {
+    Vec2 min{0.0f};
+    Vec2 max{0.0f};
+    Vec2 size() const { return max - min; }
+    Vec2 centre() const { return (min + max) * 0.5f; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+};
+
+// Where an element sits in its parent: anchors and pivot are fractions of the parent's
+// rectangle (0,0 bottom left), size_delta is the size beyond the anchors' span (the size when
+// both anchors coincide). Objects under a canvas without one fill their parent.
+class RectTransform : public Behaviour<RectTransform> {
+  public:
+    Vec2 anchor_min{0.5f};
+    Vec2 anchor_max{0.5f};
+    Vec2 pivot{0.5f};
+    Vec2 size_delta{100.0f, 100.0f};
+
+    Vec2 anchored_position() const;
+    void set_anchored_position(Vec2 p);
+    // Both anchors at one point of the parent, a fixed size, the pivot at that same point.
+    void place(Vec2 anchor, Vec2 position, Vec2 size);
+    // Stretched over the parent, inset by the given margins (units).
+    void stretch(float left = 0.0f, float bottom = 0.0f, float right = 0.0f, float top = 0.0f);
+
+    // The last layout (updated every frame while under an active canvas): the rectangle in
+    // canvas units after every scale above it, and whether it was laid out at all.
+    const UiRect& canvas_rect() const { return canvas_rect_; }
+    bool laid_out() const { return laid_out_; }
+
+  private:
+    friend class UiSystem;
+    UiRect canvas_rect_;
+    bool laid_out_ = false;
+};
+
+// The root of a UI: every active canvas is laid out and drawn each frame, in increasing
+// sort order (and creation order between equals), its objects in hierarchy order.
+class Canvas : public Behaviour<Canvas> {
+  public:
+    Vec2 reference_resolution{1280.0f, 720.0f};
+    float match_width_or_height = 0.5f;
+    int sort_order = 0;
+
+    // From the last layout: window pixels per canvas unit, and the canvas size in units.
+    float scale_factor() const { return scale_factor_; }
+    Vec2 size() const { return size_; }
+
+    void on_enable() override;
+    void on_disable() override;
+
+  private:
+    friend class UiSystem;
+    float scale_factor_ = 1.0f;
+    Vec2 size_{1280.0f, 720.0f};
+    std::uint64_t order_ = 0;
+};
+
+// Something drawn on a canvas. A raycast target takes pointer presses for the nearest button
+// or control at or above it and blocks whatever lies under it.
+class Graphic : public Component {
+  public:
+    Vec4 colour{1.0f};
+    bool raycast_target = true;
+};
+
+enum class UiImageType { Simple, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+// Where the fill starts: Horizontal uses Left or Right, Vertical Bottom or Top, Radial360 any.
+enum class FillOrigin { Bottom, Right, Top, Left };
+
+// A panel or picture: a colour, optionally a sprite (tinted by the colour), optionally filled
+// to a fraction (gauges, bars).
+class UiImage : public Graphic {
+  public:
+    ImagePtr sprite;
+    bool preserve_aspect = false;
+    UiImageType type = UiImageType::Simple;
+    FillMethod fill_method = FillMethod::Horizontal;
+    FillOrigin fill_origin = FillOrigin::Left;
+    bool fill_clockwise = true;
+
+    float fill_amount() const { return fill_amount_; }
+    // Clamped to 0..1, so a gauge lowered past empty stays at 0.
+    void set_fill_amount(float amount);
+
+    std::shared_ptr<Component> clone() const override { return std::make_shared<UiImage>(*this); }
+
+  private:
+    float fill_amount_ = 1.0f;
+};
+
+// A texture drawn with a tint over a part of it (uv_rect: x, y, width, height, 0..1 of the
+// texture, row 0 at the top).
+class RawImage : public Graphic {
+  public:
+    ImagePtr texture;
+    Vec4 uv_rect{0.0f, 0.0f, 1.0f, 1.0f};
+
+    std::shared_ptr<Component> clone() const override { return std::make_shared<RawImage>(*this); }
+};
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// A label in DejaVu Sans. font_size is the em size in canvas units. With best_fit the size
+// shrinks (down to min_size) until the text fits its rectangle. Labels do not take pointer
+// presses unless raycast_target is set.
+class Text : public Graphic {
+  public:
+    Text() { raycast_target = false; }
+    std::string text;  // UTF-8; "\n" breaks lines
+    float font_size = 28.0f;
+    bool bold = false;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;  // break lines at spaces to fit the width
+    bool best_fit = false;
+    float min_size = 10.0f;
+    float line_spacing = 1.0f;
+    bool shadow = false;
+    Vec4 shadow_colour{0.0f, 0.0f, 0.0f, 0.6f};
+    Vec2 shadow_offset{2.0f, -2.0f};  // canvas units
+    // Characters drawn from the start (the typewriter); negative draws all. The layout always
+    // uses the whole text, so a reveal never reflows.
+    int visible_characters = -1;
+
+    std::shared_ptr<Component> clone() const override { return std::make_shared<Text>(*this); }
+};
+
+// What a pointer handler hears. Positions are canvas units of the handler's canvas.
+struct PointerEvent {
+    int touch_id = 0;
+    Vec2 position{0.0f};
+    Vec2 delta{0.0f};
+    bool inside = false;    // the pointer is over the handler's own rectangle
+    bool canceled = false;  // (up only) the system took the touch away
+};
+
+// Implemented by components that take presses (buttons, on-screen controls). A press that
+// begins over a handler is captured by it until released, wherever it moves.
+class PointerHandler {
+  public:
+    virtual ~PointerHandler() = default;
+    virtual void pointer_down(const PointerEvent& /*e*/) {}
+    virtual void pointer_drag(const PointerEvent& /*e*/) {}
+    virtual void pointer_up(const PointerEvent& /*e*/) {}
+    // Flight controls keep the arrow keys and the pad's A for themselves while shown: focus
+    // navigation and keyboard clicks pause while one is on screen.
+    virtual bool claims_navigation_keys() const { return false; }
+};
+
+// A clickable control: tints its target graphic (its own UiImage unless set) by state and
+// calls on_click when clicked by mouse, touch, or the keyboard or pad with focus.
+class Button : public Behaviour<Button>, public PointerHandler {
+  public:
+    enum class State { Normal, Highlighted, Pressed, Disabled };
+
+    std::function<void()> on_click;
+    bool interactable = true;
+    Vec4 normal_colour{1.0f};
+    Vec4 highlighted_colour{0.88f, 0.93f, 1.0f, 1.0f};
+    Vec4 pressed_colour{0.7f, 0.74f, 0.8f, 1.0f};
+    Vec4 disabled_colour{0.6f, 0.6f, 0.6f, 0.5f};
+    Ref<Graphic> target_graphic;
+    AudioClipPtr click_sound;  // played through the Audio service, when one is installed
+    float click_volume = 1.0f;
+
+    // Clicks now, as a release over it would: sound, then on_click. Does nothing when not
+    // interactable, disabled or inactive. Returns whether it clicked.
+    bool click();
+    State state() const;
+    bool focused() const { return focused_; }
+    // The text of the first label at or under it (empty when none).
+    std::string label() const;
+    Vec4 tint() const;
+
+    void pointer_down(const PointerEvent& e) override;
+    void pointer_drag(const PointerEvent& e) override;
+    void pointer_up(const PointerEvent& e) override;
+    void on_disable() override;
+    void visit_refs(RefVisitor& v) override { v(target_graphic); }
+
+  private:
+    friend class UiSystem;
+    bool pressed_ = false;
+    bool hovered_ = false;
+    bool focused_ = false;
+};
+
+// What UiSystem::click found.
+struct UiClickResult {
+    bool clicked = false;
+    std::string problem;  // why not, in words fit for a script's failure line
+};
+
+// Lays out every active canvas, routes touches and the mouse to buttons and controls, moves
+// keyboard and pad focus, and fills the draw list. Installs itself as the engine's UiSystem
+// service (and a persistent object "UiSystem" whose late step drives it); remove it before
+// the engine goes.
+class UiSystem {
+  public:
+    explicit UiSystem(Engine& engine);
+    ~UiSystem();
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // The window size in pixels (headless: 1280x720 unless told otherwise).
+    void set_screen_size(Vec2 pixels);
+    Vec2 screen_size() const { return screen_; }
+    // Looks for DejaVu Sans (regular and bold) unless given paths; false and one log line
+    // when no font could be read (labels then draw nothing, layout still works).
+    bool load_font(const std::string& regular = "", const std::string& bold = "");
+    Font* font();
+
+    // One frame: layout, pointer presses, hover, focus navigation and keyboard clicks.
+    void update();
+    // Lays out for the current screen size and appends every visible element to `list`.
+    void build_draw_list(UiDrawList& list);
+
+    // The button that a press at `pixel` (origin bottom left) would go to; null when none, or
+    // when something that takes presses covers it.
+    Button* hit_test(Vec2 pixel);
+    // The topmost raycast target's object under `pixel`; null when none.
+    GameObject* raycast(Vec2 pixel);
+    // Clicks the first visible, active, interactable button whose object is named `name`, or
+    // else whose label reads `name`.
+    UiClickResult click(const std::string& name);
+    // Buttons on screen now, in hierarchy order.
+    std::vector<Button*> visible_buttons();
+
+    Button* focused() const { return focus_.get(); }
+    void set_focus(Button* button);
+
+    // Called by canvases as they show and hide.
+    void add_canvas(Canvas& canvas);
+    void remove_canvas(Canvas& canvas);
+
+    struct Element;
+
+  private:
+    void layout();
+    void layout_tree(GameObject& object, const UiRect& parent_rect, Vec2 origin, Vec2 scale,
+                     int canvas_index);
+    int topmost_at(Vec2 canvas_pixel_bottom_left) const;
+    Component* handler_for(int element) const;
+    void handle_pointers();
+    void handle_hover();
+    void handle_focus_keys();
+    void paint(UiDrawList& list);
+
+    Engine& engine_;
+    Vec2 screen_{1280.0f, 720.0f};
+    std::unique_ptr<Font> font_;
+    bool font_tried_ = false;
+    struct TextCache;
+    std::unique_ptr<TextCache> text_cache_;
+    std::vector<Ref<Canvas>> canvases_;
+    std::uint64_t next_canvas_order_ = 1;
+    std::vector<Element> elements_;
+    std::vector<Ref<Canvas>> laid_canvases_;
+    bool navigation_claimed_ = false;
+    Ref<Button> focus_;
+    struct Capture {
+        int touch_id;
+        Ref<Component> handler;
+        int canvas_index;
+    };
+    std::vector<Capture> captures_;
+    Ref<GameObject> driver_;
+};
+
+// Builders for scenes and tests: each makes a named object with the parts it needs.
+namespace ui {
+// A canvas object covering the window, sorted by `sort_order`.
+GameObject& canvas(Engine& engine, const std::string& name, int sort_order = 0);
+// An object with a rectangle placed at `anchor` of the parent (fractions), `position` from
+// there (units), of `size`.
+GameObject& element(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                    Vec2 size);
+// A panel: an element stretched over its parent with a colour.
+GameObject& panel(GameObject& parent, const std::string& name, Vec4 colour);
+GameObject& image(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                  Vec2 size, Vec4 colour);
+GameObject& label(GameObject& parent, const std::string& name, const std::string& text, Vec2 anchor,
+                  Vec2 position, Vec2 size, float font_size = 28.0f, Vec4 colour = Vec4(1.0f));
+// A button with a background image and a centred label child named "Text".
+GameObject& button(GameObject& parent, const std::string& name, const std::string& text,
+                   Vec2 anchor, Vec2 position, Vec2 size, std::function<void()> on_click,
+                   Vec4 colour = Vec4(0.16f, 0.42f, 0.78f, 1.0f));
+}  // namespace ui
+
+}  // namespace ondrivel

@@ -1,0 +1,137 @@
+#include "render/frame_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ondrivel {
+
+namespace {
+
+// Frustum planes (normal . p + d >= 0 inside) from a clip matrix, after Gribb and Hartmann.
+struct Frustum {
+    Vec4 planes[6];
+
+    explicit Frustum(const Mat4& clip) {
+        const glm::mat4 t = glm::transpose(clip);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (Vec4& p : planes) {
+            const float len = glm::length(Vec3(p));
+            if (len > 0.0f) p /= len;
+        }
+    }
+
+    bool touches_sphere(const Vec3& c, float r) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+const Material& default_material() {
+    static const Material m = [] {
+        Material d;
+        d.name = "default";
+        return d;
+    }();
+    return m;
+}
+
+PixelRect viewport_pixels(const ViewportRect& rect, int width, int height) {
+    const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
+    const float x1 = std::clamp(rect.x + rect.width, 0.0f, 1.0f);
+    const float y1 = std::clamp(rect.y + rect.height, 0.0f, 1.0f);
+    PixelRect r;
+    r.x = static_cast<int>(std::lround(x0 * static_cast<float>(width)));
+    r.y = static_cast<int>(std::lround(y0 * static_cast<float>(height)));
+    r.width = std::max(0, static_cast<int>(std::lround(x1 * static_cast<float>(width))) - r.x);
+    r.height = std::max(0, static_cast<int>(std::lround(y1 * static_cast<float>(height))) - r.y);
+    return r;
+}
+
+FramePlan plan_frame(const Engine& engine, int width, int height) {
+    FramePlan plan;
+    std::vector<const Camera*> cameras;
+    std::vector<const MeshRenderer*> renderers;
+    engine.visit_active([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            if (!c->enabled() || c->being_destroyed()) continue;
+            const Component* comp = c.get();
+            if (auto* r = dynamic_cast<const MeshRenderer*>(comp)) {
+                renderers.push_back(r);
+            } else if (auto* cam = dynamic_cast<const Camera*>(comp)) {
+                cameras.push_back(cam);
+            } else if (auto* l = dynamic_cast<const Light*>(comp)) {
+                if (!plan.light) plan.light = l;
+            } else if (auto* s = dynamic_cast<const RenderSettings*>(comp)) {
+                if (!plan.settings) plan.settings = s;
+            }
+        }
+    });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    // World bounds once per renderer, shared by every camera.
+    struct Placed {
+        const MeshRenderer* r;
+        Mat4 model;
+        Vec3 centre;
+        float radius;
+        bool mirrored;
+        int layer;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(renderers.size());
+    for (const MeshRenderer* r : renderers) {
+        if (!r->mesh || r->mesh->indices.empty()) continue;
+        const Mat4 model = r->transform().world_matrix();
+        const Mesh& mesh = *r->mesh;
+        const Vec3 local_centre = 0.5f * (mesh.bounds_min + mesh.bounds_max);
+        const float local_radius = 0.5f * glm::length(mesh.bounds_max - mesh.bounds_min);
+        const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                      glm::length(Vec3(model[2]))});
+        placed.push_back({r, model, Vec3(model * Vec4(local_centre, 1.0f)), local_radius * scale,
+                          glm::determinant(glm::mat3(model)) < 0.0f, r->game_object().layer()});
+    }
+
+    for (const Camera* cam : cameras) {
+        CameraPass pass;
+        pass.camera = cam;
+        pass.viewport = viewport_pixels(cam->viewport, width, height);
+        if (pass.viewport.width <= 0 || pass.viewport.height <= 0) continue;
+        pass.view = cam->view_matrix();
+        pass.projection = cam->projection_matrix(static_cast<float>(pass.viewport.width) /
+                                                 static_cast<float>(pass.viewport.height));
+        pass.position = cam->transform().position();
+        const Frustum frustum(pass.projection * pass.view);
+        for (const Placed& p : placed) {
+            const float centre_distance = glm::length(p.centre - pass.position);
+            if (!cam->draws(p.layer, std::max(0.0f, centre_distance - p.radius))) continue;
+            if (!frustum.touches_sphere(p.centre, p.radius)) continue;
+            DrawItem item;
+            item.renderer = p.r;
+            item.mesh = p.r->mesh.get();
+            item.material = p.r->material ? p.r->material.get() : &default_material();
+            item.model = p.model;
+            item.distance = centre_distance;
+            item.blended = item.material->colour.w < 1.0f;
+            item.mirrored = p.mirrored;
+            pass.items.push_back(item);
+        }
+        std::stable_sort(pass.items.begin(), pass.items.end(),
+                         [](const DrawItem& a, const DrawItem& b) {
+                             if (a.blended != b.blended) return !a.blended;
+                             return a.blended ? a.distance > b.distance : a.distance < b.distance;
+                         });
+        plan.passes.push_back(std::move(pass));
+    }
+    return plan;
+}
+
+}  // namespace ondrivel

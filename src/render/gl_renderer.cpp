@@ -1,0 +1,404 @@
+#include "render/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <chrono>
+#include <cstddef>
+
+#include "render/frame_plan.h"
+#include "render/gl_program.h"
+#include "render/gl_resource_cache.h"
+
+namespace ondrivel {
+
+namespace {
+
+// Light and fog are worked out per vertex: on software GL the fragments are what costs, and
+// the low-poly world looks the same. Both happen in the engine's world space, so no axis
+// conversion is needed here.
+const char* kWorldVertex = R"(#version 330 core
+in vec3 a_position;
+in vec3 a_normal;
+in vec2 a_uv;
+in vec4 a_colour;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+uniform mat3 u_normal_matrix;
+uniform vec2 u_uv_offset;
+uniform vec2 u_uv_scale;
+uniform int u_lit;
+uniform vec3 u_light_direction;
+uniform vec3 u_light_colour;
+uniform vec3 u_ambient;
+uniform int u_fog;
+uniform vec2 u_fog_range;
+uniform vec3 u_camera;
+out vec2 v_uv;
+out vec2 v_uv2;
+out vec4 v_colour;
+out vec3 v_front_light;
+out vec3 v_back_light;
+out float v_fog;
+vec3 light_for(vec3 n) {
+    float diffuse = max(dot(n, -u_light_direction), 0.0);
+    // A touch of sky-versus-ground in the ambient keeps unlit sides from looking flat.
+    return u_ambient * (0.8 + 0.2 * n.y) + u_light_colour * diffuse;
+}
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_uv = a_uv * u_uv_scale + u_uv_offset;
+    v_uv2 = a_uv;
+    v_colour = a_colour;
+    v_front_light = vec3(1.0);
+    v_back_light = vec3(1.0);
+    if (u_lit != 0) {
+        vec3 n = normalize(u_normal_matrix * a_normal);
+        v_front_light = light_for(n);
+        v_back_light = light_for(-n);  // the inside of a double-sided surface
+    }
+    v_fog = 0.0;
+    if (u_fog != 0) {
+        float d = length(world.xyz - u_camera);
+        v_fog = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+    }
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* kWorldFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec2 v_uv2;
+in vec4 v_colour;
+in vec3 v_front_light;
+in vec3 v_back_light;
+in float v_fog;
+uniform vec4 u_colour;
+uniform sampler2D u_main;
+uniform sampler2D u_second;
+uniform int u_has_main;
+uniform int u_has_second;
+uniform vec3 u_fog_colour;
+out vec4 o_colour;
+void main() {
+    vec4 c = u_colour * v_colour;
+    if (u_has_main != 0) c *= texture(u_main, v_uv);
+    if (u_has_second != 0) c *= texture(u_second, v_uv2);
+    c.rgb *= gl_FrontFacing ? v_front_light : v_back_light;
+    c.rgb = mix(c.rgb, u_fog_colour, v_fog);
+    o_colour = c;
+}
+)";
+
+const char* kUiVertex = R"(#version 330 core
+in vec2 a_position;
+in vec2 a_uv;
+in vec4 a_colour;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_colour;
+void main() {
+    v_uv = a_uv;
+    v_colour = a_colour;
+    gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_colour;
+uniform sampler2D u_texture;
+uniform int u_mode;  // 0 colour, 1 texture, 2 coverage in red
+out vec4 o_colour;
+void main() {
+    vec4 c = v_colour;
+    if (u_mode == 1) c *= texture(u_texture, v_uv);
+    else if (u_mode == 2) c.a *= texture(u_texture, v_uv).r;
+    o_colour = c;
+}
+)";
+
+struct WorldUniforms {
+    GLint model, view_projection, normal_matrix, uv_offset, uv_scale, colour, main, second,
+        has_main, has_second, lit, light_direction, light_colour, ambient, fog, fog_colour,
+        fog_range, camera;
+};
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GlProgram world;
+    GlProgram ui;
+    WorldUniforms wu{};
+    GLint ui_screen = -1, ui_texture = -1, ui_mode = -1;
+    // The UI's vertices go round several buffers for the same reason streamed meshes do.
+    static constexpr int kUiSlots = 3;
+    GLuint ui_vao[kUiSlots] = {}, ui_vbo[kUiSlots] = {};
+    int ui_slot = 0;
+    std::vector<UiVertex> ui_vertices;
+    GlResourceCache cache;
+    UiSource ui_source;
+    Stats stats;
+    std::uint64_t frames = 0;
+    bool ready = false;
+
+    ~Impl() {
+        glDeleteBuffers(kUiSlots, ui_vbo);
+        glDeleteVertexArrays(kUiSlots, ui_vao);
+    }
+
+    void draw_pass(const CameraPass& pass, const FramePlan& plan);
+    void draw_ui(const UiDrawList& list, int width, int height);
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string& error) {
+    Impl& m = *impl_;
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) +
+                "." + std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    if (!m.world.build(kWorldVertex, kWorldFragment, error)) return false;
+    if (!m.ui.build(kUiVertex, kUiFragment, error)) return false;
+    GlProgram& w = m.world;
+    m.wu = WorldUniforms{w.uniform("u_model"),         w.uniform("u_view_projection"),
+                         w.uniform("u_normal_matrix"), w.uniform("u_uv_offset"),
+                         w.uniform("u_uv_scale"),      w.uniform("u_colour"),
+                         w.uniform("u_main"),          w.uniform("u_second"),
+                         w.uniform("u_has_main"),      w.uniform("u_has_second"),
+                         w.uniform("u_lit"),           w.uniform("u_light_direction"),
+                         w.uniform("u_light_colour"),  w.uniform("u_ambient"),
+                         w.uniform("u_fog"),           w.uniform("u_fog_colour"),
+                         w.uniform("u_fog_range"),     w.uniform("u_camera")};
+    m.ui_screen = m.ui.uniform("u_screen");
+    m.ui_texture = m.ui.uniform("u_texture");
+    m.ui_mode = m.ui.uniform("u_mode");
+    glUseProgram(w.id());
+    glUniform1i(m.wu.main, 0);
+    glUniform1i(m.wu.second, 1);
+    glUseProgram(m.ui.id());
+    glUniform1i(m.ui_texture, 0);
+    glUseProgram(0);
+
+    glGenVertexArrays(Impl::kUiSlots, m.ui_vao);
+    glGenBuffers(Impl::kUiSlots, m.ui_vbo);
+    for (int i = 0; i < Impl::kUiSlots; ++i) {
+        glBindVertexArray(m.ui_vao[i]);
+        glBindBuffer(GL_ARRAY_BUFFER, m.ui_vbo[i]);
+        const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, colour)));
+    }
+    glBindVertexArray(0);
+    m.ready = true;
+    return true;
+}
+
+void GlRenderer::set_ui_source(UiSource source) { impl_->ui_source = std::move(source); }
+
+const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats; }
+
+void GlRenderer::render(const Engine& engine, int width, int height) {
+    Impl& m = *impl_;
+    if (!m.ready || width <= 0 || height <= 0) return;
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    const int mesh_uploads = m.stats.mesh_uploads, texture_uploads = m.stats.texture_uploads;
+    m.stats = Stats{};
+    m.stats.mesh_uploads = mesh_uploads;
+    m.stats.texture_uploads = texture_uploads;
+
+    const FramePlan plan = plan_frame(engine, width, height);
+    const auto t1 = clock::now();
+    // Whatever no camera covers is black rather than last frame's leftovers.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glUseProgram(m.world.id());
+    for (const CameraPass& pass : plan.passes) m.draw_pass(pass, plan);
+    m.stats.cameras = static_cast<int>(plan.passes.size());
+
+    if (m.ui_source) {
+        if (const UiDrawList* list = m.ui_source(Vec2(width, height))) m.draw_ui(*list, width, height);
+    }
+    glUseProgram(0);
+    glBindVertexArray(0);
+
+    m.stats.mesh_uploads = m.cache.stats().mesh_uploads;
+    m.stats.texture_uploads = m.cache.stats().texture_uploads;
+    if (++m.frames % 120 == 0) m.cache.sweep();
+    m.stats.plan_seconds = std::chrono::duration<double>(t1 - t0).count();
+    m.stats.render_seconds = std::chrono::duration<double>(clock::now() - t0).count();
+}
+
+void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan) {
+    const PixelRect& r = pass.viewport;
+    const Camera& cam = *pass.camera;
+    glViewport(r.x, r.y, r.width, r.height);
+    glScissor(r.x, r.y, r.width, r.height);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (cam.clear_mode == ClearMode::SolidColour) {
+        glClearColor(cam.background.x, cam.background.y, cam.background.z, cam.background.w);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clear_mode == ClearMode::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    static const RenderSettings kNoSettings = [] {
+        RenderSettings s;
+        s.fog = false;
+        return s;
+    }();
+    const RenderSettings& look = plan.settings ? *plan.settings : kNoSettings;
+    Vec3 light_direction(0.0f, -1.0f, 0.0f), light_colour(0.0f);
+    if (plan.light) {
+        light_direction = glm::normalize(plan.light->transform().forward());
+        light_colour = plan.light->colour * plan.light->intensity;
+    }
+    const Mat4 view_projection = pass.projection * pass.view;
+    glUniformMatrix4fv(wu.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+    glUniform3fv(wu.light_direction, 1, glm::value_ptr(light_direction));
+    glUniform3fv(wu.light_colour, 1, glm::value_ptr(light_colour));
+    glUniform3fv(wu.ambient, 1, glm::value_ptr(look.ambient));
+    glUniform3fv(wu.fog_colour, 1, glm::value_ptr(look.fog_colour));
+    glUniform2f(wu.fog_range, look.fog_start, look.fog_end);
+    glUniform3fv(wu.camera, 1, glm::value_ptr(pass.position));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    bool blending = false;
+    for (const DrawItem& item : pass.items) {
+        const GlResourceCache::GpuMesh& gpu = cache.mesh(item.renderer->mesh);
+        if (gpu.index_count == 0) continue;
+        const Material& mat = *item.material;
+        if (item.blended != blending) {
+            blending = item.blended;
+            if (blending) {
+                glEnable(GL_BLEND);
+                glDepthMask(GL_FALSE);  // see-through things must not hide each other
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+        }
+        if (mat.double_sided) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        }
+        // The engine-to-GL view flips Z, which turns outward-wound triangles clockwise on screen;
+        // a mirroring model matrix flips them back.
+        glFrontFace(item.mirrored ? GL_CCW : GL_CW);
+
+        const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.model));
+        glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(wu.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+        glUniform2fv(wu.uv_offset, 1, glm::value_ptr(mat.texture_offset));
+        glUniform2fv(wu.uv_scale, 1, glm::value_ptr(mat.texture_scale));
+        glUniform4fv(wu.colour, 1, glm::value_ptr(mat.colour));
+        GLuint main = mat.main_texture ? cache.texture(mat.main_texture) : 0;
+        // "_Texture01" is a second layer multiplied in with the mesh's own coordinates (sky
+        // domes carry their day picture there).
+        const ImagePtr second_image = mat.texture("_Texture01");
+        GLuint second = second_image ? cache.texture(second_image) : 0;
+        glUniform1i(wu.has_main, main ? 1 : 0);
+        glUniform1i(wu.has_second, second ? 1 : 0);
+        if (main) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, main);
+        }
+        if (second) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, second);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glUniform1i(wu.lit, mat.unlit ? 0 : 1);
+        glUniform1i(wu.fog, (!mat.unlit && mat.fog && look.fog) ? 1 : 0);
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.index_count, GL_UNSIGNED_INT, nullptr);
+        ++stats.draw_calls;
+        stats.triangles += gpu.index_count / 3;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::Impl::draw_ui(const UiDrawList& list, int width, int height) {
+    ui_vertices.clear();
+    for (const UiBatch& b : list.batches)
+        ui_vertices.insert(ui_vertices.end(), b.vertices.begin(), b.vertices.end());
+    if (ui_vertices.empty()) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui.id());
+    glUniform2f(ui_screen, static_cast<float>(width), static_cast<float>(height));
+    ui_slot = (ui_slot + 1) % kUiSlots;
+    glBindVertexArray(ui_vao[ui_slot]);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo[ui_slot]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vertices.size() * sizeof(UiVertex)),
+                 ui_vertices.data(), GL_STREAM_DRAW);
+    GLint first = 0;
+    glActiveTexture(GL_TEXTURE0);
+    for (const UiBatch& b : list.batches) {
+        const auto count = static_cast<GLsizei>(b.vertices.size() / 3 * 3);
+        const auto stored = static_cast<GLint>(b.vertices.size());
+        if (count == 0) {
+            first += stored;
+            continue;
+        }
+        const GLuint tex = b.texture ? cache.texture(b.texture) : 0;
+        int mode = 0;
+        if (tex) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            mode = b.alpha_texture ? 2 : 1;
+        }
+        glUniform1i(ui_mode, mode);
+        glDrawArrays(GL_TRIANGLES, first, count);
+        first += stored;
+        ++stats.ui_batches;
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+Image GlRenderer::read_pixels(int width, int height) const {
+    Image img("screenshot", width, height);
+    if (width <= 0 || height <= 0) return img;
+    std::vector<std::uint8_t> raw(img.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL's row 0 is the bottom; images start at the top. A screenshot is opaque.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(raw.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                    img.rgba.data() + static_cast<std::size_t>(y) * row);
+    }
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+}  // namespace ondrivel

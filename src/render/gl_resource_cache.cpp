@@ -1,0 +1,156 @@
+#include "render/gl_resource_cache.h"
+
+#include <cstddef>
+
+namespace ondrivel {
+
+namespace {
+bool same_owner(const std::weak_ptr<Mesh>& w, const MeshPtr& p) {
+    return !w.owner_before(p) && !p.owner_before(w);
+}
+bool same_owner(const std::weak_ptr<Image>& w, const ImagePtr& p) {
+    return !w.owner_before(p) && !p.owner_before(w);
+}
+}  // namespace
+
+GlResourceCache::~GlResourceCache() {
+    for (auto& [_, e] : meshes_) release(e);
+    for (auto& [_, e] : textures_) release(e);
+}
+
+void GlResourceCache::release(MeshEntry& e) {
+    for (GpuMesh& g : e.slots) {
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.ebo) glDeleteBuffers(1, &g.ebo);
+        g = GpuMesh{};
+    }
+}
+
+void GlResourceCache::release(TextureEntry& e) {
+    if (e.id) glDeleteTextures(1, &e.id);
+    e.id = 0;
+}
+
+const GlResourceCache::GpuMesh& GlResourceCache::mesh(const MeshPtr& mesh) {
+    auto [it, fresh] = meshes_.try_emplace(mesh.get());
+    MeshEntry& e = it->second;
+    if (!fresh && (e.owner.expired() || !same_owner(e.owner, mesh))) {
+        release(e);  // another mesh now lives at this address
+        e = MeshEntry{};
+        fresh = true;
+    }
+    if (fresh) e.owner = mesh;
+    if (fresh || e.version != mesh->version) upload(e, *mesh);
+    return e.slots[e.current];
+}
+
+void GlResourceCache::upload(MeshEntry& e, const Mesh& m) {
+    ++stats_.mesh_uploads;
+    const bool first = e.version == 0;
+    e.version = m.version;
+    if (m.dynamic && !first) e.current = (e.current + 1) % kStreamSlots;
+    GpuMesh& gpu = e.slots[e.current];
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ebo);
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, colour)));
+    } else {
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    }
+    // Indices past the vertices would read outside the buffer: a bad mesh draws nothing.
+    std::size_t usable = m.indices.size() / 3 * 3;
+    for (std::uint32_t i : m.indices)
+        if (i >= m.vertices.size()) usable = 0;
+    const GLenum usage = m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
+                 m.vertices.data(), usage);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(usable * sizeof(std::uint32_t)),
+                 usable ? m.indices.data() : nullptr, usage);
+    gpu.index_count = static_cast<GLsizei>(usable);
+    glBindVertexArray(0);
+}
+
+GLuint GlResourceCache::texture(const ImagePtr& image) {
+    auto [it, fresh] = textures_.try_emplace(image.get());
+    TextureEntry& e = it->second;
+    if (!fresh && (e.owner.expired() || !same_owner(e.owner, image))) {
+        release(e);
+        e = TextureEntry{};
+        fresh = true;
+    }
+    if (fresh) e.owner = image;
+    if (fresh || e.version != image->version) upload(e, *image);
+    return e.id;
+}
+
+void GlResourceCache::upload(TextureEntry& e, const Image& img) {
+    ++stats_.texture_uploads;
+    e.version = img.version;
+    const std::size_t need = static_cast<std::size_t>(img.width) * img.height * 4;
+    if (img.width <= 0 || img.height <= 0 || img.rgba.size() < need) {
+        release(e);
+        return;
+    }
+    if (!e.id) glGenTextures(1, &e.id);
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (e.width == img.width && e.height == img.height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        img.rgba.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, img.rgba.data());
+        e.width = img.width;
+        e.height = img.height;
+    }
+    const GLint wrap = img.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (img.smooth) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+}
+
+void GlResourceCache::sweep() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.owner.expired()) {
+            release(it->second);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owner.expired()) {
+            release(it->second);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace ondrivel

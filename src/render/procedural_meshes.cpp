@@ -1,0 +1,290 @@
+// Procedural meshes. Every triangle is wound so that (b - a) x (c - a) points to the side its
+// vertex normals point to, which is the side drawn; building through tri() keeps that true
+// without working out each winding by hand.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/render.h"
+
+namespace ondrivel::meshes {
+
+namespace {
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+std::uint32_t vert(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
+    m.vertices.push_back(Vertex{p, n, uv, Vec4(1.0f)});
+    return static_cast<std::uint32_t>(m.vertices.size() - 1);
+}
+
+void tri(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const Vec3& pa = m.vertices[a].position;
+    const Vec3 face = glm::cross(m.vertices[b].position - pa, m.vertices[c].position - pa);
+    if (glm::dot(face, face) < 1e-20f) return;  // degenerate: nothing to draw
+    const Vec3 want = m.vertices[a].normal + m.vertices[b].normal + m.vertices[c].normal;
+    if (glm::dot(face, want) < 0.0f) std::swap(b, c);
+    m.indices.insert(m.indices.end(), {a, b, c});
+}
+
+// a b
+// d c  (any order around the quad)
+void quad(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    tri(m, a, b, c);
+    tri(m, a, c, d);
+}
+
+MeshPtr finish(Mesh&& m, const char* name) {
+    m.name = name;
+    m.recompute_bounds();
+    return std::make_shared<Mesh>(std::move(m));
+}
+
+int at_least(int v, int lo) { return std::max(v, lo); }
+
+// A disc of `segments` around +Y at height y, facing `up` (or down).
+void cap(Mesh& m, float radius, float y, int segments, bool up) {
+    const Vec3 n(0.0f, up ? 1.0f : -1.0f, 0.0f);
+    const std::uint32_t centre = vert(m, Vec3(0.0f, y, 0.0f), n, Vec2(0.5f));
+    std::uint32_t prev = 0;
+    for (int s = 0; s <= segments; ++s) {
+        const float a = kTwoPi * static_cast<float>(s) / static_cast<float>(segments);
+        const Vec3 p(radius * std::sin(a), y, radius * std::cos(a));
+        const std::uint32_t v =
+            vert(m, p, n, Vec2(0.5f + 0.5f * std::sin(a), 0.5f - 0.5f * std::cos(a)));
+        if (s > 0) tri(m, centre, prev, v);
+        prev = v;
+    }
+}
+
+}  // namespace
+
+MeshPtr box(Vec3 size) {
+    Mesh m;
+    const Vec3 h = size * 0.5f;
+    struct Face {
+        Vec3 n, up;
+    };
+    const Face faces[] = {{{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}},
+                          {{0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, -1}}};
+    for (const Face& f : faces) {
+        // Texture right as seen from outside in the engine's left-handed frame.
+        const Vec3 right = glm::cross(f.n, f.up);
+        auto corner = [&](float u, float v) {
+            const Vec3 p = (f.n + right * (2.0f * u - 1.0f) + f.up * (1.0f - 2.0f * v)) * h;
+            return vert(m, p, f.n, Vec2(u, v));
+        };
+        quad(m, corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1));
+    }
+    return finish(std::move(m), "box");
+}
+
+MeshPtr cylinder(float radius, float height, int segments) {
+    segments = at_least(segments, 3);
+    Mesh m;
+    for (int s = 0; s < segments; ++s) {
+        const float u0 = static_cast<float>(s) / static_cast<float>(segments);
+        const float u1 = static_cast<float>(s + 1) / static_cast<float>(segments);
+        const Vec3 n0(std::sin(kTwoPi * u0), 0.0f, std::cos(kTwoPi * u0));
+        const Vec3 n1(std::sin(kTwoPi * u1), 0.0f, std::cos(kTwoPi * u1));
+        const std::uint32_t a = vert(m, n0 * radius, n0, Vec2(u0, 1.0f));
+        const std::uint32_t b = vert(m, n1 * radius, n1, Vec2(u1, 1.0f));
+        const std::uint32_t c = vert(m, n1 * radius + Vec3(0, height, 0), n1, Vec2(u1, 0.0f));
+        const std::uint32_t d = vert(m, n0 * radius + Vec3(0, height, 0), n0, Vec2(u0, 0.0f));
+        quad(m, a, b, c, d);
+    }
+    cap(m, radius, height, segments, true);
+    cap(m, radius, 0.0f, segments, false);
+    return finish(std::move(m), "cylinder");
+}
+
+MeshPtr cone(float radius, float height, int segments) {
+    segments = at_least(segments, 3);
+    Mesh m;
+    const float slant = std::sqrt(radius * radius + height * height);
+    const float ny = slant > 0.0f ? radius / slant : 0.0f;
+    const float nr = slant > 0.0f ? height / slant : 1.0f;
+    for (int s = 0; s < segments; ++s) {
+        const float u0 = static_cast<float>(s) / static_cast<float>(segments);
+        const float u1 = static_cast<float>(s + 1) / static_cast<float>(segments);
+        const float um = 0.5f * (u0 + u1);
+        auto dir = [](float u) { return Vec3(std::sin(kTwoPi * u), 0.0f, std::cos(kTwoPi * u)); };
+        const Vec3 d0 = dir(u0), d1 = dir(u1), dm = dir(um);
+        const std::uint32_t a = vert(m, d0 * radius, d0 * nr + Vec3(0, ny, 0), Vec2(u0, 1.0f));
+        const std::uint32_t b = vert(m, d1 * radius, d1 * nr + Vec3(0, ny, 0), Vec2(u1, 1.0f));
+        // One apex vertex per segment so each side face gets a normal of its own direction.
+        const std::uint32_t apex =
+            vert(m, Vec3(0, height, 0), dm * nr + Vec3(0, ny, 0), Vec2(um, 0.0f));
+        tri(m, a, b, apex);
+    }
+    cap(m, radius, 0.0f, segments, false);
+    return finish(std::move(m), "cone");
+}
+
+namespace {
+Mesh uv_sphere(float radius, int segments, int rings, bool inward) {
+    segments = at_least(segments, 3);
+    rings = at_least(rings, 2);
+    Mesh m;
+    const int row = segments + 1;
+    for (int i = 0; i <= rings; ++i) {
+        const float v = static_cast<float>(i) / static_cast<float>(rings);
+        const float phi = kPi * v;
+        for (int s = 0; s <= segments; ++s) {
+            const float u = static_cast<float>(s) / static_cast<float>(segments);
+            const float theta = kTwoPi * u;
+            const Vec3 n(std::sin(phi) * std::sin(theta), std::cos(phi),
+                         std::sin(phi) * std::cos(theta));
+            vert(m, n * radius, inward ? -n : n, Vec2(u, v));
+        }
+    }
+    for (int i = 0; i < rings; ++i) {
+        for (int s = 0; s < segments; ++s) {
+            const auto a = static_cast<std::uint32_t>(i * row + s);
+            const auto b = a + 1;
+            const auto c = a + static_cast<std::uint32_t>(row) + 1;
+            const auto d = a + static_cast<std::uint32_t>(row);
+            if (i > 0) tri(m, a, b, c);          // the top row meets at the pole
+            if (i < rings - 1) tri(m, a, c, d);  // and so does the bottom row
+        }
+    }
+    return m;
+}
+}  // namespace
+
+MeshPtr sphere(float radius, int segments, int rings) {
+    return finish(uv_sphere(radius, segments, rings, false), "sphere");
+}
+
+MeshPtr sky_dome(float radius, int segments, int rings) {
+    // A whole inverted sphere, v = 0 at the zenith, so a vertical gradient maps sky to horizon.
+    return finish(uv_sphere(radius, segments, rings, true), "sky_dome");
+}
+
+MeshPtr torus(float radius, float tube, int segments, int sides) {
+    segments = at_least(segments, 3);
+    sides = at_least(sides, 3);
+    Mesh m;
+    const int row = sides + 1;
+    for (int s = 0; s <= segments; ++s) {
+        const float u = static_cast<float>(s) / static_cast<float>(segments);
+        const Vec3 radial(std::cos(kTwoPi * u), std::sin(kTwoPi * u), 0.0f);
+        for (int k = 0; k <= sides; ++k) {
+            const float v = static_cast<float>(k) / static_cast<float>(sides);
+            const Vec3 n = radial * std::cos(kTwoPi * v) + Vec3(0, 0, std::sin(kTwoPi * v));
+            vert(m, radial * radius + n * tube, n, Vec2(u, v));
+        }
+    }
+    for (int s = 0; s < segments; ++s) {
+        for (int k = 0; k < sides; ++k) {
+            const auto a = static_cast<std::uint32_t>(s * row + k);
+            quad(m, a, a + 1, a + 1 + static_cast<std::uint32_t>(row),
+                 a + static_cast<std::uint32_t>(row));
+        }
+    }
+    return finish(std::move(m), "torus");
+}
+
+MeshPtr grid_plane(float size, int cells) {
+    cells = std::clamp(cells, 1, 1024);
+    Mesh m;
+    const float half = size * 0.5f;
+    const float step = size / static_cast<float>(cells);
+    const int row = cells + 1;
+    for (int j = 0; j <= cells; ++j) {
+        for (int i = 0; i <= cells; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(cells);
+            const float v = static_cast<float>(j) / static_cast<float>(cells);
+            // +Z is the top of the texture, as on a map.
+            vert(m, Vec3(-half + step * static_cast<float>(i), 0.0f, -half + step * static_cast<float>(j)),
+                 Vec3(0, 1, 0), Vec2(u, 1.0f - v));
+        }
+    }
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const auto a = static_cast<std::uint32_t>(j * row + i);
+            quad(m, a, a + 1, a + 1 + static_cast<std::uint32_t>(row),
+                 a + static_cast<std::uint32_t>(row));
+        }
+    }
+    return finish(std::move(m), "grid_plane");
+}
+
+MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, float cell) {
+    Mesh m;
+    m.name = "heightfield";
+    if (columns < 2 || rows < 2 ||
+        heights.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) ||
+        static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) > (1u << 24)) {
+        return std::make_shared<Mesh>(std::move(m));  // nothing sensible to build
+    }
+    auto h = [&](int c, int r) {
+        c = std::clamp(c, 0, columns - 1);
+        r = std::clamp(r, 0, rows - 1);
+        return heights[static_cast<std::size_t>(r) * columns + c];
+    };
+    m.vertices.reserve(static_cast<std::size_t>(columns) * rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            // Central differences (one-sided at the border) for a smooth normal.
+            const float dx = (h(c + 1, r) - h(c - 1, r)) /
+                             (cell * static_cast<float>(std::min(c + 1, columns - 1) - std::max(c - 1, 0)));
+            const float dz = (h(c, r + 1) - h(c, r - 1)) /
+                             (cell * static_cast<float>(std::min(r + 1, rows - 1) - std::max(r - 1, 0)));
+            const Vec3 n = glm::normalize(Vec3(-dx, 1.0f, -dz));
+            vert(m, Vec3(cell * static_cast<float>(c), h(c, r), cell * static_cast<float>(r)), n,
+                 Vec2(static_cast<float>(c) / static_cast<float>(columns - 1),
+                      1.0f - static_cast<float>(r) / static_cast<float>(rows - 1)));
+        }
+    }
+    m.indices.reserve(static_cast<std::size_t>(columns - 1) * (rows - 1) * 6);
+    for (int r = 0; r + 1 < rows; ++r) {
+        for (int c = 0; c + 1 < columns; ++c) {
+            const auto a = static_cast<std::uint32_t>(r * columns + c);
+            const auto cols = static_cast<std::uint32_t>(columns);
+            // Wound toward +Y directly: steep cells must not be flipped by their normals.
+            m.indices.insert(m.indices.end(), {a, a + cols, a + 1, a + 1, a + cols, a + cols + 1});
+        }
+    }
+    m.recompute_bounds();
+    return std::make_shared<Mesh>(std::move(m));
+}
+
+}  // namespace ondrivel::meshes
+
+namespace ondrivel::meshes {
+
+std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells) {
+    std::vector<MeshPtr> out;
+    if (columns < 2 || rows < 2 || cells < 1 ||
+        field.vertices.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {
+        return out;
+    }
+    for (int r0 = 0; r0 + 1 < rows; r0 += cells) {
+        for (int c0 = 0; c0 + 1 < columns; c0 += cells) {
+            const int r1 = std::min(r0 + cells, rows - 1), c1 = std::min(c0 + cells, columns - 1);
+            const int w = c1 - c0 + 1;
+            auto patch = std::make_shared<Mesh>();
+            patch->name = field.name + "_patch";
+            patch->dynamic = field.dynamic;
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    patch->vertices.push_back(field.vertices[static_cast<std::size_t>(r) * columns + c]);
+            for (int r = 0; r < r1 - r0; ++r) {
+                for (int c = 0; c < c1 - c0; ++c) {
+                    const auto a = static_cast<std::uint32_t>(r * w + c);
+                    const auto cols = static_cast<std::uint32_t>(w);
+                    patch->indices.insert(patch->indices.end(),
+                                          {a, a + cols, a + 1, a + 1, a + cols, a + cols + 1});
+                }
+            }
+            patch->recompute_bounds();
+            out.push_back(std::move(patch));
+        }
+    }
+    return out;
+}
+
+}  // namespace ondrivel::meshes

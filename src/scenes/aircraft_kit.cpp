@@ -1,0 +1,62 @@
+#include "scenes/aircraft_kit.h"
+
+#include "aircraft/aeroplane_models.h"
+#include "aircraft/aeroplane_parts.h"
+#include "aircraft/aeroplane_user_control.h"
+#include "aircraft/flight_model.h"
+#include "aircraft/follow_camera.h"
+#include "aircraft/mini_map.h"
+#include "mission/ControlMapping.h"
+#include "objectives/parkPlane.h"
+#include "platform/render.h"
+
+namespace ondrivel {
+
+namespace {
+
+// The game's mapping on the package's user-input script. The mapping works in the game's signs
+// (pitch positive nose down); the flight model's pitch is positive nose up.
+FlightInputs game_mapping(Input& input, const FlightModel& model, const AeroplaneUserControl& control) {
+    ControlMapping map;
+    map.max_roll_angle = control.max_roll_angle;
+    map.max_pitch_angle = control.max_pitch_angle;
+    FlightInputs in = map.NewControls(input, model.roll_angle(), -model.pitch_angle());
+    in.pitch = -in.pitch;
+    return in;
+}
+
+}  // namespace
+
+std::vector<Template> make_player_templates(Engine& engine) {
+    auto planes = make_aeroplane_templates(engine);
+    for (auto& plane : planes) {
+        if (!plane) continue;
+        if (auto* control = plane->get_component<AeroplaneUserControl>()) control->mapping = game_mapping;
+        auto* parts = plane->get_component<AeroplaneParts>();
+        auto& zone = plane->add_component<parkPlane>();
+        if (parts) {
+            // The zone component spins the propellers with the forward speed.
+            parts->spin_propellers = false;
+            zone.Fire = parts->fire;
+            zone.Pro = parts->propellers;
+            zone.ISPropeller = !parts->propellers.empty();
+            zone.Pro2 = parts->propellers.size() == 2;
+            zone.Pro4 = parts->propellers.size() == 4;
+        }
+    }
+    return planes;
+}
+
+GameObject& build_camera_rig(Engine& engine) {
+    auto& rig = engine.create_object("MainCamera");
+    auto& cam = rig.add_component<Camera>();
+    cam.field_of_view = 60.0f;
+    cam.far_plane = 9000.0f;
+    cam.depth = 0.0f;
+    rig.add_component<FollowCamera>();
+    return rig;
+}
+
+GameObject& build_minimap(Engine& engine) { return build_mini_map(engine); }
+
+}  // namespace ondrivel

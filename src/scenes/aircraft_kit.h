@@ -1,0 +1,18 @@
+#pragma once
+// What the gameplay and menu scenes take from the aeroplane package: the ten aeroplane
+// templates (with the mission's control mapping and zone component on each), the chase camera
+// rig and the mini-map.
+
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace ondrivel {
+
+std::vector<Template> make_player_templates(Engine& engine);
+// The main camera on a rig with the follow camera; its target is the spawned aeroplane.
+GameObject& build_camera_rig(Engine& engine);
+// The mini-map root; child 1 carries the canvas that the controller switches.
+GameObject& build_minimap(Engine& engine);
+
+}  // namespace ondrivel

@@ -1,0 +1,53 @@
+#include "scenes/gameplay_scene.h"
+
+#include "frontend/StorePage.h"
+#include "mission/GameManager.h"
+#include "mission/MissionTemplate.h"
+#include "platform/audio.h"
+#include "scenes/aircraft_kit.h"
+#include "scenes/effects.h"
+#include "scenes/gameplay_hud.h"
+#include "scenes/mission_builder.h"
+#include "scenes/scenery_builder.h"
+
+namespace ondrivel {
+
+void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets) {
+    build_sky_and_light(engine);
+    auto& hills = build_scenery(engine, Scenery::Hills);
+    auto& beach = build_scenery(engine, Scenery::Beach);
+    auto& airport = build_mission_16_airport(engine);
+
+    auto& controller = engine.create_object("GameManager");
+    auto& gm = controller.add_component<GameManager>();
+    gm.hills_Env = hills;
+    gm.beach_env = beach;
+    gm.mission_16_airport = airport;
+    auto* store = engine.service<StorePageSetting>();
+    gm.store_url = store ? store->url : store_page_url();
+
+    for (int level = 1; level <= 20; ++level) {
+        const auto loaded = load_mission_template(mission_file(assets, level), level);
+        gm.Missions.push_back(loaded.data ? build_mission_template(engine, *loaded.data) : nullptr);
+        gm.MissionErrors.push_back(loaded.error);
+    }
+    gm.Player = make_player_templates(engine);
+    gm.WaterSplash = make_water_splash(engine);
+
+    auto& speaker = engine.create_object("Audio");
+    gm.source = speaker.add_component<AudioSource>();
+    if (auto* audio = engine.service<Audio>()) {
+        gm.button_sound = audio->clip("click");
+        gm.pickupSound = audio->clip("pickup");
+        gm.failClicp = audio->clip("failure");
+    }
+
+    build_camera_rig(engine);
+    gm.MiniMap = build_minimap(engine);
+    auto& ad = engine.create_object("AdObject");
+    ad.set_active(false);
+    gm.AdObject = ad;
+    build_gameplay_ui(engine, gm);
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,474 @@
+#include "scenes/menu_scene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "aircraft/aeroplane_models.h"
+#include "aircraft/flight_model.h"
+
+#include "frontend/GarageCatalogue.h"
+#include "frontend/StorePage.h"
+#include "frontend/Vehicle_selection.h"
+#include "frontend/menu_icons.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/text_animator.h"
+#include "platform/ui.h"
+
+namespace ondrivel {
+
+namespace {
+
+const Vec4 kNight{0.05f, 0.08f, 0.16f, 1.0f};
+const Vec4 kCard{0.07f, 0.1f, 0.19f, 0.88f};
+const Vec4 kVeil{0.0f, 0.0f, 0.0f, 0.62f};
+const Vec4 kOrange{0.96f, 0.52f, 0.12f, 1.0f};
+const Vec4 kGreen{0.18f, 0.66f, 0.34f, 1.0f};
+const Vec4 kBlue{0.16f, 0.42f, 0.78f, 1.0f};
+const Vec4 kSlate{0.24f, 0.29f, 0.4f, 1.0f};
+const Vec4 kRed{0.78f, 0.16f, 0.16f, 1.0f};
+const Vec4 kGold{1.0f, 0.8f, 0.22f, 1.0f};
+const Vec4 kMuted{0.74f, 0.79f, 0.9f, 1.0f};
+const Vec4 kTrack{1.0f, 1.0f, 1.0f, 0.14f};
+
+// ---- The aeroplanes on show ----
+
+// The longest side a model may take on the turntable, so the big four-engined ones fit too.
+constexpr float kShowSize = 7.6f;
+constexpr float kTurntableTop = 0.25f;
+
+// Idles the propellers of the model on show: it ticks only while its model is shown.
+class IdlePropeller : public Behaviour<IdlePropeller> {
+  public:
+    IdlePropeller() : Behaviour(kUpdate) {}
+    float degrees_per_second = 720.0f;
+    void update() override {
+        transform().rotate(
+            Vec3(0.0f, 0.0f, degrees_per_second * static_cast<float>(time().delta_time())));
+    }
+};
+
+// The looks of catalogue aeroplane `number` for the turntable: the flying template's visible
+// parts only (no bodies, colliders or controls), scaled to fit and standing on its wheels.
+GameObject& show_model(Engine& engine, GameObject& parent, int number, std::string& name) {
+    Template plane = make_aeroplane_template(engine, number);
+    GameObject& model = engine.create_object("Aeroplane" + std::to_string(number), &parent);
+    name = plane ? plane->name() : std::string();
+    if (!plane) return model;
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& part : plane->children()) {
+        if (part->name() == "Fire") continue;
+        GameObject& copy = engine.instantiate(*part, &model);
+        copy.transform().set_local_position(part->transform().local_position());
+        copy.transform().set_local_rotation(part->transform().local_rotation());
+        if (part->name().rfind("Propeller", 0) == 0) copy.add_component<IdlePropeller>();
+        if (auto* r = part->get_component<MeshRenderer>(); r && r->mesh) {
+            lo = glm::min(lo, part->transform().local_position() + r->mesh->bounds_min);
+            hi = glm::max(hi, part->transform().local_position() + r->mesh->bounds_max);
+        }
+    }
+    const Vec3 extent = hi - lo;
+    const float longest = std::max(extent.x, extent.z);
+    const float scale = longest > 0.0f ? kShowSize / longest : 1.0f;
+    const auto* flight = plane->get_component<FlightModel>();
+    const float gear = flight ? flight->gear_height : -lo.y;
+    model.transform().set_local_scale(Vec3(scale));
+    model.transform().set_position(Vec3(0.0f, kTurntableTop + gear * scale, 0.0f));
+    model.transform().set_euler_angles(Vec3(0.0f, 20.0f, 0.0f));
+    return model;
+}
+
+// ---- UI helpers ----
+
+Text& text_of(GameObject& o) {
+    return *o.get_component<Text>();
+}
+
+// Calls `op` on the controller while it lives.
+template <class F>
+std::function<void()> on(Vehicle_selection& vs, F op) {
+    return [ref = Ref<Vehicle_selection>(vs), op] {
+        if (Vehicle_selection* c = ref.get()) op(*c);
+    };
+}
+
+GameObject& button(GameObject& parent, const std::string& name, const std::string& text,
+                   Vec2 anchor, Vec2 position, Vec2 size, std::function<void()> fn, Vec4 colour,
+                   float font = 30.0f) {
+    GameObject& b = ui::button(parent, name, text, anchor, position, size, std::move(fn), colour);
+    if (GameObject* t = b.find_child("Text")) text_of(*t).font_size = font;
+    return b;
+}
+
+GameObject& icon(GameObject& parent, const std::string& name, ImagePtr sprite, Vec2 anchor,
+                 Vec2 position, Vec2 size, Vec4 colour) {
+    GameObject& o = ui::image(parent, name, anchor, position, size, colour);
+    auto* img = o.get_component<UiImage>();
+    img->sprite = std::move(sprite);
+    img->preserve_aspect = true;
+    img->raycast_target = false;
+    return o;
+}
+
+GameObject& clear_panel(GameObject& parent, const std::string& name) {
+    GameObject& p = ui::panel(parent, name, Vec4(0.0f));
+    p.get_component<UiImage>()->raycast_target = false;
+    return p;
+}
+
+// A modal card over a veil that keeps presses off what lies beneath.
+GameObject& modal(GameObject& parent, const std::string& name, Vec2 size, GameObject** card_out) {
+    GameObject& veil = ui::panel(parent, name, kVeil);
+    *card_out =
+        &ui::image(veil, "Card", Vec2(0.5f), Vec2(0.0f), size, Vec4(0.09f, 0.13f, 0.24f, 0.98f));
+    return veil;
+}
+
+GameObject& heading(GameObject& parent, const std::string& name, const std::string& text,
+                    Vec2 anchor, Vec2 position, Vec2 size, float font,
+                    TextAnchor align = TextAnchor::MiddleCenter) {
+    GameObject& l = ui::label(parent, name, text, anchor, position, size, font);
+    text_of(l).bold = true;
+    text_of(l).shadow = true;
+    text_of(l).alignment = align;
+    return l;
+}
+
+// Fills its bar over `seconds` of real time each time it is shown: the dummy loading screen.
+class LoadingBar : public Behaviour<LoadingBar> {
+  public:
+    LoadingBar() : Behaviour(kUpdate) {}
+    Ref<UiImage> bar;
+    double seconds = 5.0;
+    void on_enable() override { elapsed_ = 0.0; }
+    void update() override {
+        elapsed_ += time().unscaled_delta_time();
+        if (UiImage* b = bar.get()) b->set_fill_amount(static_cast<float>(elapsed_ / seconds));
+    }
+    void visit_refs(RefVisitor& v) override { v(bar); }
+
+  private:
+    double elapsed_ = 0.0;
+};
+
+GameObject& bar_row(GameObject& card, const std::string& caption, const std::string& field, float y,
+                    Vec4 colour, Ref<UiImage>& out) {
+    GameObject& l = ui::label(card, field + "Caption", caption, Vec2(0.0f, 1.0f), Vec2(24.0f, y),
+                              Vec2(150.0f, 36.0f), 22.0f, kMuted);
+    text_of(l).alignment = TextAnchor::MiddleLeft;
+    text_of(l).bold = true;
+    GameObject& track = ui::image(card, field + "Track", Vec2(0.0f, 1.0f), Vec2(166.0f, y - 8.0f),
+                                  Vec2(230.0f, 20.0f), kTrack);
+    GameObject& fill =
+        ui::image(track, field, Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(230.0f, 20.0f), colour);
+    auto* img = fill.get_component<UiImage>();
+    img->type = UiImageType::Filled;
+    img->fill_method = FillMethod::Horizontal;
+    img->fill_origin = FillOrigin::Left;
+    img->set_fill_amount(0.0f);
+    out = Ref<UiImage>(*img);
+    return fill;
+}
+
+// ---- The scene's parts ----
+
+void build_world(Engine& engine, Vehicle_selection& vs) {
+    GameObject& sun = engine.create_object("Sun");
+    sun.add_component<Light>().intensity = 1.1f;
+    sun.transform().set_euler_angles(Vec3(50.0f, 150.0f, 0.0f));
+    auto& look = engine.create_object("RenderSettings").add_component<RenderSettings>();
+    look.ambient = Vec3(0.42f, 0.45f, 0.55f);
+    look.fog_colour = Vec3(kNight);
+    look.fog_start = 30.0f;
+    look.fog_end = 140.0f;
+
+    auto floor_mat = std::make_shared<Material>();
+    floor_mat->name = "HangarFloor";
+    floor_mat->main_texture =
+        textures::checker(256, Vec4(0.2f, 0.23f, 0.3f, 1), Vec4(0.24f, 0.27f, 0.34f, 1), 16);
+    floor_mat->texture_scale = Vec2(10.0f);
+    engine.create_object("Floor").add_component<MeshRenderer>(meshes::grid_plane(400.0f, 8),
+                                                              floor_mat);
+
+    auto metal = std::make_shared<Material>();
+    metal->name = "Turntable";
+    metal->colour = Vec4(0.55f, 0.58f, 0.64f, 1.0f);
+    engine.create_object("Turntable")
+        .add_component<MeshRenderer>(meshes::cylinder(4.0f, 0.25f, 64), metal);
+    auto glow = std::make_shared<Material>();
+    glow->name = "TurntableRim";
+    glow->colour = kOrange;
+    glow->unlit = true;
+    GameObject& rim = engine.create_object("TurntableRim");
+    rim.add_component<MeshRenderer>(meshes::torus(4.0f, 0.06f, 96, 8), glow);
+    rim.transform().set_position(Vec3(0.0f, 0.25f, 0.0f));
+    rim.transform().set_euler_angles(Vec3(90.0f, 0.0f, 0.0f));
+
+    GameObject& lookat = engine.create_object("player_lookat");
+    lookat.transform().set_position(Vec3(0.0f, 1.2f, 0.0f));
+    vs.player_lookat = Ref<GameObject>(lookat);
+
+    GameObject& hangar = engine.create_object("cars_in_garage");
+    for (int n = 0; n < garage::kAeroplaneCount; ++n) {
+        std::string name;
+        GameObject& model = show_model(engine, hangar, n, name);
+        model.set_active(false);  // the controller shows the one on show
+        vs.cars_in_garage.emplace_back(model);
+        vs.car_names.push_back(std::move(name));
+    }
+}
+
+void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
+    GameObject& menu = clear_panel(canvas, "MainMenuPanel");
+    vs.MainMenuPanel = Ref<GameObject>(menu);
+    GameObject& side = ui::image(menu, "Sidebar", Vec2(0.0f, 0.5f), Vec2(0.0f),
+                                 Vec2(520.0f, 720.0f), Vec4(0.03f, 0.05f, 0.12f, 0.72f));
+    side.get_component<UiImage>()->raycast_target = false;
+    heading(menu, "Title", "ONDRIVEL", Vec2(0.0f, 1.0f), Vec2(56.0f, -110.0f), Vec2(460.0f, 100.0f),
+            84.0f, TextAnchor::MiddleLeft);
+    GameObject& tag =
+        ui::label(menu, "Tagline", "Twenty missions over hills and sea", Vec2(0.0f, 1.0f),
+                  Vec2(60.0f, -200.0f), Vec2(440.0f, 36.0f), 24.0f, kMuted);
+    text_of(tag).alignment = TextAnchor::MiddleLeft;
+
+    const Vec2 left(0.0f, 0.5f);
+    button(menu, "Menu_To_Garage", "PLAY", left, Vec2(60.0f, 20.0f), Vec2(400.0f, 92.0f),
+           on(vs, [](Vehicle_selection& c) { c.Menu_To_Garage(); }), kOrange, 40.0f);
+    button(menu, "reward_panel_open", "FREE COINS", left, Vec2(60.0f, -90.0f), Vec2(400.0f, 68.0f),
+           on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), kGreen);
+    button(menu, "RateUs", "RATE US", left, Vec2(60.0f, -176.0f), Vec2(400.0f, 68.0f),
+           on(vs, [](Vehicle_selection& c) { c.RateUs(); }), kBlue);
+    button(menu, "Quit", "QUIT", left, Vec2(60.0f, -262.0f), Vec2(400.0f, 68.0f),
+           on(vs, [](Vehicle_selection& c) { c.Quit(); }), kSlate);
+
+    GameObject& sound = ui::image(menu, "Sound_set", Vec2(1.0f, 0.0f), Vec2(-32.0f, 32.0f),
+                                  Vec2(88.0f, 88.0f), kSlate);
+    auto& sb = sound.add_component<Button>();
+    sb.target_graphic = Ref<Graphic>(sound.get_component<UiImage>());
+    sb.on_click = on(vs, [](Vehicle_selection& c) { c.Sound_set(); });
+    icon(sound, "Speaker", icons::speaker(), Vec2(0.5f), Vec2(0.0f), Vec2(64.0f, 64.0f),
+         Vec4(1.0f));
+    GameObject& off =
+        icon(sound, "SoundOff", icons::slash(), Vec2(0.5f), Vec2(0.0f), Vec2(72.0f, 72.0f), kRed);
+    off.set_active(false);  // sound is on unless the store says 0
+    vs.SoundOff = Ref<GameObject>(off);
+}
+
+void build_garage(GameObject& canvas, Vehicle_selection& vs) {
+    GameObject& garage_panel = clear_panel(canvas, "VehicleSelectionPanel");
+    vs.VehicleSelectionPanel = Ref<GameObject>(garage_panel);
+    garage_panel.set_active(false);
+
+    button(garage_panel, "Back_garage_to_menu", "BACK", Vec2(0.0f, 1.0f), Vec2(24.0f, -90.0f),
+           Vec2(140.0f, 60.0f), on(vs, [](Vehicle_selection& c) { c.Back_garage_to_menu(); }),
+           kSlate, 26.0f);
+    heading(garage_panel, "GarageTitle", "GARAGE", Vec2(0.0f, 1.0f), Vec2(190.0f, -86.0f),
+            Vec2(300.0f, 68.0f), 52.0f, TextAnchor::MiddleLeft);
+    GameObject& name = heading(garage_panel, "Name_text", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -92.0f),
+                               Vec2(520.0f, 64.0f), 46.0f);
+    text_of(name).colour = kGold;
+    vs.Name_text = Ref<Text>(text_of(name));
+
+    button(garage_panel, "Previous", "<", Vec2(0.0f, 0.5f), Vec2(36.0f, 40.0f), Vec2(96.0f, 150.0f),
+           on(vs, [](Vehicle_selection& c) { c.Previous(); }), Vec4(0.1f, 0.14f, 0.25f, 0.85f),
+           64.0f);
+    button(garage_panel, "Next", ">", Vec2(1.0f, 0.5f), Vec2(-36.0f, 40.0f), Vec2(96.0f, 150.0f),
+           on(vs, [](Vehicle_selection& c) { c.Next(); }), Vec4(0.1f, 0.14f, 0.25f, 0.85f), 64.0f);
+
+    // Bars, bottom left.
+    GameObject& stats = ui::image(garage_panel, "Stats", Vec2(0.0f, 0.0f), Vec2(32.0f, 32.0f),
+                                  Vec2(420.0f, 190.0f), kCard);
+    stats.get_component<UiImage>()->raycast_target = false;
+    bar_row(stats, "SPEED", "speed", -34.0f, Vec4(0.98f, 0.55f, 0.15f, 1.0f), vs.speed);
+    bar_row(stats, "HANDLING", "handling", -86.0f, Vec4(0.3f, 0.78f, 0.98f, 1.0f), vs.handling);
+    bar_row(stats, "BRAKE", "brake", -138.0f, Vec4(0.45f, 0.9f, 0.45f, 1.0f), vs.brake);
+
+    // Price and the buy or select control, bottom centre.
+    GameObject& price = ui::image(garage_panel, "PriceCard", Vec2(0.5f, 0.0f), Vec2(20.0f, 32.0f),
+                                  Vec2(350.0f, 190.0f), kCard);
+    price.get_component<UiImage>()->raycast_target = false;
+    GameObject& caption = ui::label(price, "PriceCaption", "PRICE", Vec2(0.5f, 1.0f),
+                                    Vec2(0.0f, -14.0f), Vec2(340.0f, 30.0f), 22.0f, kMuted);
+    text_of(caption).bold = true;
+    icon(price, "PriceCoin", icons::coin(), Vec2(0.5f, 1.0f), Vec2(-110.0f, -52.0f),
+         Vec2(44.0f, 44.0f), kGold);
+    GameObject& price_text = heading(price, "Price_text", "Free", Vec2(0.5f, 1.0f),
+                                     Vec2(20.0f, -44.0f), Vec2(220.0f, 60.0f), 44.0f);
+    vs.Price_text = Ref<Text>(text_of(price_text));
+
+    GameObject& buy =
+        button(price, "buy_button", "BUY", Vec2(0.5f, 0.0f), Vec2(0.0f, 18.0f), Vec2(320.0f, 70.0f),
+               on(vs, [](Vehicle_selection& c) { c.Purchase_vehical(); }), kOrange, 32.0f);
+    if (GameObject* t = buy.find_child("Text")) {
+        t->get_component<RectTransform>()->stretch(16.0f, 4.0f, 180.0f, 4.0f);
+        text_of(*t).alignment = TextAnchor::MiddleLeft;
+    }
+    icon(buy, "BuyCoin", icons::coin(), Vec2(1.0f, 0.5f), Vec2(-140.0f, 0.0f), Vec2(34.0f, 34.0f),
+         kGold);
+    GameObject& buy_price = ui::label(buy, "buyPrice", "", Vec2(1.0f, 0.5f), Vec2(-14.0f, 0.0f),
+                                      Vec2(120.0f, 50.0f), 30.0f);
+    text_of(buy_price).bold = true;
+    text_of(buy_price).alignment = TextAnchor::MiddleRight;
+    vs.buy_button = Ref<GameObject>(buy);
+    vs.buyPrice = Ref<Text>(text_of(buy_price));
+    GameObject& select =
+        button(price, "car_select_button", "SELECT", Vec2(0.5f, 0.0f), Vec2(0.0f, 18.0f),
+               Vec2(320.0f, 70.0f), on(vs, [](Vehicle_selection& c) { c.garage_to_Level(); }),
+               kGreen, 32.0f);
+    vs.car_select_button = Ref<GameObject>(select);
+
+    // Right column: zoom and the rewards.
+    button(garage_panel, "Zoom", "ZOOM", Vec2(1.0f, 0.0f), Vec2(-32.0f, 122.0f),
+           Vec2(220.0f, 64.0f), on(vs, [](Vehicle_selection& c) { c.Zoom(); }), kSlate, 26.0f);
+    button(garage_panel, "reward_panel_open", "FREE REWARDS", Vec2(1.0f, 0.0f), Vec2(-32.0f, 40.0f),
+           Vec2(220.0f, 64.0f), on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), kGreen,
+           24.0f);
+
+    GameObject& notice =
+        ui::image(garage_panel, "not_enough_cash", Vec2(0.5f, 0.5f), Vec2(0.0f, 150.0f),
+                  Vec2(540.0f, 76.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
+    heading(notice, "Message", "Not enough coins!", Vec2(0.5f), Vec2(0.0f), Vec2(500.0f, 60.0f),
+            34.0f);
+    notice.set_active(false);
+    vs.not_enough_cash = Ref<GameObject>(notice);
+}
+
+void build_level_selection(GameObject& canvas, Vehicle_selection& vs) {
+    GameObject& levels = ui::panel(canvas, "LevelSelectionPanel", Vec4(0.02f, 0.04f, 0.1f, 0.8f));
+    levels.get_component<UiImage>()->raycast_target = false;
+    vs.LevelSelectionPanel = Ref<GameObject>(levels);
+    levels.set_active(false);
+
+    button(levels, "Level_To_Garage", "BACK", Vec2(0.0f, 1.0f), Vec2(24.0f, -70.0f),
+           Vec2(140.0f, 60.0f), on(vs, [](Vehicle_selection& c) { c.Level_To_Garage(); }), kSlate,
+           26.0f);
+    heading(levels, "LevelTitle", "SELECT MISSION", Vec2(0.5f, 1.0f), Vec2(0.0f, -66.0f),
+            Vec2(600.0f, 64.0f), 50.0f);
+
+    const ImagePtr lock = icons::padlock();
+    for (int n = 1; n <= Vehicle_selection::kLevelCount; ++n) {
+        const int col = (n - 1) % 5, row = (n - 1) / 5;
+        const Vec2 pos(static_cast<float>(col - 2) * 200.0f,
+                       160.0f - static_cast<float>(row) * 118.0f);
+        GameObject& b =
+            button(levels, "Level" + std::to_string(n), std::to_string(n), Vec2(0.5f, 0.5f), pos,
+                   Vec2(172.0f, 100.0f), on(vs, [n](Vehicle_selection& c) { c.Level_To_Play(n); }),
+                   kBlue, 48.0f);
+        // The lock veils the button; presses still reach the button, which then warns.
+        GameObject& veil = ui::image(b, "Locks" + std::to_string(n), Vec2(0.5f), Vec2(0.0f),
+                                     Vec2(172.0f, 100.0f), Vec4(0.02f, 0.03f, 0.08f, 0.6f));
+        icon(veil, "Padlock", lock, Vec2(1.0f, 1.0f), Vec2(-8.0f, -8.0f), Vec2(40.0f, 40.0f),
+             kGold);
+        vs.Locks.emplace_back(veil);
+    }
+
+    GameObject& warning = ui::image(levels, "LevelLockWarning", Vec2(0.5f, 0.0f), Vec2(0.0f, 22.0f),
+                                    Vec2(980.0f, 64.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
+    GameObject& text =
+        heading(warning, "WarningText", "", Vec2(0.5f), Vec2(0.0f), Vec2(940.0f, 60.0f), 30.0f);
+    text.add_component<TextAnimator>().label = Ref<Text>(text_of(text));
+    warning.set_active(false);
+    vs.LevelLockWarning = Ref<GameObject>(warning);
+}
+
+void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
+    // Coin balance, over every panel.
+    GameObject& top = ui::image(canvas, "CoinBalance", Vec2(1.0f, 1.0f), Vec2(-24.0f, -20.0f),
+                                Vec2(250.0f, 60.0f), kCard);
+    top.get_component<UiImage>()->raycast_target = false;
+    icon(top, "Coin", icons::coin(), Vec2(0.0f, 0.5f), Vec2(12.0f, 0.0f), Vec2(40.0f, 40.0f),
+         kGold);
+    GameObject& cash = heading(top, "Cash_text", "0", Vec2(1.0f, 0.5f), Vec2(-16.0f, 0.0f),
+                               Vec2(180.0f, 50.0f), 34.0f, TextAnchor::MiddleRight);
+    vs.Cash_text = Ref<Text>(text_of(cash));
+
+    GameObject* card = nullptr;
+    GameObject& reward = modal(canvas, "RewardPanel", Vec2(760.0f, 420.0f), &card);
+    heading(*card, "RewardTitle", "FREE REWARDS", Vec2(0.5f, 1.0f), Vec2(0.0f, -30.0f),
+            Vec2(700.0f, 60.0f), 44.0f);
+    button(*card, "WatchVideoAdForFreeCar", "WATCH A VIDEO\nTowards a free aeroplane",
+           Vec2(0.5f, 0.5f), Vec2(-180.0f, 10.0f), Vec2(330.0f, 150.0f),
+           on(vs, [](Vehicle_selection& c) { c.WatchVideoAdForFreeCar(); }), kBlue, 28.0f);
+    button(*card, "WatchVideoAdForFreeCoins", "WATCH A VIDEO\n+300 coins", Vec2(0.5f, 0.5f),
+           Vec2(180.0f, 10.0f), Vec2(330.0f, 150.0f),
+           on(vs, [](Vehicle_selection& c) { c.WatchVideoAdForFreeCoins(); }), kGreen, 28.0f);
+    button(*card, "My_Back", "CLOSE", Vec2(0.5f, 0.0f), Vec2(0.0f, 30.0f), Vec2(240.0f, 64.0f),
+           on(vs, [](Vehicle_selection& c) { c.My_Back(); }), kSlate, 28.0f);
+    reward.set_active(false);
+    vs.RewardPanel = Ref<GameObject>(reward);
+
+    GameObject& advert = ui::panel(canvas, "loading_advert_panel", kVeil);
+    heading(advert, "Message", "Loading advert...", Vec2(0.5f), Vec2(0.0f), Vec2(700.0f, 80.0f),
+            44.0f);
+    advert.set_active(false);
+    vs.loading_advert_panel = Ref<GameObject>(advert);
+
+    GameObject& loading = ui::panel(canvas, "Loading", Vec4(1.0f));
+    loading.get_component<UiImage>()->sprite =
+        textures::vertical_gradient(256, Vec4(0.14f, 0.3f, 0.58f, 1.0f), kNight);
+    icon(loading, "Emblem", icons::aeroplane(), Vec2(0.5f), Vec2(0.0f, 110.0f),
+         Vec2(130.0f, 130.0f), Vec4(1.0f));
+    heading(loading, "Message", "LOADING MISSION...", Vec2(0.5f), Vec2(0.0f, -20.0f),
+            Vec2(900.0f, 80.0f), 52.0f);
+    loading.set_active(false);
+    vs.Loading = Ref<GameObject>(loading);
+
+    GameObject& dummy = ui::panel(canvas, "DummyLoading", Vec4(1.0f));
+    dummy.get_component<UiImage>()->sprite =
+        textures::vertical_gradient(256, Vec4(0.16f, 0.36f, 0.66f, 1.0f), kNight);
+    icon(dummy, "Emblem", icons::aeroplane(), Vec2(0.5f), Vec2(0.0f, 130.0f), Vec2(140.0f, 140.0f),
+         Vec4(1.0f));
+    heading(dummy, "Title", "ONDRIVEL", Vec2(0.5f), Vec2(0.0f, 0.0f), Vec2(900.0f, 110.0f), 96.0f);
+    GameObject& track =
+        ui::image(dummy, "Track", Vec2(0.5f, 0.0f), Vec2(0.0f, 80.0f), Vec2(520.0f, 14.0f), kTrack);
+    GameObject& fill =
+        ui::image(track, "Progress", Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(520.0f, 14.0f), kOrange);
+    auto* fill_img = fill.get_component<UiImage>();
+    fill_img->type = UiImageType::Filled;
+    fill_img->set_fill_amount(0.0f);
+    dummy.add_component<LoadingBar>().bar = Ref<UiImage>(*fill_img);
+    ui::label(dummy, "Hint", "Loading...", Vec2(0.5f, 0.0f), Vec2(0.0f, 110.0f),
+              Vec2(520.0f, 36.0f), 24.0f, kMuted);
+    vs.DummyLoading = Ref<GameObject>(dummy);
+
+    GameObject& quit = modal(canvas, "QuitPanel", Vec2(620.0f, 300.0f), &card);
+    heading(*card, "Question", "Do you really want to quit?", Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
+            Vec2(580.0f, 60.0f), 38.0f);
+    button(*card, "Quit_Yes", "YES", Vec2(0.5f, 0.0f), Vec2(-130.0f, 40.0f), Vec2(220.0f, 72.0f),
+           on(vs, [](Vehicle_selection& c) { c.Quit_Yes(); }), kRed, 32.0f);
+    button(*card, "Quit", "NO", Vec2(0.5f, 0.0f), Vec2(130.0f, 40.0f), Vec2(220.0f, 72.0f),
+           on(vs, [](Vehicle_selection& c) { c.Quit(); }), kSlate, 32.0f);
+    quit.set_active(false);
+    vs.QuitPanel = Ref<GameObject>(quit);
+}
+
+}  // namespace
+
+void build_menu_scene(Engine& engine) {
+    // The garage camera carries the controller: the orbit turns this very object.
+    GameObject& cam_object = engine.create_object("Main Camera");
+    auto& cam = cam_object.add_component<Camera>();
+    cam.background = kNight;
+    cam.field_of_view = 60.0f;
+    cam_object.transform().set_position(Vec3(-5.6f, 2.8f, 7.2f));
+    cam_object.transform().look_at(Vec3(0.0f, 1.2f, 0.0f));
+    auto& source = cam_object.add_component<AudioSource>();
+    auto& vs = cam_object.add_component<Vehicle_selection>();
+    vs.source = Ref<AudioSource>(source);
+    if (auto* audio = engine.service<Audio>()) {
+        vs.clickBtn = audio->clip("click");
+        vs.nextPrev = audio->clip("browse");
+    }
+    auto* store = engine.service<StorePageSetting>();
+    vs.store_url = store ? store->url : store_page_url();
+
+    build_world(engine, vs);
+    GameObject& canvas = ui::canvas(engine, "Canvas");
+    build_main_menu(canvas, vs);
+    build_garage(canvas, vs);
+    build_level_selection(canvas, vs);
+    build_overlays(canvas, vs);
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,117 @@
+#include "scenes/mission_builder.h"
+
+#include <cstdio>
+
+#include "objectives/CheckPoint.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+
+namespace ondrivel {
+
+namespace {
+
+MaterialPtr paint(const char* name, Vec4 colour, bool unlit = false) {
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    m->colour = colour;
+    m->unlit = unlit;
+    return m;
+}
+
+void place(GameObject& o, const MissionTemplateData::Placed& p) {
+    o.transform().set_position(p.position);
+    o.transform().set_euler_angles(Vec3(0.0f, p.heading, 0.0f));
+}
+
+// A square gate: four posts around an opening `size` across, the trigger filling the opening.
+void build_gate(Engine& engine, GameObject& gate, float size, const MaterialPtr& frame) {
+    const float half = size * 0.5f, bar = 4.0f;
+    const struct {
+        Vec3 at, dims;
+    } parts[] = {
+        {{-half - bar * 0.5f, 0, 0}, {bar, size + 2 * bar, bar}},
+        {{half + bar * 0.5f, 0, 0}, {bar, size + 2 * bar, bar}},
+        {{0, half + bar * 0.5f, 0}, {size, bar, bar}},
+        {{0, -half - bar * 0.5f, 0}, {size, bar, bar}},
+    };
+    for (const auto& p : parts) {
+        auto& post = engine.create_object("Frame", &gate);
+        post.transform().set_local_position(p.at);
+        post.add_component<MeshRenderer>(meshes::box(p.dims), frame);
+    }
+}
+
+void build_ring(Engine& engine, GameObject& ring, float size, const MaterialPtr& frame) {
+    auto& hoop = engine.create_object("Hoop", &ring);
+    hoop.add_component<MeshRenderer>(meshes::torus(size * 0.5f + 2.0f, 2.5f, 40, 10), frame);
+}
+
+GameObject& volume(Engine& engine, GameObject& root, const char* name, const char* tag,
+                   const MissionTemplateData::Volume& v, const MaterialPtr& look) {
+    auto& o = engine.create_object(v.name.empty() ? name : v.name, &root);
+    o.set_tag(tag);
+    place(o, v);
+    o.add_component<BoxCollider>(v.size, true);
+    if (look) o.add_component<MeshRenderer>(meshes::box(v.size), look);
+    return o;
+}
+
+}  // namespace
+
+Template build_mission_template(Engine& engine, const MissionTemplateData& data) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Mission%02d", static_cast<int>(data.level));
+    Template root = engine.create_template(name);
+
+    auto& spawn = engine.create_object("PlayerSpawn", root.get());
+    spawn.set_tag("PTCP");
+    place(spawn, data.spawn);
+
+    auto gate_paint = paint("Gate", Vec4(1.0f, 0.78f, 0.1f, 1.0f), true);
+    auto turn_paint = paint("TurnGate", Vec4(1.0f, 0.45f, 0.1f, 1.0f), true);
+    auto last_paint = paint("LastGate", Vec4(0.2f, 0.9f, 0.35f, 1.0f), true);
+    auto& chain = root->add_component<CheckPoint>();
+    int index = 0;
+    for (const auto& item : data.chain) {
+        const std::string item_name = item.name.empty() ? (item.ring ? "Ring" : "Gate") : item.name;
+        auto& o = engine.create_object(item_name, root.get());
+        o.set_tag("ring");
+        place(o, item);
+        const auto& look = item_name == "Last" ? last_paint
+                           : (item_name == "SSR" || item_name == "SSL") ? turn_paint
+                                                                       : gate_paint;
+        if (item.ring)
+            build_ring(engine, o, item.size, look);
+        else
+            build_gate(engine, o, item.size, look);
+        // Deep enough that a fast aeroplane cannot step over it between two physics steps.
+        o.add_component<BoxCollider>(Vec3(item.size, item.size, 24.0f), true);
+        chain.checkPointObjects.push_back(o);
+        ++index;
+    }
+
+    auto bay_paint = paint("Bay", Vec4(0.1f, 0.9f, 1.0f, 0.35f), true);
+    for (const auto& bay : data.parking) {
+        auto& o = volume(engine, *root, "ParkingBay", "1park", bay, nullptr);
+        auto& marking = engine.create_object("Marking", &o);
+        marking.transform().set_local_position(Vec3(0.0f, -bay.size.y * 0.5f + 1.4f, 0.0f));
+        marking.add_component<MeshRenderer>(meshes::box(Vec3(bay.size.x, 0.2f, bay.size.z)), bay_paint);
+    }
+    auto end_paint = paint("EndPoint", Vec4(1.0f, 0.3f, 0.9f, 0.25f), true);
+    for (const auto& end : data.end_points) volume(engine, *root, "EndPoint", "EndPoint", end, end_paint);
+    for (const auto& water : data.water) {
+        auto& o = volume(engine, *root, "Water", "WATER", water, nullptr);
+        o.set_layer(kWaterLayer);
+    }
+    auto vanish_paint = paint("VanishingRing", Vec4(0.75f, 0.45f, 1.0f, 1.0f), true);
+    for (const auto& r : data.vanishing_rings) {
+        auto& o = engine.create_object(r.name.empty() ? "VanishingRing" : r.name, root.get());
+        place(o, r);
+        build_ring(engine, o, r.size, vanish_paint);
+        o.add_component<BoxCollider>(Vec3(r.size, r.size, 24.0f), true);
+        o.add_component<disapearRing>();
+    }
+    return root;
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,211 @@
+#include "scenes/scenery_builder.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "scenes/world_layout.h"
+
+namespace ondrivel {
+
+namespace {
+
+constexpr float kCell = 40.0f;
+
+MaterialPtr material(const std::string& name, Vec4 colour, ImagePtr texture = nullptr,
+                     Vec2 tiling = Vec2(1.0f)) {
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    m->colour = colour;
+    m->main_texture = std::move(texture);
+    m->texture_scale = tiling;
+    return m;
+}
+
+Vec4 ground_colour(const WorldLayout& w, float h, float slope) {
+    const Vec4 sand(0.86f, 0.8f, 0.58f, 1.0f);
+    const Vec4 grass(0.36f, 0.6f, 0.27f, 1.0f);
+    const Vec4 dry(0.55f, 0.55f, 0.3f, 1.0f);
+    const Vec4 rock(0.5f, 0.46f, 0.42f, 1.0f);
+    const Vec4 seabed(0.55f, 0.5f, 0.38f, 1.0f);
+    if (h < w.water_level) return seabed;
+    if (w.sea && h < w.water_level + 7.0f) return sand;
+    Vec4 c = glm::mix(grass, dry, std::clamp(h / 260.0f, 0.0f, 1.0f));
+    return glm::mix(c, rock, std::clamp((slope - 0.45f) * 2.5f, 0.0f, 1.0f));
+}
+
+void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
+    const int n = static_cast<int>(2.0f * w.half_size / kCell) + 1;
+    std::vector<float> heights(static_cast<std::size_t>(n * n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            heights[static_cast<std::size_t>(r * n + c)] =
+                terrain_height(w, -w.half_size + static_cast<float>(c) * kCell,
+                               -w.half_size + static_cast<float>(r) * kCell);
+    auto& ground = engine.create_object("Terrain", &root);
+    ground.set_tag("Terrain");
+    ground.transform().set_position(Vec3(-w.half_size, 0.0f, -w.half_size));
+    auto mesh = meshes::heightfield(heights, n, n, kCell);
+    for (auto& v : mesh->vertices) {
+        const float slope = 1.0f - std::clamp(v.normal.y, 0.0f, 1.0f);
+        v.colour = ground_colour(w, v.position.y, slope * 3.0f);
+    }
+    mesh->touch();
+    auto tex = textures::noise(256, Vec4(0.82f, 0.82f, 0.82f, 1), Vec4(1.0f), 11u, 24.0f);
+    ground.add_component<MeshRenderer>(mesh, material("Ground", Vec4(1.0f), tex, Vec2(60.0f)));
+    auto& collider = ground.add_component<TerrainCollider>();
+    collider.heights = std::move(heights);
+    collider.columns = n;
+    collider.rows = n;
+    collider.cell = kCell;
+}
+
+void build_runways(Engine& engine, GameObject& root, const WorldLayout& w) {
+    auto asphalt = material("Runway", Vec4(1.0f),
+                            textures::stripes(64, Vec4(0.28f, 0.28f, 0.3f, 1), Vec4(0.9f, 0.9f, 0.9f, 1), 8, true),
+                            Vec2(1.0f, 12.0f));
+    auto tarmac = material("Tarmac", Vec4(0.3f, 0.3f, 0.32f, 1.0f));
+    int index = 0;
+    for (const auto& a : w.airfields) {
+        // The surface is a slab whose top stands a little above the flattened ground.
+        auto& runway = engine.create_object("Runway" + std::to_string(++index), &root);
+        runway.set_tag("OBSTACLE");
+        runway.transform().set_position(a.centre + Vec3(0.0f, -0.7f, 0.0f));
+        runway.transform().set_euler_angles(Vec3(0.0f, a.heading, 0.0f));
+        runway.add_component<MeshRenderer>(meshes::box(Vec3(a.width, 2.0f, a.length)), asphalt);
+        runway.add_component<BoxCollider>(Vec3(a.width + 20.0f, 2.0f, a.length + 20.0f));
+        // Shoulders of tarmac either side, so a wheel off the edge is not a crash at once.
+        auto& apron = engine.create_object("Apron", &runway);
+        apron.set_tag("OBSTACLE");
+        apron.transform().set_local_position(Vec3(0.0f, -0.15f, 0.0f));
+        apron.add_component<MeshRenderer>(meshes::box(Vec3(a.width + 40.0f, 2.0f, a.length + 40.0f)), tarmac);
+        // The brake zone: a tall volume over the runway.
+        auto& zone = engine.create_object("RunwayZone", &runway);
+        zone.set_tag("OBSTACLE");
+        zone.transform().set_local_position(Vec3(0.0f, 15.0f, 0.0f));
+        zone.add_component<BoxCollider>(Vec3(a.width + 40.0f, 30.0f, a.length + 40.0f), true);
+    }
+}
+
+void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
+    auto water_tex = textures::noise(128, Vec4(0.16f, 0.42f, 0.62f, 1), Vec4(0.3f, 0.6f, 0.78f, 1), 5u, 10.0f);
+    auto water_mat = material("Water", Vec4(1.0f, 1.0f, 1.0f, 0.85f), water_tex, Vec2(40.0f));
+    water_mat->double_sided = true;
+    auto volume = [&](const std::string& name, Vec3 centre, Vec3 size) {
+        auto& v = engine.create_object(name, &root);
+        v.set_tag("WATER");
+        v.set_layer(kWaterLayer);
+        v.transform().set_position(centre);
+        v.add_component<BoxCollider>(size, true);
+    };
+    if (w.sea) {
+        auto& sea = engine.create_object("Sea", &root);
+        sea.set_layer(kWaterLayer);
+        sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
+        sea.add_component<MeshRenderer>(meshes::grid_plane(4.0f * w.half_size, 64), water_mat);
+        // The volume's top is a little above the surface; islands and runways stand higher.
+        volume("SeaWater", Vec3(0.0f, w.water_level - 15.0f, 0.0f), Vec3(4.0f * w.half_size, 31.0f, 4.0f * w.half_size));
+    } else {
+        int i = 0;
+        for (const auto& lake : w.lakes) {
+            auto& surface = engine.create_object("Lake" + std::to_string(++i), &root);
+            surface.set_layer(kWaterLayer);
+            surface.transform().set_position(Vec3(lake.centre.x, w.water_level, lake.centre.y));
+            surface.add_component<MeshRenderer>(meshes::grid_plane(2.4f * lake.radius, 16), water_mat);
+            volume("LakeWater" + std::to_string(i), Vec3(lake.centre.x, w.water_level - 15.0f, lake.centre.y),
+                   Vec3(1.6f * lake.radius, 31.0f, 1.6f * lake.radius));
+        }
+    }
+}
+
+void build_trees(Engine& engine, GameObject& root, const WorldLayout& w) {
+    // One mesh a tree, coloured by its vertices: a few hundred draws, not a thousand.
+    auto tree_mesh = std::make_shared<Mesh>();
+    tree_mesh->name = "Tree";
+    tree_mesh->append(*meshes::cylinder(1.6f, 8.0f, 5), Mat4(1.0f), Vec4(0.42f, 0.3f, 0.2f, 1.0f));
+    tree_mesh->append(*meshes::cone(9.0f, 26.0f, 7), glm::translate(Mat4(1.0f), Vec3(0, 6, 0)),
+                      w.sea ? Vec4(0.25f, 0.55f, 0.25f, 1.0f) : Vec4(0.2f, 0.45f, 0.22f, 1.0f));
+    tree_mesh->recompute_bounds();
+    auto paint = material("Tree", Vec4(1.0f));
+    auto& forest = engine.create_object("Trees", &root);
+    std::uint32_t seed = w.sea ? 77u : 13u;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int planted = 0;
+    for (int attempt = 0; attempt < 4000 && planted < 300; ++attempt) {
+        const float x = (rnd() * 2.0f - 1.0f) * (w.half_size - 200.0f);
+        const float z = (rnd() * 2.0f - 1.0f) * (w.half_size - 200.0f);
+        const float h = terrain_height(w, x, z);
+        if (h < w.water_level + 8.0f) continue;
+        bool near_runway = false;
+        for (const auto& a : w.airfields)
+            near_runway = near_runway || glm::length(Vec2(x - a.centre.x, z - a.centre.z)) < a.length * 0.5f + 250.0f;
+        if (near_runway) continue;
+        auto& tree = engine.create_object("Tree", &forest);
+        tree.set_tag("Tree");
+        tree.transform().set_position(Vec3(x, h - 1.0f, z));
+        tree.transform().set_local_scale(Vec3(0.7f + rnd() * 0.8f));
+        tree.add_component<MeshRenderer>(tree_mesh, paint);
+        auto& trunk = tree.add_component<CapsuleCollider>();
+        trunk.radius = 6.0f;
+        trunk.height = 30.0f;
+        trunk.center = Vec3(0.0f, 15.0f, 0.0f);
+        ++planted;
+    }
+}
+
+}  // namespace
+
+GameObject& build_scenery(Engine& engine, Scenery scenery) {
+    const WorldLayout& w = world_layout(scenery);
+    auto& root = engine.create_object(scenery == Scenery::Hills ? "hills_Env" : "beach_env");
+    build_ground(engine, root, w);
+    build_runways(engine, root, w);
+    build_water(engine, root, w);
+    build_trees(engine, root, w);
+    return root;
+}
+
+GameObject& build_mission_16_airport(Engine& engine) {
+    auto& root = engine.create_object("mission_16_airport");
+    const Airfield& a = world_layout(Scenery::Beach).airfields.front();
+    auto wall = material("Hangar", Vec4(0.75f, 0.75f, 0.78f, 1.0f));
+    auto roof = material("Roof", Vec4(0.7f, 0.2f, 0.18f, 1.0f));
+    auto glass = material("Tower", Vec4(0.35f, 0.55f, 0.7f, 1.0f));
+    for (int i = 0; i < 3; ++i) {
+        auto& hangar = engine.create_object("Hangar", &root);
+        hangar.transform().set_position(a.centre + Vec3(110.0f, 12.0f, -250.0f + 160.0f * static_cast<float>(i)));
+        hangar.add_component<MeshRenderer>(meshes::box(Vec3(60.0f, 24.0f, 80.0f)), wall);
+        hangar.add_component<BoxCollider>(Vec3(60.0f, 24.0f, 80.0f));
+        auto& top = engine.create_object("Roof", &hangar);
+        top.transform().set_local_position(Vec3(0.0f, 13.0f, 0.0f));
+        top.add_component<MeshRenderer>(meshes::box(Vec3(64.0f, 3.0f, 84.0f)), roof);
+    }
+    auto& tower = engine.create_object("ControlTower", &root);
+    tower.transform().set_position(a.centre + Vec3(-110.0f, 0.0f, 150.0f));
+    tower.add_component<MeshRenderer>(meshes::cylinder(8.0f, 40.0f, 10), wall);
+    tower.add_component<CapsuleCollider>().height = 80.0f;
+    auto& cab = engine.create_object("Cab", &tower);
+    cab.transform().set_local_position(Vec3(0.0f, 40.0f, 0.0f));
+    cab.add_component<MeshRenderer>(meshes::cylinder(12.0f, 8.0f, 10), glass);
+    root.set_active(false);
+    return root;
+}
+
+void build_sky_and_light(Engine& engine) {
+    auto& sun = engine.create_object("Sun");
+    sun.transform().set_euler_angles(Vec3(50.0f, -30.0f, 0.0f));
+    sun.add_component<Light>();
+    auto& look = engine.create_object("RenderSettings");
+    auto& rs = look.add_component<RenderSettings>();
+    rs.fog_start = 1500.0f;
+    rs.fog_end = 7000.0f;
+    rs.fog_colour = Vec3(0.72f, 0.82f, 0.92f);
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,13 @@
+#include "platform/ui.h"
+
+namespace ondrivel {
+
+void Canvas::on_enable() {
+    if (auto* ui = engine().service<UiSystem>()) ui->add_canvas(*this);
+}
+
+void Canvas::on_disable() {
+    if (auto* ui = engine().service<UiSystem>()) ui->remove_canvas(*this);
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/flight_controls.h"
+
+namespace ondrivel {
+
+namespace {
+
+float frame_seconds(const Time& t) {
+    return static_cast<float>(std::min(t.unscaled_delta_time(), Time::kMaxFrameTime));
+}
+
+// Moves toward `target` at `rate` per second; a reversal starts from the centre at once.
+float approach(float value, float target, float rate, float dt) {
+    if (target != 0.0f && value != 0.0f && (target > 0.0f) != (value > 0.0f)) value = 0.0f;
+    const float step = rate * dt;
+    if (std::abs(target - value) <= step) return target;
+    return value + (target > value ? step : -step);
+}
+
+bool held(const Input& in, std::initializer_list<const char*> keys) {
+    for (const char* k : keys)
+        if (in.key_held(k)) return true;
+    return false;
+}
+
+}  // namespace
+
+void TouchStick::write(Vec2 v) {
+    value_ = v;
+    input().set_axis(horizontal_axis, v.x);
+    input().set_axis(vertical_axis, v.y);
+}
+
+void TouchStick::from_touch(Vec2 p) {
+    auto* rt = game_object().get_component<RectTransform>();
+    if (!rt || radius <= 0.0f) return;
+    Vec2 d = (p - rt->canvas_rect().centre()) / radius;
+    const float len = glm::length(d);
+    if (len > 1.0f) d /= len;
+    write(d);
+    show_knob();
+}
+
+void TouchStick::pointer_down(const PointerEvent& e) {
+    touched_ = true;
+    writing_ = true;
+    from_touch(e.position);
+}
+
+void TouchStick::pointer_drag(const PointerEvent& e) {
+    if (touched_) from_touch(e.position);
+}
+
+void TouchStick::pointer_up(const PointerEvent&) {
+    // The spring: a released stick is centred at once.
+    touched_ = false;
+    writing_ = false;
+    write(Vec2(0.0f));
+    show_knob();
+}
+
+void TouchStick::update() {
+    Input& in = input();
+    if (!touched_) {
+        Vec2 pad(in.axis("Pad LeftX"), in.axis("Pad LeftY"));
+        const float len = glm::length(pad);
+        if (len > pad_dead_zone) {
+            // Rescaled past the dead zone so small deflections still steer finely.
+            const float scaled = std::min(1.0f, (len - pad_dead_zone) / (1.0f - pad_dead_zone));
+            writing_ = true;
+            write(pad / len * scaled);
+        } else {
+            const float kx =
+                (held(in, {"Right", "D"}) ? 1.0f : 0.0f) - (held(in, {"Left", "A"}) ? 1.0f : 0.0f);
+            const float ky =
+                (held(in, {"Up", "W"}) ? 1.0f : 0.0f) - (held(in, {"Down", "S"}) ? 1.0f : 0.0f);
+            const bool keys = kx != 0.0f || ky != 0.0f;
+            if (keys || writing_) {
+                if (!writing_) value_ = Vec2(in.axis(horizontal_axis), in.axis(vertical_axis));
+                const float dt = frame_seconds(time());
+                const Vec2 v(approach(value_.x, kx, key_rate, dt),
+                             approach(value_.y, ky, key_rate, dt));
+                write(v);
+                // Back at the centre with no key held: the stick lets go of the axes.
+                writing_ = keys || v != Vec2(0.0f);
+            } else {
+                value_ = Vec2(in.axis(horizontal_axis), in.axis(vertical_axis));
+            }
+        }
+    }
+    show_knob();
+}
+
+void TouchStick::show_knob() {
+    GameObject* knob = game_object().child(0);
+    if (!knob) return;
+    if (auto* rt = knob->get_component<RectTransform>())
+        rt->set_anchored_position(glm::clamp(value_, Vec2(-1.0f), Vec2(1.0f)) * radius);
+}
+
+void TouchStick::on_disable() {
+    if (touched_ || writing_) write(Vec2(0.0f));
+    touched_ = false;
+    writing_ = false;
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,664 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <unordered_map>
+
+#include "platform/ui.h"
+#include "ui/fill_geometry.h"
+#include "ui/font.h"
+#include "ui/text_layout.h"
+#include "ui/ui_driver.h"
+
+namespace ondrivel {
+
+struct UiSystem::Element {
+    GameObject* object = nullptr;
+    Graphic* graphic = nullptr;
+    Component* handler = nullptr;  // the PointerHandler on this object, if any
+    Button* button = nullptr;
+    int canvas = 0;
+    Vec2 origin{0.0f};  // the element's local frame: canvas = origin + scale * local
+    Vec2 scale{1.0f};
+    UiRect local;  // its rectangle in its local frame
+    UiRect rect;   // and in canvas units
+};
+
+// The last layout of each label, reused while nothing that shapes it changed (best fit lays
+// a label out many times over).
+struct UiSystem::TextCache {
+    struct Entry {
+        std::string text;
+        float font_size, min_size, line_spacing;
+        bool bold, wrap, best_fit;
+        TextAnchor alignment;
+        Vec2 box;
+        TextLayout layout;
+        bool same(const Text& t, Vec2 b) const {
+            return text == t.text && font_size == t.font_size && min_size == t.min_size &&
+                   line_spacing == t.line_spacing && bold == t.bold && wrap == t.wrap &&
+                   best_fit == t.best_fit && alignment == t.alignment && box == b;
+        }
+    };
+    std::unordered_map<const Text*, Entry> entries;
+
+    const TextLayout& get(const Font& font, const Text& t, Vec2 box) {
+        // A label that went away may leave its address to a new one: the inputs decide.
+        auto it = entries.find(&t);
+        if (it != entries.end() && it->second.same(t, box)) return it->second.layout;
+        if (entries.size() > 4096) entries.clear();
+        Entry e{t.text,     t.font_size, t.min_size, t.line_spacing,           t.bold, t.wrap,
+                t.best_fit, t.alignment, box,        layout_text(font, t, box)};
+        return (entries[&t] = std::move(e)).layout;
+    }
+};
+
+namespace {
+
+constexpr const char* kFontDirs[] = {
+    "/usr/share/fonts/truetype/dejavu",
+    "/usr/share/fonts/dejavu",
+    "/usr/share/fonts/TTF",
+    "/usr/local/share/fonts",
+};
+
+UiRect frame_rect(Vec2 origin, Vec2 scale, const UiRect& local) {
+    const Vec2 a = origin + scale * local.min, b = origin + scale * local.max;
+    return UiRect{glm::min(a, b), glm::max(a, b)};
+}
+
+float canvas_scale(const Canvas& c, Vec2 screen) {
+    const Vec2 ref = glm::max(c.reference_resolution, Vec2(1.0f));
+    const float m = std::clamp(c.match_width_or_height, 0.0f, 1.0f);
+    const float lw = std::log2(screen.x / ref.x), lh = std::log2(screen.y / ref.y);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+// Appends triangles in window pixels, starting a new batch whenever the texture changes.
+class Painter {
+  public:
+    Painter(UiDrawList& list, float screen_height) : list_(list), h_(screen_height) {}
+    void set_canvas(float scale) { s_ = scale; }
+    Vec2 px(Vec2 canvas) const { return Vec2(canvas.x * s_, h_ - canvas.y * s_); }
+    void triangle(const ImagePtr& tex, bool alpha, const UiVertex& a, const UiVertex& b,
+                  const UiVertex& c) {
+        auto& v = batch(tex, alpha).vertices;
+        v.push_back(a);
+        v.push_back(b);
+        v.push_back(c);
+    }
+    // Corners in canvas units (bottom left, top right) with uv (top left, bottom right).
+    void quad(const ImagePtr& tex, bool alpha, Vec2 min, Vec2 max, Vec2 uv_tl, Vec2 uv_br,
+              Vec4 colour) {
+        const UiVertex bl{px(min), Vec2(uv_tl.x, uv_br.y), colour};
+        const UiVertex br{px(Vec2(max.x, min.y)), uv_br, colour};
+        const UiVertex tr{px(max), Vec2(uv_br.x, uv_tl.y), colour};
+        const UiVertex tl{px(Vec2(min.x, max.y)), uv_tl, colour};
+        triangle(tex, alpha, bl, br, tr);
+        triangle(tex, alpha, bl, tr, tl);
+    }
+
+  private:
+    UiBatch& batch(const ImagePtr& tex, bool alpha) {
+        if (list_.batches.empty() || list_.batches.back().texture != tex ||
+            list_.batches.back().alpha_texture != alpha) {
+            list_.batches.push_back(UiBatch{tex, alpha, {}});
+        }
+        return list_.batches.back();
+    }
+    UiDrawList& list_;
+    float h_;
+    float s_ = 1.0f;
+};
+
+void paint_image(Painter& p, const UiImage& img, const UiRect& rect, Vec4 colour) {
+    UiRect r = rect;
+    if (img.sprite && img.preserve_aspect && img.sprite->width > 0 && img.sprite->height > 0) {
+        const float aspect = static_cast<float>(img.sprite->width) / img.sprite->height;
+        Vec2 size = r.size();
+        if (size.x / std::max(size.y, 1e-6f) > aspect)
+            size.x = size.y * aspect;
+        else
+            size.y = size.x / aspect;
+        const Vec2 c = r.centre();
+        r = UiRect{c - size * 0.5f, c + size * 0.5f};
+    }
+    if (img.type == UiImageType::Simple) {
+        p.quad(img.sprite, false, r.min, r.max, Vec2(0.0f), Vec2(1.0f), colour);
+        return;
+    }
+    const auto tris =
+        fill_triangles(img.fill_method, img.fill_origin, img.fill_clockwise, img.fill_amount());
+    const Vec2 size = r.size();
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+        UiVertex v[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vec2 u = tris[i + k];
+            v[k] = UiVertex{p.px(r.min + u * size), Vec2(u.x, 1.0f - u.y), colour};
+        }
+        p.triangle(img.sprite, false, v[0], v[1], v[2]);
+    }
+}
+
+void paint_raw(Painter& p, const RawImage& raw, const UiRect& rect, Vec4 colour) {
+    const Vec4 uv = raw.uv_rect;
+    p.quad(raw.texture, false, rect.min, rect.max, Vec2(uv.x, uv.y), Vec2(uv.x + uv.z, uv.y + uv.w),
+           colour);
+}
+
+void paint_text(Painter& p, Font& font, const TextLayout& lay, const Text& text,
+                const UiSystem::Element& e, float canvas_s, Vec4 colour) {
+    const int pixels = std::max(1, static_cast<int>(std::lround(lay.size * canvas_s)));
+    const float k = lay.size / static_cast<float>(pixels);  // units per baked pixel
+    // Only labels at their natural size (not popping in or scaled) line up with the pixels.
+    const bool snap = e.scale == Vec2(1.0f);
+    auto emit = [&](Vec2 shift, Vec4 c) {
+        for (const auto& g : lay.glyphs) {
+            if (text.visible_characters >= 0 && g.index >= text.visible_characters) continue;
+            const Font::Baked* b = font.bake(g.cp, pixels, text.bold);
+            if (!b) continue;
+            const Vec2 tl_local = e.local.min + g.pen + shift + Vec2(b->offset.x, -b->offset.y) * k;
+            const Vec2 br_local = tl_local + Vec2(b->size.x, -b->size.y) * k;
+            Vec2 tl = e.origin + e.scale * tl_local, br = e.origin + e.scale * br_local;
+            if (snap) {
+                // On whole pixels, so glyphs baked at the drawn size map texel to pixel.
+                const Vec2 shift = (glm::round(tl * canvas_s) - tl * canvas_s) / canvas_s;
+                tl += shift;
+                br += shift;
+            }
+            p.quad(font.atlas(), true, Vec2(tl.x, br.y), Vec2(br.x, tl.y), b->uv_min, b->uv_max, c);
+        }
+    };
+    if (text.shadow) {
+        Vec4 sc = text.shadow_colour;
+        sc.w *= colour.w;
+        emit(text.shadow_offset, sc);
+    }
+    emit(Vec2(0.0f), colour);
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), text_cache_(std::make_unique<TextCache>()) {
+    engine_.set_service<UiSystem>(this);
+    auto& driver = engine_.create_object("UiSystem");
+    driver.add_component<UiDriver>();
+    engine_.keep_across_loads(driver);
+    driver_ = Ref<GameObject>(driver);
+    engine_.visit_active([this](GameObject& o) {
+        for (auto* c : o.get_components<Canvas>())
+            if (c->enabled()) add_canvas(*c);
+    });
+}
+
+UiSystem::~UiSystem() {
+    if (engine_.service<UiSystem>() == this) engine_.set_service<UiSystem>(nullptr);
+    if (auto* d = driver_.get()) engine_.destroy(*d);
+}
+
+void UiSystem::set_screen_size(Vec2 pixels) {
+    screen_ = glm::max(pixels, Vec2(1.0f));
+}
+
+bool UiSystem::load_font(const std::string& regular, const std::string& bold) {
+    font_tried_ = true;
+    auto font = std::make_unique<Font>();
+    std::string error;
+    if (!regular.empty()) {
+        if (font->load(regular, bold, error)) {
+            font_ = std::move(font);
+            return true;
+        }
+        engine_.log().warn("ui: " + error + "; labels are not drawn");
+        return false;
+    }
+    for (const char* dir : kFontDirs) {
+        const std::string r = std::string(dir) + "/DejaVuSans.ttf";
+        if (!std::filesystem::exists(r)) continue;
+        if (font->load(r, std::string(dir) + "/DejaVuSans-Bold.ttf", error)) {
+            font_ = std::move(font);
+            return true;
+        }
+    }
+    engine_.log().warn(
+        "ui: DejaVu Sans not found (install fonts-dejavu-core); labels are not drawn");
+    return false;
+}
+
+Font* UiSystem::font() {
+    if (!font_ && !font_tried_) load_font();
+    return font_.get();
+}
+
+void UiSystem::add_canvas(Canvas& canvas) {
+    Ref<Canvas> ref(canvas);
+    if (!ref) return;
+    for (auto& c : canvases_)
+        if (c == ref) return;
+    canvas.order_ = next_canvas_order_++;
+    canvases_.push_back(ref);
+}
+
+void UiSystem::remove_canvas(Canvas& canvas) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; }),
+                    canvases_.end());
+}
+
+// ---- layout ------------------------------------------------------------------------------
+
+void UiSystem::layout() {
+    elements_.clear();
+    laid_canvases_.clear();
+    navigation_claimed_ = false;
+    std::vector<Canvas*> order;
+    for (auto& c : canvases_) {
+        Canvas* canvas = c.get();
+        if (!canvas || !canvas->is_active_and_enabled()) continue;
+        // A canvas inside another is laid out as part of the outer one.
+        bool nested = false;
+        for (GameObject* p = canvas->game_object().parent(); p && !nested; p = p->parent())
+            if (auto* outer = p->get_component<Canvas>(); outer && outer->enabled()) nested = true;
+        if (!nested) order.push_back(canvas);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sort_order != b->sort_order ? a->sort_order < b->sort_order
+                                              : a->order_ < b->order_;
+    });
+    for (Canvas* canvas : order) {
+        const int index = static_cast<int>(laid_canvases_.size());
+        laid_canvases_.push_back(Ref<Canvas>(*canvas));
+        canvas->scale_factor_ = canvas_scale(*canvas, screen_);
+        canvas->size_ = screen_ / canvas->scale_factor_;
+        const UiRect full{Vec2(0.0f), canvas->size_};
+        GameObject& root = canvas->game_object();
+        if (auto* rt = root.get_component<RectTransform>()) {
+            rt->canvas_rect_ = full;
+            rt->laid_out_ = true;
+        }
+        // The canvas object itself: a background graphic on it covers the window.
+        Element e;
+        e.object = &root;
+        e.canvas = index;
+        e.local = e.rect = full;
+        for (auto& c : root.components()) {
+            if (!e.graphic)
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) e.graphic = g;
+        }
+        elements_.push_back(e);
+        for (auto& child : root.children())
+            layout_tree(*child, full, Vec2(0.0f), Vec2(1.0f), index);
+    }
+}
+
+void UiSystem::layout_tree(GameObject& object, const UiRect& parent_rect, Vec2 parent_origin,
+                           Vec2 parent_scale, int canvas_index) {
+    if (!object.active_self()) return;
+    Element e;
+    e.object = &object;
+    e.canvas = canvas_index;
+    auto* rt = object.get_component<RectTransform>();
+    if (rt) {
+        const Vec2 psize = parent_rect.size();
+        const Vec2 amin = parent_rect.min + rt->anchor_min * psize;
+        const Vec2 amax = parent_rect.min + rt->anchor_max * psize;
+        const Vec2 size = (amax - amin) + rt->size_delta;
+        const Vec2 pivot_at = amin + (amax - amin) * rt->pivot + rt->anchored_position();
+        const Vec3 s3 = object.transform().local_scale();
+        e.origin = parent_origin + parent_scale * pivot_at;
+        e.scale = parent_scale * Vec2(s3.x, s3.y);
+        e.local = UiRect{-size * rt->pivot, size * (Vec2(1.0f) - rt->pivot)};
+    } else {
+        e.origin = parent_origin;
+        e.scale = parent_scale;
+        e.local = parent_rect;
+    }
+    e.rect = frame_rect(e.origin, e.scale, e.local);
+    if (rt) {
+        rt->canvas_rect_ = e.rect;
+        rt->laid_out_ = true;
+    }
+    for (auto& c : object.components()) {
+        Component* comp = c.get();
+        if (!comp->enabled()) continue;
+        if (!e.graphic)
+            if (auto* g = dynamic_cast<Graphic*>(comp)) e.graphic = g;
+        if (!e.handler)
+            if (auto* h = dynamic_cast<PointerHandler*>(comp)) {
+                e.handler = comp;
+                if (h->claims_navigation_keys()) navigation_claimed_ = true;
+            }
+        if (!e.button) e.button = dynamic_cast<Button*>(comp);
+    }
+    elements_.push_back(e);
+    const UiRect local = e.local;
+    const Vec2 origin = e.origin, scale = e.scale;
+    for (auto& child : object.children()) layout_tree(*child, local, origin, scale, canvas_index);
+}
+
+int UiSystem::topmost_at(Vec2 pixel) const {
+    for (int i = static_cast<int>(elements_.size()) - 1; i >= 0; --i) {
+        const Element& e = elements_[i];
+        if (!e.graphic || !e.graphic->raycast_target) continue;
+        const Canvas* canvas = laid_canvases_[e.canvas].get();
+        if (!canvas) continue;
+        if (e.rect.contains(pixel / canvas->scale_factor())) return i;
+    }
+    return -1;
+}
+
+Component* UiSystem::handler_for(int index) const {
+    if (index < 0) return nullptr;
+    const Element& e = elements_[index];
+    const Canvas* canvas = laid_canvases_[e.canvas].get();
+    const GameObject* stop = canvas ? canvas->game_object().parent() : nullptr;
+    for (GameObject* o = e.object; o && o != stop; o = o->parent()) {
+        for (auto& c : o->components())
+            if (dynamic_cast<PointerHandler*>(c.get()) && c->is_active_and_enabled())
+                return c.get();
+    }
+    return nullptr;
+}
+
+Button* UiSystem::hit_test(Vec2 pixel) {
+    layout();
+    return dynamic_cast<Button*>(handler_for(topmost_at(pixel)));
+}
+
+GameObject* UiSystem::raycast(Vec2 pixel) {
+    layout();
+    const int i = topmost_at(pixel);
+    return i < 0 ? nullptr : elements_[i].object;
+}
+
+std::vector<Button*> UiSystem::visible_buttons() {
+    layout();
+    std::vector<Button*> out;
+    for (auto& e : elements_)
+        if (e.button && e.button->is_active_and_enabled()) out.push_back(e.button);
+    return out;
+}
+
+// ---- input -------------------------------------------------------------------------------
+
+void UiSystem::update() {
+    layout();
+    handle_pointers();
+    handle_hover();
+    handle_focus_keys();
+}
+
+namespace {
+const UiRect* rect_of(const Component& c) {
+    auto* rt = c.game_object().get_component<RectTransform>();
+    return rt && rt->laid_out() ? &rt->canvas_rect() : nullptr;
+}
+}  // namespace
+
+void UiSystem::handle_pointers() {
+    const Input& in = engine_.input();
+    struct Pending {
+        Ref<Component> handler;
+        PointerEvent event;
+        int kind;  // 0 down, 1 drag, 2 up
+    };
+    std::vector<Pending> pending;
+    auto to_canvas = [&](int canvas, Vec2 pixel) {
+        const Canvas* c = canvas < static_cast<int>(laid_canvases_.size())
+                              ? laid_canvases_[canvas].get()
+                              : nullptr;
+        return pixel / (c ? c->scale_factor() : 1.0f);
+    };
+
+    // Captures whose touch vanished or whose handler went away end as cancelled.
+    for (auto it = captures_.begin(); it != captures_.end();) {
+        const bool touch_alive = std::any_of(in.touches().begin(), in.touches().end(),
+                                             [&](const Touch& t) { return t.id == it->touch_id; });
+        Component* h = it->handler.get();
+        if (touch_alive && h && h->is_active_and_enabled()) {
+            ++it;
+            continue;
+        }
+        if (h) {
+            PointerEvent e;
+            e.touch_id = it->touch_id;
+            e.canceled = true;
+            pending.push_back({it->handler, e, 2});
+        }
+        it = captures_.erase(it);
+    }
+
+    for (const Touch& t : in.touches()) {
+        auto cap = std::find_if(captures_.begin(), captures_.end(),
+                                [&](const Capture& c) { return c.touch_id == t.id; });
+        if (t.phase == TouchPhase::Began) {
+            if (cap != captures_.end()) continue;
+            const int idx = topmost_at(t.position);
+            Component* h = handler_for(idx);
+            if (!h) continue;
+            const int canvas = elements_[idx].canvas;
+            captures_.push_back({t.id, Ref<Component>(*h), canvas});
+            PointerEvent e;
+            e.touch_id = t.id;
+            e.position = to_canvas(canvas, t.position);
+            e.inside = true;
+            pending.push_back({Ref<Component>(*h), e, 0});
+            continue;
+        }
+        if (cap == captures_.end()) continue;
+        PointerEvent e;
+        e.touch_id = t.id;
+        e.position = to_canvas(cap->canvas_index, t.position);
+        e.delta = to_canvas(cap->canvas_index, t.delta);
+        if (const UiRect* r = cap->handler ? rect_of(*cap->handler) : nullptr)
+            e.inside = r->contains(e.position);
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            e.canceled = t.phase == TouchPhase::Canceled;
+            pending.push_back({cap->handler, e, 2});
+            captures_.erase(cap);
+        } else {
+            pending.push_back({cap->handler, e, 1});
+        }
+    }
+
+    // Handlers run after the routing, since a click may show and hide whole panels.
+    for (auto& p : pending) {
+        Component* c = p.handler.get();
+        // Hidden meanwhile: its on_disable has let go already.
+        if (!c || !c->is_active_and_enabled()) continue;
+        auto* h = dynamic_cast<PointerHandler*>(c);
+        if (p.kind == 0)
+            h->pointer_down(p.event);
+        else if (p.kind == 1)
+            h->pointer_drag(p.event);
+        else
+            h->pointer_up(p.event);
+    }
+}
+
+void UiSystem::handle_hover() {
+    const Input& in = engine_.input();
+    Button* hovered = nullptr;
+    if (in.pointer_present()) {
+        layout();  // a click above may have changed what is shown
+        hovered = dynamic_cast<Button*>(handler_for(topmost_at(in.pointer_position())));
+    }
+    for (auto& e : elements_)
+        if (e.button) e.button->hovered_ = e.button == hovered;
+}
+
+void UiSystem::set_focus(Button* button) {
+    if (Button* old = focus_.get()) old->focused_ = false;
+    focus_ = button ? Ref<Button>(*button) : Ref<Button>();
+    if (button) button->focused_ = true;
+}
+
+void UiSystem::handle_focus_keys() {
+    const Input& in = engine_.input();
+    // Candidates in window pixels, y up, so that buttons of different canvases compare.
+    struct Candidate {
+        Button* button;
+        Vec2 centre;
+    };
+    std::vector<Candidate> candidates;
+    for (auto& e : elements_) {
+        if (!e.button || !e.button->interactable || !e.button->is_active_and_enabled()) continue;
+        const Canvas* c = laid_canvases_[e.canvas].get();
+        candidates.push_back({e.button, e.rect.centre() * (c ? c->scale_factor() : 1.0f)});
+    }
+    Button* focus = focus_.get();
+    const bool focus_shown =
+        focus && std::any_of(candidates.begin(), candidates.end(),
+                             [&](const Candidate& c) { return c.button == focus; });
+    if (focus && !focus_shown) {
+        set_focus(nullptr);
+        focus = nullptr;
+    }
+    if (navigation_claimed_) return;
+
+    auto any_down = [&](std::initializer_list<const char*> keys) {
+        for (const char* k : keys)
+            if (in.key_down(k)) return true;
+        return false;
+    };
+    Vec2 dir(0.0f);
+    if (any_down({"Up", "Pad Up"})) dir = Vec2(0, 1);
+    if (any_down({"Down", "Pad Down"})) dir = Vec2(0, -1);
+    if (any_down({"Left", "Pad Left"})) dir = Vec2(-1, 0);
+    if (any_down({"Right", "Pad Right"})) dir = Vec2(1, 0);
+    if (dir != Vec2(0.0f) && !candidates.empty()) {
+        Button* next = nullptr;
+        if (!focus) {
+            // First press: the top left button.
+            const Candidate* best = &candidates.front();
+            for (auto& c : candidates) {
+                if (c.centre.y > best->centre.y + 0.5f ||
+                    (std::abs(c.centre.y - best->centre.y) <= 0.5f && c.centre.x < best->centre.x))
+                    best = &c;
+            }
+            next = best->button;
+        } else {
+            const Vec2 from =
+                std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+                    return c.button == focus;
+                })->centre;
+            float best_score = std::numeric_limits<float>::max();
+            for (auto& c : candidates) {
+                if (c.button == focus) continue;
+                const Vec2 d = c.centre - from;
+                const float along = glm::dot(d, dir);
+                if (along <= 0.5f) continue;
+                const float across = std::abs(d.x * dir.y - d.y * dir.x);
+                // Straight ahead beats nearer but off to the side.
+                const float score = along + 2.0f * across;
+                if (score < best_score) {
+                    best_score = score;
+                    next = c.button;
+                }
+            }
+        }
+        if (next) set_focus(next);
+    }
+    if (focus_.get() && any_down({"Return", "Keypad Enter", "Pad A"})) {
+        Ref<Button> f = focus_;
+        f->click();
+    }
+}
+
+UiClickResult UiSystem::click(const std::string& name) {
+    layout();
+    UiClickResult result;
+    Button* by_name = nullptr;
+    Button* by_label = nullptr;
+    Button* disabled = nullptr;
+    for (auto& e : elements_) {
+        Button* b = e.button;
+        if (!b || !b->is_active_and_enabled()) continue;
+        const bool named = e.object->name() == name;
+        const bool labelled = !named && b->label() == name;
+        if (!named && !labelled) continue;
+        if (!b->interactable) {
+            if (!disabled) disabled = b;
+            continue;
+        }
+        if (named && !by_name) by_name = b;
+        if (labelled && !by_label) by_label = b;
+    }
+    if (Button* b = by_name ? by_name : by_label) {
+        Ref<Button> keep(*b);
+        result.clicked = keep->click();
+        if (!result.clicked) result.problem = "button '" + name + "' did not take the click";
+        return result;
+    }
+    if (disabled) {
+        result.problem =
+            "button '" + disabled->game_object().name() + "' is shown but not interactable";
+        return result;
+    }
+    // Say why an existing button is not on screen.
+    GameObject* hidden = nullptr;
+    engine_.visit_all([&](GameObject& o) {
+        if (!hidden && o.name() == name && o.get_component<Button>()) hidden = &o;
+    });
+    if (hidden) {
+        GameObject* off = nullptr;
+        for (GameObject* o = hidden; o && !off; o = o->parent())
+            if (!o->active_self()) off = o;
+        if (off == hidden)
+            result.problem = "button '" + name + "' is inactive";
+        else if (off)
+            result.problem = "button '" + name + "' is hidden: '" + off->name() + "' is inactive";
+        else
+            result.problem = "button '" + name + "' is not on an active canvas";
+    } else {
+        result.problem = "no button named or labelled '" + name + "'";
+    }
+    return result;
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
+void UiSystem::build_draw_list(UiDrawList& list) {
+    layout();
+    const std::size_t first = list.batches.size();
+    paint(list);
+    if (font_ && font_->atlas_full()) {
+        // Too many sizes baked: start the atlas afresh and draw again with glyphs that fit.
+        font_->reset_atlas();
+        list.batches.resize(first);
+        paint(list);
+    }
+}
+
+void UiSystem::paint(UiDrawList& list) {
+    Painter p(list, screen_.y);
+    Font* f = font();
+    // Buttons that tint a graphic on another object.
+    std::vector<std::pair<const Graphic*, const Button*>> remote;
+    for (auto& e : elements_)
+        if (e.button && e.button->target_graphic && e.button->target_graphic.get() != e.graphic)
+            remote.emplace_back(e.button->target_graphic.get(), e.button);
+    for (auto& e : elements_) {
+        const Graphic* g = e.graphic;
+        if (!g) continue;
+        const Canvas* canvas = laid_canvases_[e.canvas].get();
+        if (!canvas) continue;
+        p.set_canvas(canvas->scale_factor());
+        Vec4 colour = g->colour;
+        if (e.button && (!e.button->target_graphic || e.button->target_graphic.get() == g))
+            colour *= e.button->tint();
+        for (auto& [rg, rb] : remote)
+            if (rg == g) colour *= rb->tint();
+        if (colour.w <= 0.0f) continue;
+        if (auto* img = dynamic_cast<const UiImage*>(g))
+            paint_image(p, *img, e.rect, colour);
+        else if (auto* raw = dynamic_cast<const RawImage*>(g))
+            paint_raw(p, *raw, e.rect, colour);
+        else if (auto* text = dynamic_cast<const Text*>(g);
+                 text && f && f->loaded() && !text->text.empty())
+            paint_text(p, *f, text_cache_->get(*f, *text, e.local.size()), *text, e,
+                       canvas->scale_factor(), colour);
+    }
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "aircraft/current_plane_hook.h"
+#include "aircraft/follow_camera.h"
+#include "aircraft/mini_map.h"
+#include "aircraft/water_surface.h"
+#include "aircraft_fixture.h"
+#include "platform/ui.h"
+
+namespace ondrivel {
+namespace {
+
+using test::AircraftTest;
+
+class CameraTest : public AircraftTest {
+  protected:
+    ~CameraTest() override { set_current_plane_hook(nullptr); }
+};
+
+TEST_F(CameraTest, FollowCameraTakesItsTargetFromTheHookAndChasesFromBehindAndAbove) {
+    auto& plane = in_air(2, Vec3(0, 300, 0), 90.0f, 0.7f);
+    test::TestPilot& p = pilot(plane);
+    (void)p;
+    Ref<GameObject> current(&plane);
+    set_current_plane_hook([&] { return current.get(); });
+    auto& rig = engine->create_object("MainCamera");
+    auto& cam = rig.add_component<FollowCamera>();
+    rig.add_component<Camera>();
+    run_seconds(3.0);
+    ASSERT_EQ(cam.target.get(), &plane);
+    const Transform& pt = plane.transform();
+    const Vec3 offset = rig.transform().position() - pt.position();
+    // Behind (against the nose) and above, about the set distance away.
+    EXPECT_LT(glm::dot(offset, pt.forward()), -cam.distance * 0.7f);
+    EXPECT_GT(offset.y, cam.height * 0.5f);
+    EXPECT_LT(glm::length(offset), (cam.distance + cam.height) * 1.6f);
+    // Looking toward the aeroplane.
+    EXPECT_GT(glm::dot(rig.transform().forward(), glm::normalize(-offset)), 0.9f);
+
+    // Disabled, it stays where it is while the aeroplane flies on.
+    cam.set_enabled(false);
+    const Vec3 parked = rig.transform().position();
+    run_seconds(2.0);
+    EXPECT_EQ(rig.transform().position(), parked);
+    EXPECT_GT(glm::distance(pt.position(), parked), 100.0f);
+    // And picks up again when enabled.
+    cam.set_enabled(true);
+    run_seconds(3.0);
+    EXPECT_LT(glm::distance(pt.position(), rig.transform().position()), cam.distance * 2.5f);
+}
+
+TEST_F(CameraTest, FollowCameraSwingsRoundATurnRatherThanJumping) {
+    auto& plane = in_air(2, Vec3(0, 300, 0), 90.0f, 0.7f);
+    pilot(plane);
+    auto& rig = engine->create_object("MainCamera");
+    auto& cam = rig.add_component<FollowCamera>();
+    cam.set_target(&plane);
+    run_seconds(1.0);
+    // The aeroplane turns a quarter round at once; the camera comes round over several frames.
+    plane.transform().set_rotation(glm::angleAxis(glm::half_pi<float>(), Vec3(0, 1, 0)) *
+                                   plane.transform().rotation());
+    run_seconds(1.0 / 30.0);
+    auto behind = [&] {
+        const Vec3 off = glm::normalize(rig.transform().position() - plane.transform().position());
+        return glm::dot(off, -plane.transform().forward());
+    };
+    EXPECT_LT(behind(), 0.6f);
+    run_seconds(2.0);
+    EXPECT_GT(behind(), 0.9f);
+}
+
+TEST_F(CameraTest, MiniMapFollowsFromItsStoredHeightAndHidesWithItsCanvas) {
+    prefs->set_float(MiniMap::kHeightKey, 800.0f);
+    auto& plane = in_air(0, Vec3(100, 300, -50), 70.0f, 0.6f);
+    pilot(plane);
+    set_current_plane_hook([&] { return &plane; });
+    auto& root = build_mini_map(*engine);
+    auto& map = *root.get_component<MiniMap>();
+    run_seconds(0.5);
+    Camera* cam = map.map_camera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_FLOAT_EQ(map.height(), 800.0f);
+    EXPECT_TRUE(cam->orthographic);
+    EXPECT_TRUE(cam->enabled());
+    const Vec3 p = plane.transform().position();
+    EXPECT_NEAR(cam->transform().position().x, p.x, 3.0f);
+    EXPECT_NEAR(cam->transform().position().y, p.y + 800.0f, 3.0f);
+    EXPECT_LT(cam->transform().forward().y, -0.99f);  // straight down
+    // Heading up: the map's top points where the aeroplane's nose does.
+    EXPECT_GT(glm::dot(cam->transform().up(), plane.transform().forward()), 0.95f);
+
+    // The game switches the canvas component on child 1 off: the map leaves the screen but
+    // keeps following.
+    root.child(1)->get_component<Canvas>()->set_enabled(false);
+    run_seconds(1.0);
+    EXPECT_FALSE(map.shown());
+    EXPECT_FALSE(cam->enabled());
+    EXPECT_NEAR(cam->transform().position().z, plane.transform().position().z, 3.0f);
+    root.child(1)->get_component<Canvas>()->set_enabled(true);
+    run_seconds(0.1);
+    EXPECT_TRUE(cam->enabled());
+
+    map.zoom_in();
+    EXPECT_FLOAT_EQ(prefs->get_float(MiniMap::kHeightKey, 0.0f), 640.0f);
+    map.set_height(1e9f);
+    EXPECT_FLOAT_EQ(map.height(), map.max_height);
+}
+
+TEST_F(CameraTest, MiniMapHeightDefaultsTo500AndIgnoresAnUnusableStoredValue) {
+    auto& root = build_mini_map(*engine);
+    run_seconds(0.1);
+    EXPECT_FLOAT_EQ(root.get_component<MiniMap>()->height(), 500.0f);
+    prefs->set_float(MiniMap::kHeightKey, std::nanf(""));
+    auto& again = build_mini_map(*engine);
+    run_seconds(0.1);
+    EXPECT_FLOAT_EQ(again.get_component<MiniMap>()->height(), 500.0f);
+}
+
+TEST_F(CameraTest, WaterSurfaceSwellsBySumOfSines) {
+    auto& sea = engine->create_object("Sea");
+    sea.transform().set_position(Vec3(0, -1, 0));
+    auto& water = sea.add_component<WaterSurface>();
+    run_seconds(0.1);
+    ASSERT_TRUE(water.mesh());
+    EXPECT_TRUE(water.mesh()->dynamic);
+    EXPECT_NE(sea.get_component<MeshRenderer>(), nullptr);
+    const auto before = water.mesh()->vertices;
+    const auto version = water.mesh()->version;
+    run_seconds(1.0);
+    EXPECT_GT(water.mesh()->version, version);
+    float moved = 0.0f, highest = 0.0f;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        moved =
+            std::max(moved, std::abs(water.mesh()->vertices[i].position.y - before[i].position.y));
+        highest = std::max(highest, std::abs(water.mesh()->vertices[i].position.y));
+    }
+    EXPECT_GT(moved, 0.05f);
+    float amplitude = 0.0f;
+    for (auto& w : water.waves) amplitude += w.amplitude;
+    EXPECT_LE(highest, amplitude + 1e-4f);
+    // Each vertex sits where the wave sum says.
+    const double t = engine->time().time();
+    for (std::size_t i = 0; i < before.size(); i += 97) {
+        const Vec3& v = water.mesh()->vertices[i].position;
+        EXPECT_NEAR(v.y, water.height_at(v.x, v.z, t), 1e-3f);
+    }
+}
+
+}  // namespace
+}  // namespace ondrivel

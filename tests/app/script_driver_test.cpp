@@ -1,0 +1,251 @@
+#include "app/script_driver.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "audio/audio_system.h"
+#include "audio/null_audio_device.h"
+#include "platform/ui.h"
+#include "support/engine_fixture.h"
+
+namespace ondrivel {
+namespace {
+
+TEST(ScriptParseTest, BadLinesNameTheirLineAndProblem) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fly 3", 1, "unknown command 'fly'"},
+        {"# a comment\n\nwait", 3, "expected wait SECONDS"},
+        {"wait soon", 1, "'soon' is not a number of seconds from 0 to 86400"},
+        {"wait -1", 1, "'-1' is not a number of seconds"},
+        {"wait nan", 1, "'nan' is not a number"},
+        {"click Play Now", 1, "expected click NAME"},
+        {"click \"Play", 1, "a quote is not closed"},
+        {"click \"Play\"x", 1, "a closing quote must end its word"},
+        {"click Pl\"ay", 1, "a quote inside a word"},
+        {"click \"\"", 1, "empty name"},
+        {"axis Vertical 2", 1, "axis value '2' is not a number from -1 to 1"},
+        {"button Fire1 held", 1, "button value 'held' is not 0 or 1"},
+        {"expect-scene one", 1, "scene 'one' is not a build index"},
+        {"expect-text Title", 1, "expected expect-text NAME \"TEXT\""},
+        {"wait 1\r\npress Escape\r\nkey", 3, "expected key KEY"},
+    };
+    for (const auto& c : cases) {
+        ScriptError e;
+        EXPECT_FALSE(parse_script(c.text, "t.script", e)) << c.text;
+        EXPECT_EQ(e.line, c.line) << c.text;
+        EXPECT_NE(e.message.find(c.message), std::string::npos) << c.text << " gave: " << e.message;
+    }
+}
+
+TEST(ScriptParseTest, QuotesCommentsAndValues) {
+    ScriptError e;
+    auto s = parse_script(
+        "  # set up\n"
+        "wait 2.5   # a trailing comment\n"
+        "click \"Sound: On\"\n"
+        "expect-text Title \"say \\\"hi\\\" \\\\ #1\"\n"
+        "button Fire1 true\n"
+        "axis vert -0.5\n"
+        "expect-pref Coins 600\n",
+        "t.script", e);
+    ASSERT_TRUE(s) << e.message;
+    ASSERT_EQ(s->commands.size(), 6u);
+    EXPECT_EQ(s->commands[0].kind, ScriptCommand::Kind::Wait);
+    EXPECT_EQ(s->commands[0].number, 2.5);
+    EXPECT_EQ(s->commands[0].line, 2);
+    EXPECT_EQ(s->commands[1].name, "Sound: On");
+    EXPECT_EQ(s->commands[2].value, "say \"hi\" \\ #1");
+    EXPECT_EQ(s->commands[3].number, 1.0);
+    EXPECT_EQ(s->commands[4].number, -0.5);
+    EXPECT_EQ(s->commands[5].value, "600");
+}
+
+// The script driver on the toolkit's demo scene, in process.
+class ScriptRunTest : public test::EngineTest {
+  protected:
+    ScriptRunTest() {
+        auto dev = std::make_unique<NullAudioDevice>();
+        device = dev.get();
+        audio = std::make_unique<AudioSystem>(*engine, std::move(dev));
+        ui = std::make_unique<UiSystem>(*engine);
+        register_script_scenes(*engine);
+        engine->load_scene_now(0);
+    }
+    ~ScriptRunTest() override {
+        ui.reset();
+        audio.reset();
+    }
+    int run(const std::string& text) {
+        ScriptError e;
+        auto s = parse_script(text, "t.script", e);
+        EXPECT_TRUE(s) << e.line << ": " << e.message;
+        if (!s) return 2;
+        ScriptDriver driver(*engine, ui.get(), std::move(*s), out, err);
+        frames = 0;
+        while (driver.before_frame()) {
+            engine->frame(HeadlessRunner::kFrameSeconds);
+            ++frames;
+        }
+        return driver.exit_code();
+    }
+    NullAudioDevice* device;
+    std::unique_ptr<AudioSystem> audio;
+    std::unique_ptr<UiSystem> ui;
+    std::ostringstream out, err;
+    int frames = 0;
+};
+
+TEST_F(ScriptRunTest, APassingScriptDrivesTheGame) {
+    const int code =
+        run("expect-scene 0\n"
+            "expect-active MainMenuPanel\n"
+            "expect-inactive GamePlay\n"
+            "expect-text Title \"Ondrivel\"\n"
+            "click Menu_To_Play\n"
+            "expect-active GamePlay\n"
+            "expect-inactive MainMenuPanel\n"
+            "wait 2.5\n"
+            "expect-text FuelConter \"90\"\n"
+            "press Escape\n"
+            "expect-active PausePanel\n"
+            "wait-real 3\n"
+            "expect-text FuelConter \"90\"\n"  // paused: the fuel clock stands still
+
+            "click \"Resume\"\n"
+            "expect-active GamePlay\n"
+            "axis Vertical 0.5\n"
+            "button Fire1 1\n"
+            "wait 0\n"
+            "click Pause_Resume\n"
+            "click Home\n"
+            "expect-scene 0\n"
+            "click \"Sound: On\"\n"
+            "expect-pref Sound 0\n"
+            "expect-text Sound_set \"Sound: Off\"\n"
+            "screenshot shot.png\n");
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(out.str().find("t.script:25: screenshot skipped: headless run"), std::string::npos);
+    // The axes set by the script stay: nothing on screen overwrote them.
+    EXPECT_EQ(engine->input().axis("Vertical"), 0.5f);
+    EXPECT_TRUE(engine->input().button("Fire1"));
+    // The first frame, wait 2.5 at 60 frames a second, wait-real 3, and one frame for each
+    // action and for wait 0.
+    EXPECT_NEAR(frames, 1 + 150 + 180 + 8, 3);
+    // The pause muted the game: its click was played at master volume 0.
+    bool muted_click = false;
+    for (auto& s : device->one_shots()) muted_click |= s.clip == "click" && s.master_volume == 0.0f;
+    EXPECT_TRUE(muted_click);
+}
+
+TEST_F(ScriptRunTest, TheFirstFailedExpectationEndsTheRun) {
+    const int code =
+        run("click Menu_To_Play\n"
+            "# the pause panel is not open yet\n"
+            "expect-active PausePanel\n"
+            "click Pause_Resume\n");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err.str(), "t.script:3: expect-active PausePanel: 'PausePanel' is inactive\n");
+    EXPECT_TRUE(engine->find("GamePlay"));  // line 4 never ran: still flying
+}
+
+TEST_F(ScriptRunTest, FailuresSayWhatWasFound) {
+    struct Case {
+        const char* script;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"expect-active Nobody", "t.script:1: expect-active Nobody: no object named 'Nobody'"},
+        {"expect-inactive MainMenuPanel", "'MainMenuPanel' is active"},
+        {"expect-active Pause_Resume", "'Pause_Resume' is hidden: 'GamePlay' is inactive"},
+        {"expect-text Title \"Ondrive\"", "'Title' reads \"Ondrivel\""},
+        {"expect-text Canvas \"x\"", "'Canvas' reads"},
+        {"expect-text \"Main Camera\" \"x\"", "'Main Camera' has no label"},
+        {"expect-pref Coins 600", "Coins is not stored"},
+        {"expect-scene 2", "scene 0 (\"UiDemo\") is loaded"},
+        {"click Level1", "no button named or labelled 'Level1'"},
+        {"click Home", "button 'Home' is hidden: 'PausePanel' is inactive"},
+    };
+    for (const auto& c : cases) {
+        err.str("");
+        EXPECT_EQ(run(c.script), 1) << c.script;
+        EXPECT_NE(err.str().find(c.found), std::string::npos) << c.script << " gave: " << err.str();
+    }
+    prefs->set_int("Coins", 500);
+    prefs->set_float("Speed", 1.5f);
+    prefs->set_string("Name", "Ace");
+    const std::pair<const char*, const char*> prefs_cases[] = {
+        {"expect-pref Coins 600", "Coins is 500"},
+        {"expect-pref Speed 2", "Speed is 1.5"},
+        {"expect-pref Name Bob", "Name is the text \"Ace\""},
+    };
+    for (auto& [script, found] : prefs_cases) {
+        err.str("");
+        EXPECT_EQ(run(script), 1);
+        EXPECT_NE(err.str().find(found), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(run("expect-pref Coins 500\nexpect-pref Speed 1.5\nexpect-pref Name Ace\n"), 0)
+        << err.str();
+}
+
+TEST_F(ScriptRunTest, AGameWaitOnAStoppedClockGivesUpWithAHint) {
+    const int code = run("click Menu_To_Play\npress Escape\nwait 1\n");
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.str().find("t.script:3: wait 1: game time stood at"), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("use wait-real"), std::string::npos);
+}
+
+TEST_F(ScriptRunTest, QuittingEndsTheWaits) {
+    const int code = run("press Escape\nclick Quit_Yes\nwait 100\nexpect-active QuitPanel\n");
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_LT(frames, 10);
+    EXPECT_NE(out.str().find("the game quit"), std::string::npos);
+}
+
+class ScriptCommandTest : public ::testing::Test {
+  protected:
+    ScriptCommandTest() : dir(test::make_temp_dir("ondrivel-script")) {}
+    ~ScriptCommandTest() override { std::filesystem::remove_all(dir); }
+    int run(const std::string& script, std::string& output) {
+        const auto file = dir / "case.script";
+        std::ofstream(file) << script;
+        const std::string cmd = std::string(ONDRIVEL_BINARY) + " --data-dir '" +
+                                (dir / "data").string() + "' script '" + file.string() + "' 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return -1;
+        output.clear();
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) output += buf;
+        const int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(ScriptCommandTest, ExitCodesTellPassFailAndBadScripts) {
+    std::string out;
+    EXPECT_EQ(run("click Menu_To_Play\nwait 1\nexpect-active GamePlay\n", out), 0) << out;
+    EXPECT_NE(out.find("passed"), std::string::npos);
+    EXPECT_EQ(run("click Menu_To_Play\nexpect-active MainMenuPanel\n", out), 1);
+    EXPECT_NE(out.find("case.script:2: expect-active MainMenuPanel: 'MainMenuPanel' is inactive"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(run("wait\n", out), 2);
+    EXPECT_NE(out.find("case.script:1: expected wait SECONDS"), std::string::npos) << out;
+    // The store the script ran against is the player's data folder.
+    EXPECT_EQ(run("click Sound_set\nexpect-pref Sound 0\n", out), 0) << out;
+    EXPECT_EQ(run("expect-pref Sound 0\nexpect-text Sound_set \"Sound: Off\"\n", out), 0) << out;
+}
+
+}  // namespace
+}  // namespace ondrivel

@@ -1,0 +1,253 @@
+#include "desktop/event_pump.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace ondrivel {
+namespace {
+
+SDL_Event key(SDL_Keycode sym, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event mouse_button(bool down, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.which = which;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouse_move(int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event pad_button(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event pad_axis(Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+SDL_Event window_event(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+class EventPumpTest : public ::testing::Test {
+protected:
+    EventPumpTest()
+        : pump(input, EventPump::Handlers{[this] { ++quits; }, [this](bool p) { pauses.push_back(p); },
+                                         [this] { ++fullscreens; }}) {
+        pump.set_window_size(Vec2(800, 600), Vec2(800, 600));
+    }
+    const Touch* touch(int id) const {
+        for (const Touch& t : input.touches())
+            if (t.id == id) return &t;
+        return nullptr;
+    }
+    Input input;
+    int quits = 0, fullscreens = 0;
+    std::vector<bool> pauses;
+    EventPump pump;
+};
+
+TEST_F(EventPumpTest, KeysUseSdlNamesRepeatsAreIgnoredAndF11TogglesFullscreen) {
+    pump.handle(key(SDLK_ESCAPE, true));
+    pump.handle(key(SDLK_g, true));
+    input.begin_frame();
+    EXPECT_TRUE(input.back_pressed());
+    EXPECT_TRUE(input.key_down("G"));
+    pump.handle(key(SDLK_g, true, true));  // auto-repeat while held
+    input.begin_frame();
+    EXPECT_FALSE(input.key_down("G"));
+    EXPECT_TRUE(input.key_held("G"));
+    pump.handle(key(SDLK_g, false));
+    pump.handle(key(SDLK_F11, true));
+    pump.handle(key(SDLK_F11, false));
+    input.begin_frame();
+    EXPECT_FALSE(input.key_held("G"));
+    EXPECT_EQ(fullscreens, 1);
+    EXPECT_FALSE(input.key_held("F11"));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    pump.handle(quit);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(EventPumpTest, MouseIsTouchZeroInPixelsFromTheBottomLeft) {
+    // A high-DPI window: 800x600 points, 1600x1200 pixels.
+    pump.set_window_size(Vec2(800, 600), Vec2(1600, 1200));
+    pump.handle(mouse_move(100, 100));
+    input.begin_frame();
+    EXPECT_EQ(input.touch_count(), 0);  // hovering is not touching
+    EXPECT_TRUE(input.pointer_present());
+    EXPECT_EQ(input.pointer_position(), Vec2(200, 1000));
+
+    pump.handle(mouse_button(true, 100, 100));
+    input.begin_frame();
+    ASSERT_NE(touch(0), nullptr);
+    EXPECT_EQ(touch(0)->phase, TouchPhase::Began);
+    EXPECT_EQ(touch(0)->position, Vec2(200, 1000));
+
+    pump.handle(mouse_move(110, 90));
+    input.begin_frame();
+    EXPECT_EQ(touch(0)->phase, TouchPhase::Moved);
+    EXPECT_EQ(touch(0)->delta, Vec2(20, 20));  // right and up, in pixels
+    input.begin_frame();
+    EXPECT_EQ(touch(0)->phase, TouchPhase::Stationary);
+
+    pump.handle(mouse_button(false, 110, 90));
+    input.begin_frame();
+    ASSERT_NE(touch(0), nullptr);
+    EXPECT_EQ(touch(0)->phase, TouchPhase::Ended);
+    input.begin_frame();
+    EXPECT_EQ(touch(0), nullptr);
+
+    // Other buttons and mouse events made up from touches do not press.
+    pump.handle(mouse_button(true, 10, 10, 0, SDL_BUTTON_RIGHT));
+    pump.handle(mouse_button(true, 10, 10, SDL_TOUCH_MOUSEID));
+    input.begin_frame();
+    EXPECT_EQ(input.touch_count(), 0);
+
+    pump.handle(window_event(SDL_WINDOWEVENT_LEAVE));
+    input.begin_frame();
+    EXPECT_FALSE(input.pointer_present());
+}
+
+TEST_F(EventPumpTest, FingersGetTheirOwnIdsAndStrayEventsAreDropped) {
+    pump.handle(finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f));
+    pump.handle(finger(SDL_FINGERDOWN, 99, 0.5f, 1.0f));
+    pump.handle(finger(SDL_FINGERDOWN, 77, 0.3f, 0.3f));  // duplicate down
+    pump.handle(finger(SDL_FINGERMOTION, 5, 0.1f, 0.1f));  // never went down
+    input.begin_frame();
+    ASSERT_EQ(input.touch_count(), 2);
+    const Touch* a = touch(1);
+    const Touch* b = touch(2);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->position, Vec2(200, 450));
+    EXPECT_EQ(b->position, Vec2(400, 0));
+    EXPECT_EQ(touch(0), nullptr);  // the mouse's id stays free
+
+    pump.handle(finger(SDL_FINGERUP, 77, 0.25f, 0.25f));
+    input.begin_frame();
+    EXPECT_EQ(touch(1)->phase, TouchPhase::Ended);
+    pump.handle(finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f));
+    input.begin_frame();
+    EXPECT_NE(touch(3), nullptr);  // a new press, a new id
+}
+
+TEST_F(EventPumpTest, PadButtonsAreKeysAndBIsAlsoTheBackKey) {
+    const struct {
+        Uint8 button;
+        const char* name;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, "Pad A"},          {SDL_CONTROLLER_BUTTON_B, "Pad B"},
+                 {SDL_CONTROLLER_BUTTON_X, "Pad X"},          {SDL_CONTROLLER_BUTTON_Y, "Pad Y"},
+                 {SDL_CONTROLLER_BUTTON_START, "Pad Start"},  {SDL_CONTROLLER_BUTTON_BACK, "Pad Back"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Pad Down"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Pad Left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Pad Right"}};
+    for (const auto& c : cases) {
+        pump.handle(pad_button(c.button, true));
+        input.begin_frame();
+        EXPECT_TRUE(input.key_down(c.name)) << c.name;
+        EXPECT_EQ(input.back_pressed(), c.button == SDL_CONTROLLER_BUTTON_B) << c.name;
+        pump.handle(pad_button(c.button, false));
+        input.begin_frame();
+        EXPECT_FALSE(input.key_held(c.name)) << c.name;
+        EXPECT_FALSE(input.key_held("Escape")) << c.name;
+    }
+}
+
+TEST_F(EventPumpTest, SticksHaveADeadZoneUpIsPositiveAndTriggersRunZeroToOne) {
+    const struct {
+        Uint8 axis;
+        Sint16 value;
+        const char* name;
+        float want;
+    } cases[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, "Pad LeftX", 1.0f},
+        {SDL_CONTROLLER_AXIS_LEFTX, -32768, "Pad LeftX", -1.0f},
+        {SDL_CONTROLLER_AXIS_LEFTX, 3000, "Pad LeftX", 0.0f},  // resting stick drift
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, "Pad LeftY", 1.0f},  // pushed up
+        {SDL_CONTROLLER_AXIS_RIGHTY, 32767, "Pad RightY", -1.0f},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 16384, "Pad RightX", (0.5f - 0.15f) / 0.85f},
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "Pad LeftTrigger", 1.0f},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 3000, "Pad RightTrigger", 3000.0f / 32767.0f},
+    };
+    for (const auto& c : cases) {
+        pump.handle(pad_axis(c.axis, c.value));
+        EXPECT_NEAR(input.axis(c.name), c.want, 1e-3f) << c.name << " at " << c.value;
+    }
+}
+
+TEST_F(EventPumpTest, PulledPadLetsGoOfEverything) {
+    pump.handle(pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767));
+    pump.handle(pad_button(SDL_CONTROLLER_BUTTON_A, true));
+    input.begin_frame();
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = 3;
+    pump.handle(removed);
+    input.begin_frame();
+    EXPECT_EQ(input.axis("Pad LeftX"), 0.0f);
+    EXPECT_FALSE(input.key_held("Pad A"));
+}
+
+TEST_F(EventPumpTest, MinimisingOrLosingFocusPausesOnceAndReleasesHeldInput) {
+    pump.handle(mouse_button(true, 10, 10));
+    pump.handle(pad_button(SDL_CONTROLLER_BUTTON_B, true));
+    input.begin_frame();
+    pump.handle(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    pump.handle(window_event(SDL_WINDOWEVENT_MINIMIZED));  // still paused: no second call
+    input.begin_frame();
+    EXPECT_EQ(pauses, std::vector<bool>{true});
+    EXPECT_TRUE(pump.paused());
+    ASSERT_NE(touch(0), nullptr);
+    EXPECT_EQ(touch(0)->phase, TouchPhase::Canceled);
+    EXPECT_FALSE(input.key_held("Escape"));
+    pump.handle(window_event(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_EQ(pauses, std::vector<bool>{true});  // focus is still elsewhere
+    pump.handle(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(pump.paused());
+    // A release after the pause took the press away does not end a touch that is gone.
+    pump.handle(mouse_button(false, 10, 10));
+    input.begin_frame();
+    input.begin_frame();
+    EXPECT_EQ(input.touch_count(), 0);
+}
+
+}  // namespace
+}  // namespace ondrivel

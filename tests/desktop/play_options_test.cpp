@@ -1,0 +1,53 @@
+#include "desktop/play_command.h"
+
+#include <gtest/gtest.h>
+
+namespace ondrivel {
+namespace {
+
+TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
+    std::string error;
+    auto o = parse_play_options({"--screenshot", "out.png", "--frames", "12", "--size", "640x360"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->screenshot, "out.png");
+    EXPECT_EQ(o->frames, 12);
+    EXPECT_EQ(o->width, 640);
+    EXPECT_EQ(o->height, 360);
+    EXPECT_FALSE(o->bench);
+
+    o = parse_play_options({}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->width, 1280);
+    EXPECT_EQ(o->height, 720);
+    EXPECT_EQ(o->frames, 0);
+
+    o = parse_play_options({"--bench", "--seconds", "2.5"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->bench);
+    EXPECT_DOUBLE_EQ(o->seconds, 2.5);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* mentions;
+    } bad[] = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "12x"}, "--frames"},
+        {{"--seconds", "-1"}, "--seconds"},
+        {{"--size", "640"}, "--size"},
+        {{"--size", "10x10"}, "--size"},
+        {{"--size", "640x99999"}, "--size"},
+        {{"--screenshot", ""}, "--screenshot"},
+        {{"--bench", "--screenshot", "a.png"}, "do not go together"},
+        {{"--headless", "--bench"}, "--headless"},
+        {{"--wobble"}, "unknown option '--wobble'"},
+    };
+    for (const auto& c : bad) {
+        error.clear();
+        EXPECT_FALSE(parse_play_options(c.args, error)) << c.args.front();
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace ondrivel

@@ -1,0 +1,214 @@
+// The GL renderer drawing real frames into a window (needs a display: run under xvfb-run).
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "desktop/desktop_session.h"
+#include "support/engine_fixture.h"
+
+namespace ondrivel {
+namespace {
+
+using test::EngineTest;
+
+constexpr int kWidth = 320, kHeight = 180;
+
+class WindowRenderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+        DesktopSession::Options o;
+        o.window.width = kWidth;
+        o.window.height = kHeight;
+        o.window.vsync = false;
+        o.window.resizable = false;
+        o.pause_on_focus_loss = false;
+        std::string error;
+        session = DesktopSession::open(*engine, o, error);
+        ASSERT_TRUE(session) << error;
+    }
+    void TearDown() override { session.reset(); }
+
+    Image draw() {
+        session->begin_frame();
+        engine->frame(1.0 / 60.0);
+        Image img = session->capture();
+        session->present();
+        return img;
+    }
+    Camera& camera(Vec3 position = Vec3(0), Vec3 euler = Vec3(0), float depth = 0.0f) {
+        auto& o = engine->create_object("Camera");
+        o.transform().set_position(position);
+        o.transform().set_euler_angles(euler);
+        auto& c = o.add_component<Camera>();
+        c.depth = depth;
+        c.background = Vec4(0, 0, 0, 1);
+        return c;
+    }
+    MaterialPtr flat(Vec4 colour) {
+        auto m = std::make_shared<Material>();
+        m->colour = colour;
+        m->unlit = true;
+        return m;
+    }
+    GameObject& thing(MeshPtr mesh, MaterialPtr mat, Vec3 position, Vec3 euler = Vec3(0)) {
+        auto& o = engine->create_object("Thing");
+        o.transform().set_position(position);
+        o.transform().set_euler_angles(euler);
+        o.add_component<MeshRenderer>(std::move(mesh), std::move(mat));
+        return o;
+    }
+    // Pixel (x, y) with y from the top, as 0..1.
+    static Vec4 at(const Image& img, int x, int y) { return img.pixel(x, y); }
+    static void expect_near(Vec4 got, Vec4 want, const std::string& where, float tol = 0.03f) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tol) << where << " channel " << c;
+    }
+
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(WindowRenderTest, PlusXIsOnTheRightAndPlusYAtTheTop) {
+    camera();
+    thing(meshes::box(Vec3(2)), flat(Vec4(1, 0, 0, 1)), Vec3(4, 0, 10));
+    thing(meshes::box(Vec3(2)), flat(Vec4(0, 0, 1, 1)), Vec3(-4, 0, 10));
+    thing(meshes::box(Vec3(2)), flat(Vec4(0, 1, 0, 1)), Vec3(0, 3, 10));
+    const Image img = draw();
+    ASSERT_EQ(img.width, kWidth);
+    // 60 degrees vertical over 180 pixels: x = 4 at depth 10 lands about 62 pixels right.
+    expect_near(at(img, kWidth / 2 + 62, kHeight / 2), Vec4(1, 0, 0, 1), "right");
+    expect_near(at(img, kWidth / 2 - 62, kHeight / 2), Vec4(0, 0, 1, 1), "left");
+    expect_near(at(img, kWidth / 2, kHeight / 2 - 47), Vec4(0, 1, 0, 1), "top");
+    expect_near(at(img, kWidth / 2, kHeight / 2 + 47), Vec4(0, 0, 0, 1), "below is empty");
+}
+
+TEST_F(WindowRenderTest, OnlyTheOutsideOfASolidIsDrawnAndSkyDomesFromWithin) {
+    camera().background = Vec4(0.5f, 0.5f, 0.5f, 1);
+    // Inside a box every face looks away: culled, so the background shows.
+    auto& box = thing(meshes::box(Vec3(50)), flat(Vec4(1, 0, 0, 1)), Vec3(0));
+    expect_near(at(draw(), kWidth / 2, kHeight / 2), Vec4(0.5f, 0.5f, 0.5f, 1), "inside a box");
+    // Double sided, the inside shows.
+    box.get_component<MeshRenderer>()->material->double_sided = true;
+    expect_near(at(draw(), kWidth / 2, kHeight / 2), Vec4(1, 0, 0, 1), "double sided");
+    box.set_active(false);
+    thing(meshes::sky_dome(100.0f), flat(Vec4(0, 0.5f, 1, 1)), Vec3(0));
+    const Image sky = draw();
+    expect_near(at(sky, 5, 5), Vec4(0, 0.5f, 1, 1), "dome corner");
+    expect_near(at(sky, kWidth / 2, kHeight / 2), Vec4(0, 0.5f, 1, 1), "dome centre");
+}
+
+TEST_F(WindowRenderTest, CamerasDrawInDepthOrderWithTheirClearModesAndViewports) {
+    // Drawn first and then painted over entirely: no blue may be left.
+    camera(Vec3(0), Vec3(0), -5.0f).background = Vec4(0, 0, 1, 1);
+    camera(Vec3(0), Vec3(0), 0.0f).background = Vec4(1, 0, 0, 1);
+    Camera& overlay = camera(Vec3(0, 100, 0), Vec3(0), 3.0f);
+    overlay.clear_mode = ClearMode::DepthOnly;
+    overlay.viewport = ViewportRect{0.5f, 0.0f, 0.5f, 1.0f};
+    overlay.culling_mask = 1u << 4;
+    auto& seen_by_overlay = thing(meshes::box(Vec3(4)), flat(Vec4(0, 1, 0, 1)), Vec3(0, 100, 10));
+    seen_by_overlay.set_layer(4);
+    const Image img = draw();
+    expect_near(at(img, kWidth / 4, kHeight / 2), Vec4(1, 0, 0, 1), "left: main camera's clear");
+    expect_near(at(img, kWidth * 3 / 4, kHeight / 2), Vec4(0, 1, 0, 1), "right: overlay's box");
+    expect_near(at(img, kWidth / 2 + 5, 5), Vec4(1, 0, 0, 1), "overlay cleared depth only");
+    // The main camera sees layer 4 too, but the box is 100 up from it: nothing green on the left.
+    for (int x = 0; x < kWidth / 2; x += 8) EXPECT_LT(at(img, x, kHeight / 2).y, 0.1f) << x;
+}
+
+TEST_F(WindowRenderTest, LayerDistancesAndMasksHideThingsOnScreen) {
+    Camera& cam = camera();
+    cam.layer_cull_distances[6] = 20.0f;
+    cam.culling_mask = ~(1u << 7);
+    thing(meshes::box(Vec3(2)), flat(Vec4(1, 1, 0, 1)), Vec3(-3, 0, 30)).set_layer(6);  // too far
+    thing(meshes::box(Vec3(2)), flat(Vec4(1, 1, 0, 1)), Vec3(3, 0, 15)).set_layer(6);
+    thing(meshes::box(Vec3(2)), flat(Vec4(1, 0, 1, 1)), Vec3(0, 0, 10)).set_layer(7);  // masked
+    const Image img = draw();
+    expect_near(at(img, kWidth / 2 - 17, kHeight / 2), Vec4(0, 0, 0, 1), "culled by distance");
+    expect_near(at(img, kWidth / 2 + 31, kHeight / 2), Vec4(1, 1, 0, 1), "within its distance");
+    expect_near(at(img, kWidth / 2, kHeight / 2), Vec4(0, 0, 0, 1), "masked layer");
+}
+
+TEST_F(WindowRenderTest, SeeThroughMaterialsBlendOverTheSolidWorld) {
+    camera();
+    // Created first and nearer, but drawn after the wall behind it.
+    thing(meshes::box(Vec3(4, 4, 0.2f)), flat(Vec4(1, 0, 0, 0.5f)), Vec3(0, 0, 8));
+    thing(meshes::box(Vec3(40, 40, 1)), flat(Vec4(1, 1, 1, 1)), Vec3(0, 0, 20));
+    const Image img = draw();
+    expect_near(at(img, kWidth / 2, kHeight / 2), Vec4(1, 0.5f, 0.5f, 1), "blended", 0.04f);
+    expect_near(at(img, 10, 10), Vec4(1, 1, 1, 1), "wall alone");
+}
+
+TEST_F(WindowRenderTest, TexturesHonourOffsetAndChangedPixelsAreUploadedAgain) {
+    camera();
+    auto mat = flat(Vec4(1));
+    mat->main_texture = textures::stripes(8, Vec4(1, 0, 0, 1), Vec4(0, 0, 1, 1), 2, true);
+    mat->main_texture->smooth = false;
+    // A box face toward the camera: its texture runs left to right on screen.
+    thing(meshes::box(Vec3(8, 8, 1)), mat, Vec3(0, 0, 10), Vec3(0, 180, 0));
+    Image img = draw();
+    expect_near(at(img, kWidth / 2 - 30, kHeight / 2), Vec4(1, 0, 0, 1), "left stripe");
+    expect_near(at(img, kWidth / 2 + 30, kHeight / 2), Vec4(0, 0, 1, 1), "right stripe");
+    mat->texture_offset = Vec2(0.5f, 0.0f);
+    img = draw();
+    expect_near(at(img, kWidth / 2 - 30, kHeight / 2), Vec4(0, 0, 1, 1), "shifted left");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) mat->main_texture->set_pixel(x, y, Vec4(0, 1, 0, 1));
+    mat->main_texture->touch();
+    img = draw();
+    expect_near(at(img, kWidth / 2 - 30, kHeight / 2), Vec4(0, 1, 0, 1), "new pixels");
+}
+
+TEST_F(WindowRenderTest, DynamicMeshesAreStreamedWhenTheirVersionChanges) {
+    camera();
+    auto mesh = meshes::box(Vec3(2));
+    mesh->dynamic = true;
+    thing(mesh, flat(Vec4(1)), Vec3(0, 0, 10));
+    expect_near(at(draw(), kWidth / 2, kHeight / 2), Vec4(1, 1, 1, 1), "first upload");
+    for (Vertex& v : mesh->vertices) v.colour = Vec4(0, 1, 1, 1);
+    mesh->touch();
+    expect_near(at(draw(), kWidth / 2, kHeight / 2), Vec4(0, 1, 1, 1), "streamed");
+    for (Vertex& v : mesh->vertices) v.position += Vec3(4, 0, 0);
+    mesh->recompute_bounds();
+    mesh->touch();
+    const Image moved = draw();
+    expect_near(at(moved, kWidth / 2, kHeight / 2), Vec4(0, 0, 0, 1), "moved away");
+    expect_near(at(moved, kWidth / 2 + 62, kHeight / 2), Vec4(0, 1, 1, 1), "moved here");
+}
+
+TEST_F(WindowRenderTest, TheUiIsDrawnLastInWindowPixelsFromTheTopLeft) {
+    camera().background = Vec4(0, 0, 0, 1);
+    thing(meshes::box(Vec3(40, 40, 1)), flat(Vec4(0, 0, 1, 1)), Vec3(0, 0, 10));
+    UiDrawList list;
+    auto quad = [](Vec2 a, Vec2 b, Vec4 colour) {
+        UiBatch batch;
+        const UiVertex v00{a, Vec2(0, 0), colour}, v10{Vec2(b.x, a.y), Vec2(1, 0), colour};
+        const UiVertex v11{b, Vec2(1, 1), colour}, v01{Vec2(a.x, b.y), Vec2(0, 1), colour};
+        batch.vertices = {v00, v10, v11, v00, v11, v01};
+        return batch;
+    };
+    list.batches.push_back(quad(Vec2(0, 0), Vec2(40, 30), Vec4(1, 1, 0, 1)));
+    list.batches.push_back(quad(Vec2(20, 0), Vec2(40, 30), Vec4(1, 0, 0, 0.5f)));  // over the first
+    // Font-style batch: coverage in red. Left half of the atlas empty, right half full.
+    UiBatch text = quad(Vec2(100, 100), Vec2(140, 120), Vec4(0, 1, 0, 1));
+    text.texture = std::make_shared<Image>("atlas", 2, 1);
+    text.texture->set_pixel(0, 0, Vec4(0, 1, 1, 1));
+    text.texture->set_pixel(1, 0, Vec4(1, 0, 0, 1));
+    text.texture->smooth = false;
+    text.alpha_texture = true;
+    list.batches.push_back(text);
+    Vec2 asked(0);
+    session->renderer().set_ui_source([&](Vec2 size) {
+        asked = size;
+        return &list;
+    });
+    const Image img = draw();
+    EXPECT_EQ(asked, Vec2(kWidth, kHeight));
+    expect_near(at(img, 10, 10), Vec4(1, 1, 0, 1), "top-left quad");
+    expect_near(at(img, 30, 10), Vec4(1, 0.5f, 0, 1), "later batch over it", 0.04f);
+    expect_near(at(img, 10, 40), Vec4(0, 0, 1, 1), "3D picture under the UI");
+    expect_near(at(img, 110, 110), Vec4(0, 0, 1, 1), "no coverage: nothing drawn");
+    expect_near(at(img, 130, 110), Vec4(0, 1, 0, 1), "full coverage: the batch colour");
+}
+
+}  // namespace
+}  // namespace ondrivel

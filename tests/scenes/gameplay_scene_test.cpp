@@ -1,0 +1,231 @@
+// The mission controller in the real gameplay scene.
+#include <gtest/gtest.h>
+
+#include "scenes/gameplay_fixture.h"
+
+namespace ondrivel {
+namespace {
+
+using test::GameplayTest;
+
+TEST_F(GameplayTest, BuildsTheLevelsSceneryBriefingAndFuel) {
+    struct Case {
+        int level;
+        const char* scenery;
+        const char* other;
+        int time;
+    } cases[] = {{1, "hills_Env", "beach_env", 340}, {7, "beach_env", "hills_Env", 350},
+                 {20, "beach_env", "hills_Env", 550}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        transcript.clear();
+        GameManager& g = fly(c.level);
+        EXPECT_TRUE(active(c.scenery));
+        EXPECT_FALSE(active(c.other));
+        EXPECT_EQ(g.LevelTime, c.time);
+        EXPECT_TRUE(g.MissionContinue);
+        EXPECT_TRUE(active("InstructionText"));
+        EXPECT_EQ(MissionCatalogue::find(c.level)->briefing,
+                  g.InstructionText->child(0)->get_component<Text>()->text);
+        ASSERT_TRUE(g.CurrentPlane);
+        EXPECT_EQ(engine->find_all_with_tag("PTCP").size(), 1u);
+        EXPECT_FALSE(active("mission_16_airport"));
+    }
+    fly(16);
+    EXPECT_TRUE(active("mission_16_airport"));
+}
+
+TEST_F(GameplayTest, FuelWarningAtTick272AndEngineCutAtTick341) {
+    GameManager& g = fly(1);  // 340 s of fuel
+    int warned_at = 0, cut_at = 0;
+    // Tick n leaves 340 - n seconds; the cut comes on the tick after the last one.
+    g.on_event = [&](const std::string& kind, const std::string& details) {
+        if (kind == "banner" && details == "\"Hurry up Captain. You are out of fuel.\"") warned_at = 340 - g.LevelTime;
+        if (kind == "engine-cut") cut_at = 341 - g.LevelTime;
+    };
+    // Keep the aeroplane out of trouble: the clock is what is tested.
+    g.CurrentPlane->get_component<Rigidbody>()->is_kinematic = true;
+    run_seconds(342.5);
+    EXPECT_EQ(warned_at, 272);
+    EXPECT_EQ(cut_at, 341);
+    EXPECT_EQ(g.fill_Image->fill_amount(), 0.0f);
+    EXPECT_FALSE(g.is_invoking("Timer_Start"));
+    EXPECT_TRUE(active("GamePlay"));  // running out of fuel alone does not fail the mission
+}
+
+TEST_F(GameplayTest, SuccessPaysOnceAndUnlocksTheNextLevel) {
+    prefs->set_int(prefkeys::Coins, 100);
+    GameManager& g = fly(3);
+    g.Mission_Complete();
+    g.Mission_Complete();
+    run_seconds(2.1);
+    EXPECT_TRUE(active("MC_Panel"));
+    EXPECT_FALSE(active("GamePlay"));
+    EXPECT_EQ(prefs->get_int(prefkeys::Coins, 0), 700);  // level 3 always pays three stars
+    EXPECT_EQ(g.cash_on_MC->text, "600");
+    EXPECT_EQ(prefs->get_int(prefkeys::LevelUnlocked, 0), 4);
+    EXPECT_TRUE(active("Star3"));
+    EXPECT_FALSE(active("Star1"));
+    EXPECT_EQ(count("stars 3 coins 600"), 1);
+    // Nothing ends it again.
+    g.Player_Got_Hit();
+    g.Drop_in_Water();
+    run_seconds(7.0);
+    EXPECT_FALSE(active("MF_Panel"));
+}
+
+TEST_F(GameplayTest, UnlockOnlyRaisesAndLevel20RepeatsItself) {
+    prefs->set_int(prefkeys::LevelUnlocked, 5);
+    GameManager& g2 = fly(2);
+    g2.Mission_Complete();
+    run_seconds(2.1);
+    EXPECT_EQ(prefs->get_int(prefkeys::LevelUnlocked, 0), 5);
+
+    GameManager& g20 = fly(20);
+    g20.Mission_Complete();
+    run_seconds(2.1);
+    EXPECT_EQ(prefs->get_int(prefkeys::LevelUnlocked, 0), 21);
+    g20.NextMission();
+    runner.run_frames(2);
+    EXPECT_EQ(prefs->get_int(prefkeys::CurrentLevel, 0), 20);
+    ASSERT_NE(GameManager::Instance, nullptr);
+    EXPECT_EQ(GameManager::Instance->CurrentLevelNumber, 20);
+}
+
+TEST_F(GameplayTest, CrashAndWaterFailLaterAndOnlyOnce) {
+    GameManager& g = fly(1);
+    g.Player_Got_Hit();
+    g.Drop_in_Water();
+    g.Mission_Complete();
+    run_seconds(3.9);
+    EXPECT_FALSE(active("MF_Panel"));
+    run_seconds(0.2);
+    EXPECT_TRUE(active("MF_Panel"));
+    EXPECT_EQ(count("failed "), 1);
+    EXPECT_EQ(count("complete "), 0);
+    run_seconds(3.0);
+    EXPECT_EQ(count("failed "), 1);
+
+    GameManager& w = fly(7);
+    w.Drop_in_Water();
+    EXPECT_NE(engine->find("WaterSplash"), nullptr);
+    run_seconds(5.9);
+    EXPECT_FALSE(active("MF_Panel"));
+    run_seconds(0.2);
+    EXPECT_TRUE(active("MF_Panel"));
+}
+
+TEST_F(GameplayTest, BackKeyPerPanel) {
+    GameManager& g = fly(1);
+    engine->input().feed_key("Escape", true);
+    runner.run_frames(1);
+    EXPECT_TRUE(active("QuitPanel"));
+    EXPECT_EQ(engine->time().time_scale(), 0.0);
+    engine->input().feed_key("Escape", false);
+    engine->input().feed_key("Escape", true);
+    runner.run_frames(1);
+    EXPECT_FALSE(active("QuitPanel"));
+    EXPECT_EQ(engine->time().time_scale(), 1.0);
+
+    g.Pause_Resume();
+    EXPECT_TRUE(active("PausePanel"));
+    engine->input().feed_key("Escape", false);
+    engine->input().feed_key("Escape", true);
+    runner.run_frames(1);
+    EXPECT_FALSE(active("PausePanel"));  // back resumes from pause
+
+    g.Mission_Failed();
+    engine->input().feed_key("Escape", false);
+    engine->input().feed_key("Escape", true);
+    runner.run_frames(1);
+    EXPECT_FALSE(active("QuitPanel"));  // no quit dialog over a result panel
+}
+
+TEST_F(GameplayTest, ResumeTurnsSoundOnEvenWhenSoundIsOff) {
+    prefs->set_int(prefkeys::Sound, 0);
+    GameManager& g = fly(1);
+    EXPECT_EQ(audio->master_volume(), 0.0f);
+    g.Pause_Resume();
+    g.Pause_Resume();
+    EXPECT_EQ(audio->master_volume(), 1.0f);
+    prefs->set_int(prefkeys::Sound, 7);  // neither 0 nor 1: left as it is
+    audio->set_master_volume(0.4f);
+    fly(1);
+    EXPECT_FLOAT_EQ(audio->master_volume(), 0.4f);
+}
+
+TEST_F(GameplayTest, BannerHidesWithTheFirstOnesTimer) {
+    GameManager& g = fly(1);  // the briefing shows at t = 0
+    run_seconds(4.0);
+    g.SetInstructionText("second");
+    run_seconds(0.9);
+    EXPECT_TRUE(active("InstructionText"));
+    run_seconds(0.2);
+    EXPECT_FALSE(active("InstructionText"));
+}
+
+TEST_F(GameplayTest, TimeStandsStillWhilePaused) {
+    GameManager& g = fly(1);
+    g.Pause_Resume();
+    const int fuel = g.LevelTime;
+    runner.run_frames(600);
+    EXPECT_EQ(g.LevelTime, fuel);
+    g.Pause_Resume();
+    run_seconds(2.05);
+    EXPECT_EQ(g.LevelTime, fuel - 2);
+}
+
+TEST_F(GameplayTest, BadStoredLevelOrAeroplaneFallsBack) {
+    prefs->set_int(prefkeys::CurrentLevel, 0);
+    prefs->set_int(prefkeys::PlayerNo, 42);
+    engine->load_scene_now(2);
+    runner.run_frames(1);
+    ASSERT_NE(GameManager::Instance, nullptr);
+    EXPECT_EQ(GameManager::Instance->CurrentLevelNumber, 1);
+    EXPECT_EQ(GameManager::Instance->PlayerNO, 0);
+    EXPECT_TRUE(GameManager::Instance->CurrentPlane);
+    EXPECT_EQ(log_lines.size(), 2u);
+}
+
+TEST_F(GameplayTest, RatingPopUpEveryFifthMomentUntilRated) {
+    GameManager& g = fly(1);
+    struct Case {
+        int stored;
+        bool shows;
+        int after;
+    } cases[] = {{0, false, 1}, {3, false, 4}, {4, true, 0}, {10, false, 10},
+                 // 9 cannot arise by counting; once raised it lands on the "rated" value 10.
+                 {9, false, 10}};
+    for (const auto& c : cases) {
+        g.RateUsPopUP->set_active(false);
+        prefs->set_int(prefkeys::FuelTank, c.stored);
+        g.rateUspopUp();
+        EXPECT_EQ(g.RateUsPopUP->active_self(), c.shows) << c.stored;
+        EXPECT_EQ(prefs->get_int(prefkeys::FuelTank, -1), c.after) << c.stored;
+    }
+    g.RateUsPopUP->set_active(true);
+    g.Rate_us();
+    EXPECT_FALSE(g.RateUsPopUP->active_self());
+    EXPECT_EQ(prefs->get_int(prefkeys::FuelTank, 0), 10);
+}
+
+TEST_F(GameplayTest, InstrumentsAtTheirScaleLimits) {
+    GameManager& g = fly(1);
+    g.show_altitude(500.0f);
+    const Vec3 mid = g.AltiTag->transform().local_position();
+    g.show_altitude(1000.0f);
+    EXPECT_EQ(g.Altitude->text, "1000");
+    EXPECT_EQ(g.AltiTag->transform().local_position(), mid);
+    EXPECT_FLOAT_EQ(g.AltiTudeFillImg->fill_amount(), 0.5f);
+    g.show_speed(105.0f);
+    EXPECT_EQ(g.SpeedText->text, "210");
+    EXPECT_FLOAT_EQ(g.SpeedFillImg->fill_amount(), 0.5f);
+    g.show_speed(300.0f);
+    EXPECT_FLOAT_EQ(g.SpeedFillImg->fill_amount(), 1.0f);
+    EXPECT_NEAR(g.SpeedTag->transform().local_position().y, 300.0f * 1.75f - 170.0f, 1e-3f);
+    g.show_speed(380.0f);
+    EXPECT_NEAR(g.SpeedTag->transform().local_position().y, 300.0f * 1.75f - 170.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace ondrivel

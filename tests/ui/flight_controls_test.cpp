@@ -1,0 +1,171 @@
+#include "platform/flight_controls.h"
+
+#include <gtest/gtest.h>
+
+#include "ui_fixture.h"
+
+namespace ondrivel {
+namespace {
+
+// The three controls as the flight panel lays them out, all at scale 1.
+class FlightControlsTest : public test::UiTest {
+  protected:
+    FlightControlsTest() {
+        root = &ui::canvas(*engine, "Canvas");
+        stick_obj = &ui::image(*root, "Joystick", Vec2(0), Vec2(200, 200), Vec2(240, 240), Vec4(1));
+        stick = &stick_obj->add_component<TouchStick>();
+        stick->radius = 100.0f;
+        ui::image(*stick_obj, "Knob", Vec2(0.5f), Vec2(0), Vec2(80, 80), Vec4(1))
+            .get_component<UiImage>()
+            ->raycast_target = false;
+        lever_obj =
+            &ui::image(*root, "Throttle", Vec2(1, 0), Vec2(-100, 200), Vec2(60, 300), Vec4(1));
+        lever = &lever_obj->add_component<ThrottleLever>();
+        brake_obj =
+            &ui::image(*root, "Brake_Btn", Vec2(1, 0), Vec2(-300, 100), Vec2(120, 120), Vec4(1));
+        brake = &brake_obj->add_component<BrakeButton>();
+        for (GameObject* o : {stick_obj, lever_obj, brake_obj})
+            o->get_component<RectTransform>()->pivot = Vec2(0.5f);
+        frame();  // start steps
+    }
+    float axis(const char* n) { return engine->input().axis(n); }
+    void hold(const char* key, int n) {
+        engine->input().feed_key(key, true);
+        frames(n);
+        engine->input().feed_key(key, false);
+    }
+    GameObject *root, *stick_obj, *lever_obj, *brake_obj;
+    TouchStick* stick;
+    ThrottleLever* lever;
+    BrakeButton* brake;
+};
+
+TEST_F(FlightControlsTest, StickFollowsTheTouchAndSpringsBack) {
+    // Centres: stick (200, 200), lever (1180, 200), brake (980, 100).
+    engine->input().feed_touch_down(1, Vec2(200, 200));
+    frame();
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    engine->input().feed_touch_move(1, Vec2(250, 280));
+    frame();
+    EXPECT_NEAR(axis("Horizontal"), 0.5f, 1e-5f);
+    EXPECT_NEAR(axis("vert"), 0.8f, 1e-5f);
+    // The knob shows it.
+    EXPECT_EQ(stick_obj->child(0)->get_component<RectTransform>()->anchored_position(),
+              Vec2(50, 80));
+    // Dragged far out: full deflection along the same direction, never more.
+    engine->input().feed_touch_move(1, Vec2(1200, 200));
+    frame();
+    EXPECT_NEAR(axis("Horizontal"), 1.0f, 1e-5f);
+    EXPECT_NEAR(axis("vert"), 0.0f, 1e-5f);
+    engine->input().feed_touch_up(1, Vec2(1200, 200));
+    frame();
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    EXPECT_EQ(axis("vert"), 0.0f);
+}
+
+TEST_F(FlightControlsTest, KeysMoveTheStickAndLetGo) {
+    hold("Right", 10);  // 3 per second: a sixth of a second gives 0.5
+    EXPECT_NEAR(axis("Horizontal"), 0.5f, 1e-4f);
+    hold("D", 30);
+    EXPECT_EQ(axis("Horizontal"), 1.0f);
+    frames(60);  // released: back to the centre, at the same rate
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    hold("Up", 60);
+    EXPECT_EQ(axis("vert"), 1.0f);
+    hold("S", 1);  // a reversal goes through the centre at once
+    EXPECT_LT(axis("vert"), 0.0f);
+    frames(30);
+    EXPECT_EQ(axis("vert"), 0.0f);
+
+    // Once centred, the stick leaves the axes alone: a script's value stays.
+    engine->input().set_axis("Horizontal", 0.7f);
+    frames(10);
+    EXPECT_EQ(axis("Horizontal"), 0.7f);
+}
+
+TEST_F(FlightControlsTest, PadStickHasADeadZone) {
+    engine->input().set_axis("Pad LeftX", 0.1f);
+    frame();
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    engine->input().set_axis("Pad LeftX", -1.0f);
+    engine->input().set_axis("Pad LeftY", 0.0f);
+    frame();
+    EXPECT_NEAR(axis("Horizontal"), -1.0f, 1e-5f);
+    engine->input().set_axis("Pad LeftX", 0.0f);
+    frames(40);
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+}
+
+TEST_F(FlightControlsTest, ThrottleIsALever) {
+    // Keys move it by 0.8 per second and it stays where it was left.
+    hold("R", 30);
+    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f);
+    frames(30);
+    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f);
+    hold("F", 120);
+    EXPECT_EQ(axis("Vertical"), -1.0f);  // clamped
+    // A touch sets it by height: the lever spans y 50..350 around its centre at 200.
+    engine->input().feed_touch_down(2, Vec2(1180, 275));
+    frame();
+    EXPECT_NEAR(axis("Vertical"), 0.5f, 1e-4f);
+    engine->input().feed_touch_move(2, Vec2(1180, 0));
+    frame();
+    EXPECT_EQ(axis("Vertical"), -1.0f);
+    engine->input().feed_touch_up(2, Vec2(1180, 0));
+    frame();
+    EXPECT_EQ(axis("Vertical"), -1.0f);
+    // The pad's triggers push it too; a reset from the game shows at once.
+    engine->input().set_axis("Pad RightTrigger", 1.0f);
+    frames(60);
+    engine->input().set_axis("Pad RightTrigger", 0.0f);
+    EXPECT_NEAR(axis("Vertical"), -0.2f, 1e-3f);
+    engine->input().set_axis("Vertical", 0.0f);
+    frame();
+    EXPECT_EQ(axis("Vertical"), 0.0f);
+    EXPECT_EQ(lever_obj->get_component<RectTransform>() != nullptr, true);
+}
+
+TEST_F(FlightControlsTest, BrakeHoldsFire1WhilePressedAndWhileShown) {
+    engine->input().feed_touch_down(3, Vec2(980, 100));
+    frame();
+    EXPECT_TRUE(engine->input().button("Fire1"));
+    engine->input().feed_touch_move(3, Vec2(500, 500));  // sliding off keeps the brake on
+    frame();
+    EXPECT_TRUE(engine->input().button("Fire1"));
+    engine->input().feed_touch_up(3, Vec2(500, 500));
+    frame();
+    EXPECT_FALSE(engine->input().button("Fire1"));
+
+    engine->input().feed_key("Space", true);
+    frame();
+    EXPECT_TRUE(engine->input().button("Fire1"));
+    // Hidden (away from the runway) while held: released, and the key does nothing.
+    brake_obj->set_active(false);
+    EXPECT_FALSE(engine->input().button("Fire1"));
+    frames(3);
+    EXPECT_FALSE(engine->input().button("Fire1"));
+    engine->input().feed_key("Space", false);
+    frame();
+    brake_obj->set_active(true);
+    engine->input().feed_key("Pad X", true);
+    frame();
+    EXPECT_TRUE(brake->held());
+}
+
+TEST_F(FlightControlsTest, TwoFingersFlyAtOnce) {
+    engine->input().feed_touch_down(1, Vec2(200, 200));
+    engine->input().feed_touch_down(2, Vec2(1180, 200));
+    frame();
+    engine->input().feed_touch_move(1, Vec2(200, 300));
+    engine->input().feed_touch_move(2, Vec2(1180, 350));
+    frame();
+    EXPECT_NEAR(axis("vert"), 1.0f, 1e-5f);
+    EXPECT_NEAR(axis("Vertical"), 1.0f, 1e-5f);
+    // Hiding the panel mid-flight lets go of the stick but leaves the lever where it was.
+    root->set_active(false);
+    EXPECT_EQ(axis("vert"), 0.0f);
+    EXPECT_NEAR(axis("Vertical"), 1.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace ondrivel
