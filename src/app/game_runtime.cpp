@@ -4,6 +4,8 @@
 #include "physics/world.h"
 #include "platform/ui.h"
 #include "scenes/gameplay_scene.h"
+#include "scenes/menu_scene.h"
+#include "scenes/start_scene.h"
 
 namespace ondrivel {
 
@@ -30,6 +32,8 @@ GameRuntime::~GameRuntime() {
 }
 
 void register_game_scenes(Engine& engine, const std::filesystem::path& assets) {
+    engine.register_scene(0, "Start", [](Engine& e) { build_start_scene(e); });
+    engine.register_scene(1, "Menu", [](Engine& e) { build_menu_scene(e); });
     engine.register_scene(2, "Gameplay", [assets](Engine& e) { build_gameplay_scene(e, assets); });
 }
 

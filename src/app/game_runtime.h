@@ -49,7 +49,7 @@ private:
     std::unique_ptr<UiSystem> ui_;
 };
 
-// Registers scene 2 (and scenes 0 and 1 where they are built) on `engine`.
+// Registers the start scene (0), the menu (1) and the gameplay scene (2) on `engine`.
 void register_game_scenes(Engine& engine, const std::filesystem::path& assets);
 
 }  // namespace ondrivel

@@ -9,7 +9,9 @@ namespace ondrivel {
 
 namespace {
 
-bool sdl_open_url(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+bool sdl_open_url(const std::string& url) {
+    return SDL_OpenURL(url.c_str()) == 0;
+}
 
 Reachability probe_interfaces() {
     ifaddrs* list = nullptr;

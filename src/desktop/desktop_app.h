@@ -13,7 +13,7 @@
 namespace ondrivel {
 
 class DesktopApp : public App {
-public:
+  public:
     // Opens a URL outside the game; true when something took it.
     using UrlOpener = std::function<bool(const std::string& url)>;
 
@@ -30,7 +30,7 @@ public:
     // Read at most once a second, so polling it every frame costs nothing.
     Reachability reachability() const override;
 
-private:
+  private:
     Log& log_;
     UrlOpener opener_;
     bool quit_ = false;

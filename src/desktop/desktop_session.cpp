@@ -25,7 +25,8 @@ bool DesktopSession::SdlVideo::start(std::string& error) {
     // On X11 alone, skip SDL's Wayland probe and the complaint it prints.
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!asked_for_driver && x11 && *x11 && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (!asked_for_driver && x11 && *x11 && !(wayland && *wayland))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return false;
@@ -74,7 +75,8 @@ DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
       pump_(engine.input(), EventPump::Handlers{
                                 [this] { engine_.app().quit(); },
                                 [this](bool paused) {
-                                    if (options_.pause_on_focus_loss) engine_.set_app_paused(paused);
+                                    if (options_.pause_on_focus_loss)
+                                        engine_.set_app_paused(paused);
                                 },
                                 [this] { window_->toggle_fullscreen(); },
                             }) {
@@ -121,26 +123,30 @@ Image DesktopSession::capture() const {
     return renderer_.read_pixels(static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
 }
 
-void DesktopSession::present() { window_->swap(); }
+void DesktopSession::present() {
+    window_->swap();
+}
 
-long long DesktopSession::run() {
+long long DesktopSession::run(double max_seconds, long long max_frames) {
     using clock = std::chrono::steady_clock;
-    auto last = clock::now();
+    const auto start = clock::now();
+    auto last = start;
     long long frames = 0;
     while (!engine_.app().quit_requested()) {
         begin_frame();
+        const auto now = clock::now();
+        if (max_seconds > 0.0 && std::chrono::duration<double>(now - start).count() >= max_seconds)
+            break;
         if (engine_.app_paused()) {
             // Nothing moves while paused; sleep in the event queue rather than spin.
             SDL_WaitEventTimeout(nullptr, 100);
             last = clock::now();
             continue;
         }
-        const auto now = clock::now();
-        const double dt = std::chrono::duration<double>(now - last).count();
+        engine_.frame(frames == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count());
         last = now;
-        engine_.frame(frames == 0 ? 1.0 / 60.0 : dt);
         present();
-        ++frames;
+        if (++frames == max_frames) break;
     }
     return frames;
 }

@@ -19,7 +19,7 @@
 namespace ondrivel {
 
 class DesktopSession {
-public:
+  public:
     struct Options {
         Window::Options window;
         // Off for screenshots and benchmarks, whose frames must run whatever the focus.
@@ -39,8 +39,10 @@ public:
     // The picture the last Engine::frame drew, row 0 at the top.
     Image capture() const;
     void present();
-    // Runs frames at real time until the app quits; returns the frames run.
-    long long run();
+    // Runs frames at real time until the app quits, or `max_seconds` of real time or
+    // `max_frames` frames have run (0: no limit); returns the frames run. While the app is
+    // paused it waits for events instead of running frames.
+    long long run(double max_seconds = 0.0, long long max_frames = 0);
 
     Window& window() { return *window_; }
     GlRenderer& renderer() { return renderer_; }
@@ -58,7 +60,7 @@ public:
         bool started = false;
     };
 
-private:
+  private:
     DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl, std::unique_ptr<Window> window,
                    const Options& options);
 

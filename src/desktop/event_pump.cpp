@@ -9,29 +9,47 @@ namespace {
 
 const char* pad_button_name(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return "Pad A";
-        case SDL_CONTROLLER_BUTTON_B: return "Pad B";
-        case SDL_CONTROLLER_BUTTON_X: return "Pad X";
-        case SDL_CONTROLLER_BUTTON_Y: return "Pad Y";
-        case SDL_CONTROLLER_BUTTON_START: return "Pad Start";
-        case SDL_CONTROLLER_BUTTON_BACK: return "Pad Back";
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "Pad Up";
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "Pad Down";
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "Pad Left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "Pad Right";
-        default: return nullptr;
+        case SDL_CONTROLLER_BUTTON_A:
+            return "Pad A";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "Pad B";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "Pad X";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "Pad Y";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "Pad Start";
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "Pad Back";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return "Pad Up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return "Pad Down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "Pad Left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "Pad Right";
+        default:
+            return nullptr;
     }
 }
 
 const char* pad_axis_name(Uint8 axis) {
     switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: return "Pad LeftX";
-        case SDL_CONTROLLER_AXIS_LEFTY: return "Pad LeftY";
-        case SDL_CONTROLLER_AXIS_RIGHTX: return "Pad RightX";
-        case SDL_CONTROLLER_AXIS_RIGHTY: return "Pad RightY";
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return "Pad LeftTrigger";
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return "Pad RightTrigger";
-        default: return nullptr;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return "Pad LeftX";
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return "Pad LeftY";
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return "Pad RightX";
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return "Pad RightY";
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return "Pad LeftTrigger";
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return "Pad RightTrigger";
+        default:
+            return nullptr;
     }
 }
 
@@ -80,7 +98,8 @@ void EventPump::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             // Touches also arrive as mouse events; they are handled as touches already.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            const Vec2 p = to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            const Vec2 p =
+                to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             input_.feed_pointer(p);
             if (e.type == SDL_MOUSEBUTTONDOWN && !mouse_down_) {
                 mouse_down_ = true;
@@ -93,7 +112,8 @@ void EventPump::handle(const SDL_Event& e) {
         }
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            const Vec2 p = to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            const Vec2 p =
+                to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             input_.feed_pointer(p);
             if (mouse_down_) input_.feed_touch_move(0, p);
             break;
@@ -122,7 +142,8 @@ void EventPump::handle(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
                 if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    const SDL_JoystickID id =
+                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
                     if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);
                 }
             }
@@ -146,14 +167,25 @@ void EventPump::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
-                case SDL_WINDOWEVENT_LEAVE: input_.feed_pointer(Vec2(0.0f), false); break;
-                default: break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    unfocused_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    unfocused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    input_.feed_pointer(Vec2(0.0f), false);
+                    break;
+                default:
+                    break;
             }
             update_pause();
             break;
@@ -198,11 +230,14 @@ void EventPump::feed_pad_axis(Uint8 axis, Sint16 value) {
     const char* name = pad_axis_name(axis);
     if (!name) return;
     float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
-    const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    const bool trigger =
+        axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
     if (!trigger) {
         // Rescale past the dead zone so a small push still starts from 0 smoothly.
         const float mag = std::abs(v);
-        v = mag < kStickDeadZone ? 0.0f : std::copysign((mag - kStickDeadZone) / (1.0f - kStickDeadZone), v);
+        v = mag < kStickDeadZone
+                ? 0.0f
+                : std::copysign((mag - kStickDeadZone) / (1.0f - kStickDeadZone), v);
         // SDL's Y grows downward; pushing a stick up reads positive here.
         if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
     }

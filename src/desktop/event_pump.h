@@ -19,7 +19,7 @@
 namespace ondrivel {
 
 class EventPump {
-public:
+  public:
     // What the events asked of the window and the app, beyond input.
     struct Handlers {
         std::function<void()> quit;
@@ -42,7 +42,7 @@ public:
     // Sticks closer to the centre than this read 0.
     static constexpr float kStickDeadZone = 0.15f;
 
-private:
+  private:
     Vec2 to_pixels(float window_x, float window_y) const;
     void feed_pad_button(Uint8 button, bool pressed);
     void feed_pad_axis(Uint8 axis, Sint16 value);

@@ -63,31 +63,37 @@ void report_bench(const BenchSamples& s, const DesktopSession& session, std::ost
     const double frame = median(s.frame);
     char line[200];
     out << "ondrivel play --bench: " << s.frame.size() << " frames at "
-        << static_cast<int>(session.drawable_size().x) << "x" << static_cast<int>(session.drawable_size().y)
-        << ", medians\n";
-    std::snprintf(line, sizeof line, "  frames per second   %7.1f  (frame %.2f ms, 95th percentile %.2f ms)\n",
+        << static_cast<int>(session.drawable_size().x) << "x"
+        << static_cast<int>(session.drawable_size().y) << ", medians\n";
+    std::snprintf(line, sizeof line,
+                  "  frames per second   %7.1f  (frame %.2f ms, 95th percentile %.2f ms)\n",
                   frame > 0 ? 1.0 / frame : 0.0, frame * 1e3, percentile(s.frame, 0.95) * 1e3);
     out << line;
     std::snprintf(line, sizeof line,
                   "  our code            %7.3f ms  (events, engine steps, frame plan, UI layout)\n",
                   median(s.ours) * 1e3);
     out << line;
-    std::snprintf(line, sizeof line, "  GL calls issued     %7.3f ms  (mostly the driver)\n", median(s.submit) * 1e3);
+    std::snprintf(line, sizeof line, "  GL calls issued     %7.3f ms  (mostly the driver)\n",
+                  median(s.submit) * 1e3);
     out << line;
-    std::snprintf(line, sizeof line, "  swap                %7.3f ms  (rasterising and presenting)\n",
+    std::snprintf(line, sizeof line,
+                  "  swap                %7.3f ms  (rasterising and presenting)\n",
                   median(s.swap) * 1e3);
     out << line;
-    std::snprintf(line, sizeof line, "  main thread CPU     %7.3f ms  (ours and the driver's, this thread only)\n",
+    std::snprintf(line, sizeof line,
+                  "  main thread CPU     %7.3f ms  (ours and the driver's, this thread only)\n",
                   median(s.main_thread_cpu) * 1e3);
     out << line;
-    std::snprintf(line, sizeof line, "  last frame: %d cameras, %d draw calls, %lld triangles, %d UI batches\n",
+    std::snprintf(line, sizeof line,
+                  "  last frame: %d cameras, %d draw calls, %lld triangles, %d UI batches\n",
                   st.cameras, st.draw_calls, st.triangles, st.ui_batches);
     out << line;
 }
 
 }  // namespace
 
-std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& args, std::string& error) {
+std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& args,
+                                              std::string& error) {
     PlayOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -125,7 +131,8 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
             if (x == std::string::npos || !parse_number(v.substr(0, x), o.width) ||
                 !parse_number(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
                 o.width > 8192 || o.height > 8192) {
-                error = "--size wants WIDTHxHEIGHT in pixels, 64 to 8192 each (for example 1280x720)";
+                error =
+                    "--size wants WIDTHxHEIGHT in pixels, 64 to 8192 each (for example 1280x720)";
                 return std::nullopt;
             }
         } else if (a == "--bench") {
@@ -224,7 +231,8 @@ std::optional<int> play_in_window(const std::filesystem::path& data_dir, const P
             const double step = std::chrono::duration<double>(t2 - t1).count();
             const double events = std::chrono::duration<double>(t1 - t0).count();
             s.frame.push_back(std::chrono::duration<double>(t3 - t0).count());
-            s.ours.push_back(events + (step - st.render_seconds) + st.plan_seconds + session->ui_seconds());
+            s.ours.push_back(events + (step - st.render_seconds) + st.plan_seconds +
+                             session->ui_seconds());
             s.submit.push_back(st.render_seconds - st.plan_seconds - session->ui_seconds());
             s.swap.push_back(std::chrono::duration<double>(t3 - t2).count());
             s.main_thread_cpu.push_back(cpu1 - cpu0);
@@ -234,25 +242,7 @@ std::optional<int> play_in_window(const std::filesystem::path& data_dir, const P
     }
 
     // Real time until the player quits, or the given frames or seconds ran out.
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    auto last = start;
-    long long frames = 0;
-    while (!app.quit_requested()) {
-        session->begin_frame();
-        if (o.seconds > 0 && std::chrono::duration<double>(clock::now() - start).count() >= o.seconds) break;
-        if (engine.app_paused()) {
-            SDL_WaitEventTimeout(nullptr, 100);
-            last = clock::now();
-            continue;
-        }
-        const auto now = clock::now();
-        engine.frame(frames == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count());
-        last = now;
-        session->present();
-        if (o.frames > 0 && ++frames >= o.frames) break;
-        if (o.frames == 0) ++frames;
-    }
+    session->run(o.seconds, o.frames);
     return 0;
 }
 

@@ -29,8 +29,9 @@ float smoothstep(float a, float b, float x) {
 }
 
 Mat4 trs(Vec3 position, Vec3 euler_degrees = Vec3(0), Vec3 scale = Vec3(1)) {
-    return glm::scale(glm::translate(Mat4(1.0f), position) * glm::mat4_cast(quat_from_euler(euler_degrees)),
-                      scale);
+    return glm::scale(
+        glm::translate(Mat4(1.0f), position) * glm::mat4_cast(quat_from_euler(euler_degrees)),
+        scale);
 }
 
 MaterialPtr material(const std::string& name, Vec4 colour, ImagePtr texture = nullptr) {
@@ -41,8 +42,8 @@ MaterialPtr material(const std::string& name, Vec4 colour, ImagePtr texture = nu
     return m;
 }
 
-GameObject& place(Engine& e, const std::string& name, MeshPtr mesh, MaterialPtr mat,
-                  Vec3 position, Vec3 euler = Vec3(0), Vec3 scale = Vec3(1), GameObject* parent = nullptr) {
+GameObject& place(Engine& e, const std::string& name, MeshPtr mesh, MaterialPtr mat, Vec3 position,
+                  Vec3 euler = Vec3(0), Vec3 scale = Vec3(1), GameObject* parent = nullptr) {
     GameObject& o = e.create_object(name, parent);
     o.transform().set_local_position(position);
     o.transform().set_local_euler_angles(euler);
@@ -64,13 +65,15 @@ MeshPtr aeroplane_mesh(Vec4 body, Vec4 wings, Vec4 trim) {
     m->append(*meshes::box(Vec3(1.2f, 0.22f, 1.95f)), trs(Vec3(5.2f, -0.34f, 0.9f)), trim);
     m->append(*meshes::box(Vec3(1.2f, 0.22f, 1.95f)), trs(Vec3(-5.2f, -0.34f, 0.9f)), trim);
     m->append(*meshes::box(Vec3(4.2f, 0.14f, 1.1f)), trs(Vec3(0, 0.15f, -6.2f)), wings);
-    m->append(*meshes::box(Vec3(0.14f, 1.8f, 1.3f)), trs(Vec3(0, 1.0f, -6.3f), Vec3(-12, 0, 0)), trim);
-    m->append(*meshes::sphere(0.75f, 12, 8), trs(Vec3(0, 0.6f, 1.2f), Vec3(0), Vec3(0.9f, 0.75f, 1.9f)),
+    m->append(*meshes::box(Vec3(0.14f, 1.8f, 1.3f)), trs(Vec3(0, 1.0f, -6.3f), Vec3(-12, 0, 0)),
+              trim);
+    m->append(*meshes::sphere(0.75f, 12, 8),
+              trs(Vec3(0, 0.6f, 1.2f), Vec3(0), Vec3(0.9f, 0.75f, 1.9f)),
               Vec4(0.15f, 0.22f, 0.3f, 1.0f));
     // Wheels, so the parked one stands on something.
     for (float x : {-1.4f, 1.4f})
-        m->append(*meshes::cylinder(0.45f, 0.3f, 10), trs(Vec3(x - 0.15f, -1.5f, 1.6f), Vec3(0, 0, 90)),
-                  Vec4(0.1f, 0.1f, 0.1f, 1.0f));
+        m->append(*meshes::cylinder(0.45f, 0.3f, 10),
+                  trs(Vec3(x - 0.15f, -1.5f, 1.6f), Vec3(0, 0, 90)), Vec4(0.1f, 0.1f, 0.1f, 1.0f));
     m->append(*meshes::box(Vec3(0.15f, 1.2f, 0.15f)), trs(Vec3(1.4f, -0.9f, 1.6f)), body);
     m->append(*meshes::box(Vec3(0.15f, 1.2f, 0.15f)), trs(Vec3(-1.4f, -0.9f, 1.6f)), body);
     return m;
@@ -79,7 +82,8 @@ MeshPtr aeroplane_mesh(Vec4 body, Vec4 wings, Vec4 trim) {
 MeshPtr propeller_mesh() {
     auto m = std::make_shared<Mesh>();
     m->append(*meshes::box(Vec3(3.0f, 0.25f, 0.08f)), Mat4(1.0f), Vec4(0.15f, 0.15f, 0.15f, 1.0f));
-    m->append(*meshes::cone(0.35f, 0.6f, 10), trs(Vec3(0), Vec3(90, 0, 0)), Vec4(0.85f, 0.85f, 0.85f, 1.0f));
+    m->append(*meshes::cone(0.35f, 0.6f, 10), trs(Vec3(0), Vec3(90, 0, 0)),
+              Vec4(0.85f, 0.85f, 0.85f, 1.0f));
     m->recompute_bounds();
     return m;
 }
@@ -88,8 +92,8 @@ MeshPtr propeller_mesh() {
 // airfield and a basin for the lake.
 float ground(float x, float z) {
     float h = 26.0f + 30.0f * std::sin(x * 0.0021f + 1.3f) * std::cos(z * 0.0017f - 0.4f) +
-              18.0f * std::sin(x * 0.0049f + z * 0.0036f) + 7.0f * std::sin(x * 0.013f - z * 0.011f) +
-              3.0f * std::cos(x * 0.031f + z * 0.027f);
+              18.0f * std::sin(x * 0.0049f + z * 0.0036f) +
+              7.0f * std::sin(x * 0.013f - z * 0.011f) + 3.0f * std::cos(x * 0.031f + z * 0.027f);
     const float r = std::sqrt(x * x + z * z);
     h += smoothstep(1400.0f, 3100.0f, r) * (220.0f + 90.0f * std::sin(x * 0.003f + z * 0.002f));
     h = std::max(h, 4.0f);
@@ -106,7 +110,8 @@ Vec4 ground_colour(float h, float slope, float x, float z) {
     const float n = 0.5f + 0.5f * std::sin(x * 0.021f + std::sin(z * 0.017f) * 2.0f);
     Vec4 c = glm::mix(Vec4(0.30f, 0.52f, 0.22f, 1), Vec4(0.40f, 0.60f, 0.26f, 1), n);
     c = glm::mix(c, Vec4(0.20f, 0.40f, 0.17f, 1), smoothstep(40.0f, 90.0f, h));
-    c = glm::mix(c, Vec4(0.45f, 0.42f, 0.36f, 1), smoothstep(0.35f, 0.7f, slope) * smoothstep(60.0f, 120.0f, h));
+    c = glm::mix(c, Vec4(0.45f, 0.42f, 0.36f, 1),
+                 smoothstep(0.35f, 0.7f, slope) * smoothstep(60.0f, 120.0f, h));
     c = glm::mix(c, Vec4(0.93f, 0.94f, 0.96f, 1), smoothstep(250.0f, 300.0f, h));
     c = glm::mix(Vec4(0.76f, 0.70f, 0.52f, 1), c, smoothstep(0.2f, 1.8f, h));  // sand by the water
     return c;
@@ -162,7 +167,7 @@ ImagePtr sky_texture() {
 }
 
 class Orbit : public Behaviour<Orbit> {
-public:
+  public:
     Orbit() : Behaviour(kUpdate) {}
     Vec3 centre{0.0f};
     float radius = 400.0f;
@@ -184,15 +189,17 @@ public:
 };
 
 class Spin : public Behaviour<Spin> {
-public:
+  public:
     Spin() : Behaviour(kUpdate) {}
     Vec3 degrees_per_second{0.0f, 0.0f, 900.0f};
-    void update() override { transform().rotate(degrees_per_second * static_cast<float>(time().delta_time())); }
+    void update() override {
+        transform().rotate(degrees_per_second * static_cast<float>(time().delta_time()));
+    }
 };
 
 // Ripples the water's vertices and drifts its texture, as a moving water surface does.
 class Ripple : public Behaviour<Ripple> {
-public:
+  public:
     Ripple() : Behaviour(kUpdate) {}
     MeshPtr mesh;
     MaterialPtr mat;
@@ -201,7 +208,8 @@ public:
         const float t = static_cast<float>(time().time());
         for (Vertex& v : mesh->vertices) {
             const float x = v.position.x, z = v.position.z;
-            v.position.y = 0.5f * std::sin(x * 0.045f + t * 1.2f) + 0.35f * std::cos(z * 0.06f + t * 0.9f);
+            v.position.y =
+                0.5f * std::sin(x * 0.045f + t * 1.2f) + 0.35f * std::cos(z * 0.06f + t * 0.9f);
             const float dx = 0.5f * 0.045f * std::cos(x * 0.045f + t * 1.2f);
             const float dz = -0.35f * 0.06f * std::sin(z * 0.06f + t * 0.9f);
             v.normal = glm::normalize(Vec3(-dx, 1.0f, -dz));
@@ -214,7 +222,7 @@ public:
 // The main camera drifts round the airfield; the sky camera copies its rotation, as a sky
 // camera behind a depth-only main camera does. A click on "NextView" rides behind the lead.
 class ShowcaseDirector : public Behaviour<ShowcaseDirector> {
-public:
+  public:
     ShowcaseDirector() : Behaviour(kLateUpdate) {}
     Ref<Camera> main;
     Ref<Camera> sky;
@@ -278,12 +286,15 @@ void build_trees(Engine& e) {
         if (h < 8.0f || h > 140.0f) continue;
         if (std::abs(x) < 260.0f && std::abs(z) < 820.0f) continue;  // keep the airfield clear
         const float s = 0.7f + 0.8f * unit(rng);
-        const Vec4 leaf = glm::mix(Vec4(0.13f, 0.33f, 0.14f, 1), Vec4(0.22f, 0.45f, 0.18f, 1), unit(rng));
+        const Vec4 leaf =
+            glm::mix(Vec4(0.13f, 0.33f, 0.14f, 1), Vec4(0.22f, 0.45f, 0.18f, 1), unit(rng));
         const int px = std::clamp(static_cast<int>((x + 2200.0f) / 1100.0f), 0, 3);
         const int pz = std::clamp(static_cast<int>((z + 2200.0f) / 1100.0f), 0, 3);
         Mesh& patch = patches[static_cast<std::size_t>(pz * 4 + px)];
-        patch.append(*trunk, trs(Vec3(x, h - 1.0f, z), Vec3(0), Vec3(s)), Vec4(0.4f, 0.28f, 0.18f, 1));
-        patch.append(*crown, trs(Vec3(x, h + 4.0f * s, z), Vec3(0, unit(rng) * 90.0f, 0), Vec3(s)), leaf);
+        patch.append(*trunk, trs(Vec3(x, h - 1.0f, z), Vec3(0), Vec3(s)),
+                     Vec4(0.4f, 0.28f, 0.18f, 1));
+        patch.append(*crown, trs(Vec3(x, h + 4.0f * s, z), Vec3(0, unit(rng) * 90.0f, 0), Vec3(s)),
+                     leaf);
         ++placed;
     }
     const MaterialPtr mat = material("tree", Vec4(1.0f));
@@ -307,8 +318,9 @@ void build_clouds(Engine& e) {
         const int puffs = 3 + static_cast<int>(unit(rng) * 3.0f);
         for (int k = 0; k < puffs; ++k) {
             const float s = 40.0f + unit(rng) * 40.0f;
-            cloud->append(*puff, trs(Vec3(k * 55.0f - puffs * 25.0f, unit(rng) * 15.0f, unit(rng) * 40.0f), Vec3(0),
-                                     Vec3(s * 1.3f, s * 0.55f, s)));
+            cloud->append(*puff,
+                          trs(Vec3(k * 55.0f - puffs * 25.0f, unit(rng) * 15.0f, unit(rng) * 40.0f),
+                              Vec3(0), Vec3(s * 1.3f, s * 0.55f, s)));
         }
         const float a = unit(rng) * 6.283f, r = 900.0f + unit(rng) * 1600.0f;
         GameObject& o = place(e, "Cloud" + std::to_string(i), cloud, mat,
@@ -320,7 +332,9 @@ void build_clouds(Engine& e) {
 
 }  // namespace
 
-float showcase_ground_height(float x, float z) { return ground(x, z); }
+float showcase_ground_height(float x, float z) {
+    return ground(x, z);
+}
 
 void build_showcase_scene(Engine& e, bool with_ui) {
     auto& look = e.create_object("RenderSettings").add_component<RenderSettings>();
@@ -337,7 +351,8 @@ void build_showcase_scene(Engine& e, bool with_ui) {
     light.intensity = 0.85f;
 
     // Sky: its own camera behind the world, drawing only the sky layer.
-    auto& dome = place(e, "SkyDome", meshes::sky_dome(1000.0f, 32, 16), material("sky", Vec4(1.0f)), Vec3(0));
+    auto& dome = place(e, "SkyDome", meshes::sky_dome(1000.0f, 32, 16), material("sky", Vec4(1.0f)),
+                       Vec3(0));
     dome.set_layer(kShowcaseSkyLayer);
     {
         auto& m = *dome.get_component<MeshRenderer>()->material;
@@ -345,8 +360,8 @@ void build_showcase_scene(Engine& e, bool with_ui) {
         m.set_texture("_Texture01", sky_texture());
     }
     const Vec3 to_sun = -sun.transform().forward();
-    auto& sun_disc = place(e, "SunDisc", meshes::sphere(28.0f, 16, 10), material("sun", Vec4(1.0f, 0.97f, 0.85f, 1.0f)),
-                           to_sun * 900.0f);
+    auto& sun_disc = place(e, "SunDisc", meshes::sphere(28.0f, 16, 10),
+                           material("sun", Vec4(1.0f, 0.97f, 0.85f, 1.0f)), to_sun * 900.0f);
     sun_disc.set_layer(kShowcaseSkyLayer);
     sun_disc.get_component<MeshRenderer>()->material->unlit = true;
 
@@ -383,7 +398,8 @@ void build_showcase_scene(Engine& e, bool with_ui) {
     map.viewport = ViewportRect{0.815f, 0.03f, 0.17f, 0.17f * 16.0f / 9.0f};
 
     // Ground, runway, buildings, water.
-    auto grass = textures::noise(128, Vec4(0.8f, 0.8f, 0.8f, 1), Vec4(1.08f, 1.08f, 1.08f, 1), 3, 8.0f);
+    auto grass =
+        textures::noise(128, Vec4(0.8f, 0.8f, 0.8f, 1), Vec4(1.08f, 1.08f, 1.08f, 1), 3, 8.0f);
     auto terrain_mat = material("terrain", Vec4(1.0f), grass);
     terrain_mat->texture_scale = Vec2(60.0f);
     // In patches, so that only what the camera looks at is drawn.
@@ -391,38 +407,47 @@ void build_showcase_scene(Engine& e, bool with_ui) {
     GameObject& terrain = e.create_object("Terrain");
     terrain.transform().set_position(Vec3(-kTerrainHalf, 0.0f, -kTerrainHalf));
     int patch_index = 0;
-    for (const MeshPtr& patch : meshes::heightfield_patches(*field, kTerrainSamples, kTerrainSamples, 16))
-        place(e, "TerrainPatch" + std::to_string(patch_index++), patch, terrain_mat, Vec3(0), Vec3(0), Vec3(1), &terrain);
+    for (const MeshPtr& patch :
+         meshes::heightfield_patches(*field, kTerrainSamples, kTerrainSamples, 16))
+        place(e, "TerrainPatch" + std::to_string(patch_index++), patch, terrain_mat, Vec3(0),
+              Vec3(0), Vec3(1), &terrain);
     // The map draws a coarse copy of the ground and flat shapes for the runway and the lake.
     auto map_ground = material("map_ground", Vec4(1.0f));
     map_ground->fog = false;
-    place(e, "MapTerrain", terrain_mesh(kMapTerrainSamples), map_ground, Vec3(-kTerrainHalf, 0.0f, -kTerrainHalf))
+    place(e, "MapTerrain", terrain_mesh(kMapTerrainSamples), map_ground,
+          Vec3(-kTerrainHalf, 0.0f, -kTerrainHalf))
         .set_layer(kShowcaseMapLayer);
     auto map_flat = [&](const std::string& name, MeshPtr mesh, Vec4 colour, Vec3 at) {
         auto mat = material(name, colour);
         mat->unlit = true;
         place(e, name, std::move(mesh), mat, at).set_layer(kShowcaseMapLayer);
     };
-    map_flat("MapRunway", meshes::box(Vec3(60.0f, 1.0f, 1000.0f)), Vec4(0.3f, 0.3f, 0.32f, 1), Vec3(0, 8, 0));
-    map_flat("MapLake", meshes::cylinder(kLakeRadius * 0.95f, 1.0f, 32), Vec4(0.25f, 0.5f, 0.75f, 1),
-             Vec3(kLake.x, 6.0f, kLake.y));
+    map_flat("MapRunway", meshes::box(Vec3(60.0f, 1.0f, 1000.0f)), Vec4(0.3f, 0.3f, 0.32f, 1),
+             Vec3(0, 8, 0));
+    map_flat("MapLake", meshes::cylinder(kLakeRadius * 0.95f, 1.0f, 32),
+             Vec4(0.25f, 0.5f, 0.75f, 1), Vec3(kLake.x, 6.0f, kLake.y));
     auto runway_mat = material("runway", Vec4(1.0f), runway_texture());
     runway_mat->texture_scale = Vec2(1.0f, 6.0f);
     place(e, "Runway", meshes::box(Vec3(60.0f, 0.6f, 1000.0f)), runway_mat, Vec3(0.0f, 2.1f, 0.0f));
-    place(e, "Taxiway", meshes::box(Vec3(80.0f, 0.5f, 24.0f)), material("taxiway", Vec4(0.33f, 0.33f, 0.34f, 1)),
-          Vec3(-70.0f, 2.05f, -120.0f));
-    auto concrete = material("hangar", Vec4(0.72f, 0.7f, 0.66f, 1), textures::stripes(64, Vec4(1), Vec4(0.88f, 0.88f, 0.88f, 1), 16, true));
-    place(e, "Hangar", meshes::box(Vec3(60.0f, 22.0f, 48.0f)), concrete, Vec3(-140.0f, 13.0f, -120.0f));
-    place(e, "HangarRoof", meshes::cylinder(24.0f, 60.0f, 16), material("roof", Vec4(0.55f, 0.22f, 0.18f, 1)),
-          Vec3(-170.0f, 24.0f, -120.0f), Vec3(0, 0, -90), Vec3(0.4f, 1.0f, 1.0f));
-    place(e, "Tower", meshes::cylinder(5.0f, 34.0f, 12), material("tower", Vec4(0.85f, 0.85f, 0.82f, 1)),
-          Vec3(-120.0f, 2.0f, 60.0f));
-    place(e, "TowerCab", meshes::box(Vec3(16.0f, 7.0f, 16.0f)), material("cab", Vec4(0.25f, 0.4f, 0.5f, 1)),
-          Vec3(-120.0f, 39.5f, 60.0f));
+    place(e, "Taxiway", meshes::box(Vec3(80.0f, 0.5f, 24.0f)),
+          material("taxiway", Vec4(0.33f, 0.33f, 0.34f, 1)), Vec3(-70.0f, 2.05f, -120.0f));
+    auto concrete =
+        material("hangar", Vec4(0.72f, 0.7f, 0.66f, 1),
+                 textures::stripes(64, Vec4(1), Vec4(0.88f, 0.88f, 0.88f, 1), 16, true));
+    place(e, "Hangar", meshes::box(Vec3(60.0f, 22.0f, 48.0f)), concrete,
+          Vec3(-140.0f, 13.0f, -120.0f));
+    place(e, "HangarRoof", meshes::cylinder(24.0f, 60.0f, 16),
+          material("roof", Vec4(0.55f, 0.22f, 0.18f, 1)), Vec3(-170.0f, 24.0f, -120.0f),
+          Vec3(0, 0, -90), Vec3(0.4f, 1.0f, 1.0f));
+    place(e, "Tower", meshes::cylinder(5.0f, 34.0f, 12),
+          material("tower", Vec4(0.85f, 0.85f, 0.82f, 1)), Vec3(-120.0f, 2.0f, 60.0f));
+    place(e, "TowerCab", meshes::box(Vec3(16.0f, 7.0f, 16.0f)),
+          material("cab", Vec4(0.25f, 0.4f, 0.5f, 1)), Vec3(-120.0f, 39.5f, 60.0f));
     auto water_mesh = meshes::grid_plane(2.0f * kLakeRadius * 1.25f, 48);
     water_mesh->dynamic = true;
-    auto water_mat = material("water", Vec4(0.22f, 0.45f, 0.62f, 0.8f),
-                              textures::noise(64, Vec4(0.8f, 0.9f, 1.0f, 1), Vec4(1.1f, 1.1f, 1.1f, 1), 9, 4.0f));
+    auto water_mat = material(
+        "water", Vec4(0.22f, 0.45f, 0.62f, 0.8f),
+        textures::noise(64, Vec4(0.8f, 0.9f, 1.0f, 1), Vec4(1.1f, 1.1f, 1.1f, 1), 9, 4.0f));
     water_mat->texture_scale = Vec2(6.0f);
     auto& water = place(e, "Water", water_mesh, water_mat, Vec3(kLake.x, 0.0f, kLake.y));
     auto& ripple = water.add_component<Ripple>();
@@ -435,8 +460,8 @@ void build_showcase_scene(Engine& e, bool with_ui) {
     // Rings to fly through over the approach, see-through so they draw after the solid world.
     auto ring_mat = material("ring", Vec4(1.0f, 0.82f, 0.15f, 0.75f));
     for (int i = 0; i < 2; ++i) {
-        auto& ring = place(e, "Ring" + std::to_string(i), meshes::torus(26.0f, 2.4f, 40, 10), ring_mat,
-                           Vec3(0.0f, 70.0f + 25.0f * i, 520.0f + 260.0f * i));
+        auto& ring = place(e, "Ring" + std::to_string(i), meshes::torus(26.0f, 2.4f, 40, 10),
+                           ring_mat, Vec3(0.0f, 70.0f + 25.0f * i, 520.0f + 260.0f * i));
         ring.add_component<Spin>().degrees_per_second = Vec3(0, 0, 20.0f);
     }
 
@@ -446,20 +471,23 @@ void build_showcase_scene(Engine& e, bool with_ui) {
     struct Livery {
         Vec4 body, wings, trim;
     };
-    const Livery liveries[] = {{{0.85f, 0.18f, 0.15f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.2f, 0.2f, 0.25f, 1}},
-                               {{0.95f, 0.8f, 0.2f, 1}, {0.2f, 0.35f, 0.75f, 1}, {0.95f, 0.95f, 0.95f, 1}},
-                               {{0.2f, 0.6f, 0.35f, 1}, {0.92f, 0.9f, 0.82f, 1}, {0.7f, 0.2f, 0.2f, 1}},
-                               {{0.9f, 0.9f, 0.92f, 1}, {0.85f, 0.3f, 0.1f, 1}, {0.15f, 0.3f, 0.6f, 1}}};
+    const Livery liveries[] = {
+        {{0.85f, 0.18f, 0.15f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.2f, 0.2f, 0.25f, 1}},
+        {{0.95f, 0.8f, 0.2f, 1}, {0.2f, 0.35f, 0.75f, 1}, {0.95f, 0.95f, 0.95f, 1}},
+        {{0.2f, 0.6f, 0.35f, 1}, {0.92f, 0.9f, 0.82f, 1}, {0.7f, 0.2f, 0.2f, 1}},
+        {{0.9f, 0.9f, 0.92f, 1}, {0.85f, 0.3f, 0.1f, 1}, {0.15f, 0.3f, 0.6f, 1}}};
     const MaterialPtr plane_mat = material("aeroplane", Vec4(1.0f));
     const MaterialPtr marker_mat = material("marker", Vec4(1.0f, 0.9f, 0.2f, 1.0f));
     marker_mat->unlit = true;
     GameObject* lead = nullptr;
     for (int i = 0; i < 4; ++i) {
         const Livery& l = liveries[i];
-        auto& plane = place(e, "Aeroplane" + std::to_string(i), aeroplane_mesh(l.body, l.wings, l.trim), plane_mat,
-                            Vec3(0), Vec3(0), Vec3(3.0f));
+        auto& plane =
+            place(e, "Aeroplane" + std::to_string(i), aeroplane_mesh(l.body, l.wings, l.trim),
+                  plane_mat, Vec3(0), Vec3(0), Vec3(3.0f));
         plane.set_tag("plane");
-        auto& p = place(e, "Propeller", prop, plane_mat, Vec3(0, 0, 5.45f), Vec3(0), Vec3(1), &plane);
+        auto& p =
+            place(e, "Propeller", prop, plane_mat, Vec3(0, 0, 5.45f), Vec3(0), Vec3(1), &plane);
         p.add_component<Spin>();
         if (i == 0) {
             plane.transform().set_position(Vec3(12.0f, 2.4f + 3.0f * 2.0f, -330.0f));
@@ -473,7 +501,8 @@ void build_showcase_scene(Engine& e, bool with_ui) {
             o.angle = 110.0f * i;
             if (!lead) lead = &plane;
         }
-        auto& m = place(e, "MapMarker", marker, marker_mat, Vec3(0, 20.0f, 0), Vec3(90, 0, 0), Vec3(25.0f), &plane);
+        auto& m = place(e, "MapMarker", marker, marker_mat, Vec3(0, 20.0f, 0), Vec3(90, 0, 0),
+                        Vec3(25.0f), &plane);
         m.set_layer(kShowcaseMapLayer);
     }
 
@@ -485,23 +514,27 @@ void build_showcase_scene(Engine& e, bool with_ui) {
 #if ONDRIVEL_HAVE_UI
     if (with_ui) {
         GameObject& canvas = ui::canvas(e, "ShowcaseCanvas");
-        GameObject& title = ui::label(canvas, "Title", "Ondrivel", Vec2(0, 1), Vec2(28, -22), Vec2(420, 64), 52.0f);
+        GameObject& title =
+            ui::label(canvas, "Title", "Ondrivel", Vec2(0, 1), Vec2(28, -22), Vec2(420, 64), 52.0f);
         auto* t = title.get_component<Text>();
         t->bold = true;
         t->alignment = TextAnchor::UpperLeft;
         t->shadow = true;
-        GameObject& hint = ui::label(canvas, "Hint", "F11 full screen  \xC2\xB7  Esc quits", Vec2(0, 1), Vec2(30, -86),
-                                     Vec2(520, 34), 22.0f, Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+        GameObject& hint =
+            ui::label(canvas, "Hint", "F11 full screen  \xC2\xB7  Esc quits", Vec2(0, 1),
+                      Vec2(30, -86), Vec2(520, 34), 22.0f, Vec4(1.0f, 1.0f, 1.0f, 0.9f));
         hint.get_component<Text>()->alignment = TextAnchor::UpperLeft;
         hint.get_component<Text>()->shadow = true;
-        GameObject& fps = ui::label(canvas, "Status", "", Vec2(1, 1), Vec2(-24, -22), Vec2(220, 34), 22.0f);
+        GameObject& fps =
+            ui::label(canvas, "Status", "", Vec2(1, 1), Vec2(-24, -22), Vec2(220, 34), 22.0f);
         fps.get_component<Text>()->alignment = TextAnchor::UpperRight;
         fps.get_component<Text>()->shadow = true;
         director.status = Ref<Text>(fps.get_component<Text>());
         Ref<ShowcaseDirector> dir(&director);
-        ui::button(canvas, "NextView", "Change view", Vec2(0, 0), Vec2(28, 28), Vec2(230, 64), [dir] {
-            if (dir) dir->view = (dir->view + 1) % 2;
-        });
+        ui::button(canvas, "NextView", "Change view", Vec2(0, 0), Vec2(28, 28), Vec2(230, 64),
+                   [dir] {
+                       if (dir) dir->view = (dir->view + 1) % 2;
+                   });
     }
 #else
     (void)with_ui;

@@ -12,7 +12,7 @@
 namespace ondrivel {
 
 class Window {
-public:
+  public:
     struct Options {
         std::string title = "Ondrivel";
         int width = 1280;
@@ -35,7 +35,7 @@ public:
     void swap();
     SDL_Window* sdl() const { return window_; }
 
-private:
+  private:
     Window(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
     SDL_Window* window_;
     SDL_GLContext context_;

@@ -577,16 +577,12 @@ void PhysicsWorld::build_body(BodyEntry& b) {
 void PhysicsWorld::sync_structure() {
     if (!structure_dirty_) return;
     structure_dirty_ = false;
-    // A collider belongs to the nearest body at or above it; owners follow.
+    // A collider belongs to the nearest body at or above it; its events name that body's object.
     for (auto& c : colliders_) {
         BodyEntry* want = body_for(*c->collider);
         if (want == c->body && !c->needs_build) continue;
-        if (c->body && c->body != want) {
-            unbuild_collider(*c);
-            c->body->needs_build = true;
-        } else {
-            unbuild_collider(*c);
-        }
+        unbuild_collider(*c);  // takes it out of its old body's compound, if any
+        if (c->body && c->body != want) c->body->needs_build = true;
         c->body = want;
         const std::uint64_t old_owner = c->owner;
         c->owner = acquire_owner(want ? *want->object : *c->object);

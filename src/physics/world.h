@@ -7,7 +7,8 @@
 // object; it knows components only while they are enabled on active objects (they register
 // from their enable hook and leave from their disable hook, which the engine runs before an
 // object is freed), and it reaches them across a dispatch only through weak references.
-// Main thread only; stepped on the game clock at the engine's fixed step.
+// Main thread only; stepped on the game clock at the engine's fixed step. Tear down the scene
+// (Engine::shutdown) or the world before the engine: the world outlives no engine.
 
 #include <cstdint>
 #include <memory>

@@ -124,7 +124,8 @@ class Collider : public Component {
     // A trigger volume reports overlaps and pushes nothing.
     bool is_trigger = false;
     Vec3 center{0.0f};  // offset in the object's axes (box, sphere, capsule)
-    // Bodies made of several colliders take the lowest friction and highest bounciness.
+    // Each collider of a body rubs with its own friction (free-rolling wheels under a hull that
+    // scrapes); a body's bounciness is its colliders' highest. Two touching frictions multiply.
     float friction = 0.5f;
     float bounciness = 0.0f;
 
@@ -222,8 +223,9 @@ struct RaycastHit {
 };
 
 struct RayQuery {
-    std::uint32_t layer_mask = 0xFFFFFFFFu;  // solid colliders on these layers are hit
-    std::uint32_t trigger_layers = 0;        // trigger colliders on these layers are hit too
+    // Solid colliders on these layers are hit (a body's colliders count on the body's layer).
+    std::uint32_t layer_mask = 0xFFFFFFFFu;
+    std::uint32_t trigger_layers = 0;  // trigger colliders on these layers are hit too
     // Colliders of this object, and of the body it carries, are passed through (a vehicle
     // measuring its own height).
     const GameObject* ignore = nullptr;

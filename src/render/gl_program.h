@@ -9,7 +9,7 @@
 namespace ondrivel {
 
 class GlProgram {
-public:
+  public:
     GlProgram() = default;
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
@@ -21,7 +21,7 @@ public:
     // -1 for a uniform the compiler removed; GL ignores writes to -1.
     GLint uniform(const char* name);
 
-private:
+  private:
     GLuint id_ = 0;
     std::unordered_map<std::string, GLint> uniforms_;
 };

@@ -159,8 +159,9 @@ GlRenderer::~GlRenderer() = default;
 bool GlRenderer::init(std::string& error) {
     Impl& m = *impl_;
     if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) +
-                "." + std::to_string(epoxy_gl_version() % 10);
+        error = "OpenGL 3.3 is needed, the driver offers " +
+                std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
         return false;
     }
     if (!m.world.build(kWorldVertex, kWorldFragment, error)) return false;
@@ -206,9 +207,13 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
-void GlRenderer::set_ui_source(UiSource source) { impl_->ui_source = std::move(source); }
+void GlRenderer::set_ui_source(UiSource source) {
+    impl_->ui_source = std::move(source);
+}
 
-const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats; }
+const GlRenderer::Stats& GlRenderer::stats() const {
+    return impl_->stats;
+}
 
 void GlRenderer::render(const Engine& engine, int width, int height) {
     Impl& m = *impl_;
@@ -234,7 +239,8 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
     m.stats.cameras = static_cast<int>(plan.passes.size());
 
     if (m.ui_source) {
-        if (const UiDrawList* list = m.ui_source(Vec2(width, height))) m.draw_ui(*list, width, height);
+        if (const UiDrawList* list = m.ui_source(Vec2(width, height)))
+            m.draw_ui(*list, width, height);
     }
     glUseProgram(0);
     glBindVertexArray(0);

@@ -14,7 +14,7 @@
 namespace ondrivel {
 
 class GlRenderer {
-public:
+  public:
     // Returns the UI to draw for a window of this size in pixels, or null for none. The list
     // must stay valid until render() returns.
     using UiSource = std::function<const UiDrawList*(Vec2 window_size)>;
@@ -45,7 +45,7 @@ public:
     Image read_pixels(int width, int height) const;
     const Stats& stats() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

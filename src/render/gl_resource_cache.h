@@ -15,7 +15,7 @@
 namespace ondrivel {
 
 class GlResourceCache {
-public:
+  public:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei index_count = 0;
@@ -39,7 +39,7 @@ public:
     std::size_t mesh_count() const { return meshes_.size(); }
     std::size_t texture_count() const { return textures_.size(); }
 
-private:
+  private:
     // Streamed meshes rotate through several buffers, so that writing this frame's vertices
     // never waits for the frame still drawing from last frame's.
     static constexpr int kStreamSlots = 3;

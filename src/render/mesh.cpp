@@ -33,7 +33,8 @@ void Mesh::append(const Mesh& other, const Mat4& m, Vec4 colour) {
     const std::size_t whole = other.indices.size() / 3 * 3;
     indices.reserve(indices.size() + whole);
     for (std::size_t i = 0; i < whole; i += 3) {
-        const std::uint32_t a = other.indices[i], b = other.indices[i + 1], c = other.indices[i + 2];
+        const std::uint32_t a = other.indices[i], b = other.indices[i + 1],
+                            c = other.indices[i + 2];
         if (mirrored) {
             indices.insert(indices.end(), {base + a, base + c, base + b});
         } else {

@@ -17,7 +17,8 @@ bool write_png(const Image& image, const std::filesystem::path& file, std::strin
     errno = 0;
     if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(),
                         image.width * 4)) {
-        error = "cannot write " + file.string() + (errno ? std::string(": ") + std::strerror(errno) : "");
+        error = "cannot write " + file.string() +
+                (errno ? std::string(": ") + std::strerror(errno) : "");
         return false;
     }
     return true;

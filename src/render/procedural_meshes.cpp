@@ -42,7 +42,9 @@ MeshPtr finish(Mesh&& m, const char* name) {
     return std::make_shared<Mesh>(std::move(m));
 }
 
-int at_least(int v, int lo) { return std::max(v, lo); }
+int at_least(int v, int lo) {
+    return std::max(v, lo);
+}
 
 // A disc of `segments` around +Y at height y, facing `up` (or down).
 void cap(Mesh& m, float radius, float y, int segments, bool up) {
@@ -67,8 +69,9 @@ MeshPtr box(Vec3 size) {
     struct Face {
         Vec3 n, up;
     };
-    const Face faces[] = {{{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}},
-                          {{0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, -1}}};
+    const Face faces[] = {{{1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}},
+                          {{0, 0, 1}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}},
+                          {{0, 1, 0}, {0, 0, 1}}, {{0, -1, 0}, {0, 0, -1}}};
     for (const Face& f : faces) {
         // Texture right as seen from outside in the engine's left-handed frame.
         const Vec3 right = glm::cross(f.n, f.up);
@@ -198,7 +201,9 @@ MeshPtr grid_plane(float size, int cells) {
             const float u = static_cast<float>(i) / static_cast<float>(cells);
             const float v = static_cast<float>(j) / static_cast<float>(cells);
             // +Z is the top of the texture, as on a map.
-            vert(m, Vec3(-half + step * static_cast<float>(i), 0.0f, -half + step * static_cast<float>(j)),
+            vert(m,
+                 Vec3(-half + step * static_cast<float>(i), 0.0f,
+                      -half + step * static_cast<float>(j)),
                  Vec3(0, 1, 0), Vec2(u, 1.0f - v));
         }
     }
@@ -229,10 +234,12 @@ MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, fl
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             // Central differences (one-sided at the border) for a smooth normal.
-            const float dx = (h(c + 1, r) - h(c - 1, r)) /
-                             (cell * static_cast<float>(std::min(c + 1, columns - 1) - std::max(c - 1, 0)));
-            const float dz = (h(c, r + 1) - h(c, r - 1)) /
-                             (cell * static_cast<float>(std::min(r + 1, rows - 1) - std::max(r - 1, 0)));
+            const float dx =
+                (h(c + 1, r) - h(c - 1, r)) /
+                (cell * static_cast<float>(std::min(c + 1, columns - 1) - std::max(c - 1, 0)));
+            const float dz =
+                (h(c, r + 1) - h(c, r - 1)) /
+                (cell * static_cast<float>(std::min(r + 1, rows - 1) - std::max(r - 1, 0)));
             const Vec3 n = glm::normalize(Vec3(-dx, 1.0f, -dz));
             vert(m, Vec3(cell * static_cast<float>(c), h(c, r), cell * static_cast<float>(r)), n,
                  Vec2(static_cast<float>(c) / static_cast<float>(columns - 1),
@@ -259,7 +266,8 @@ namespace ondrivel::meshes {
 std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells) {
     std::vector<MeshPtr> out;
     if (columns < 2 || rows < 2 || cells < 1 ||
-        field.vertices.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {
+        field.vertices.size() !=
+            static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {
         return out;
     }
     for (int r0 = 0; r0 + 1 < rows; r0 += cells) {
@@ -271,7 +279,8 @@ std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int row
             patch->dynamic = field.dynamic;
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c)
-                    patch->vertices.push_back(field.vertices[static_cast<std::size_t>(r) * columns + c]);
+                    patch->vertices.push_back(
+                        field.vertices[static_cast<std::size_t>(r) * columns + c]);
             for (int r = 0; r < r1 - r0; ++r) {
                 for (int c = 0; c < c1 - c0; ++c) {
                     const auto a = static_cast<std::uint32_t>(r * w + c);

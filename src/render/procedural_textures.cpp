@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kMaxSize = 4096;
 
-int clamp_size(int size) { return std::clamp(size, 1, kMaxSize); }
+int clamp_size(int size) {
+    return std::clamp(size, 1, kMaxSize);
+}
 
 std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
     std::uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -26,7 +28,9 @@ float lattice(int x, int y, int period, std::uint32_t seed) {
     return static_cast<float>(hash(px, py, seed) & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
 }
 
-float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+float smooth(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
 
 float value_noise(float x, float y, int period, std::uint32_t seed) {
     const int x0 = static_cast<int>(std::floor(x));
@@ -57,8 +61,10 @@ ImagePtr noise(int size, Vec4 dark, Vec4 light, std::uint32_t seed, float scale)
             float sum = 0.0f, weight = 0.0f, amp = 1.0f;
             int period = base;
             for (int octave = 0; octave < 4; ++octave) {
-                const float fx = static_cast<float>(x) * static_cast<float>(period) / static_cast<float>(size);
-                const float fy = static_cast<float>(y) * static_cast<float>(period) / static_cast<float>(size);
+                const float fx =
+                    static_cast<float>(x) * static_cast<float>(period) / static_cast<float>(size);
+                const float fy =
+                    static_cast<float>(y) * static_cast<float>(period) / static_cast<float>(size);
                 sum += amp * value_noise(fx, fy, period, seed + static_cast<std::uint32_t>(octave));
                 weight += amp;
                 amp *= 0.5f;

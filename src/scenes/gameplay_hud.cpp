@@ -1,5 +1,6 @@
 #include "scenes/gameplay_hud.h"
 
+#include "frontend/menu_icons.h"
 #include "platform/flight_controls.h"
 #include "platform/text_animator.h"
 #include "platform/ui.h"
@@ -55,15 +56,15 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
     img->raycast_target = false;
     bar = img;
     // The marker's local position is set by the controller: (x, value scaled - 170).
-    auto& tag = ui::image(parent, title + "Tag", Vec2(0.5f), Vec2(0.0f), Vec2(40.0f, 10.0f), Vec4(1.0f));
+    auto& tag = ui::image(parent, title + "Tag", Vec2(0.5f), Vec2(0.0f), Vec2(56.0f, 8.0f), Vec4(1.0f, 0.85f, 0.2f, 1.0f));
     tag.get_component<RectTransform>()->pivot = Vec2(0.5f);
     tag.get_component<UiImage>()->raycast_target = false;
     tag.transform().set_local_position(Vec3(x, -170.0f, 0.0f));
     marker = tag;
-    auto& label = ui::label(parent, title, "00", Vec2(0.5f), Vec2(x, -210.0f), Vec2(120.0f, 40.0f), 30.0f);
+    auto& label = ui::label(parent, title, "00", Vec2(0.5f), Vec2(x, 200.0f), Vec2(120.0f, 40.0f), 30.0f);
     label.get_component<Text>()->shadow = true;
     readout = label.get_component<Text>();
-    ui::label(parent, title + "Caption", title == "Altitude" ? "ALT" : "SPD", Vec2(0.5f), Vec2(x, 195.0f),
+    ui::label(parent, title + "Caption", title == "Altitude" ? "ALT" : "SPD", Vec2(0.5f), Vec2(x, 235.0f),
               Vec2(120.0f, 30.0f), 22.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
 }
 
@@ -74,9 +75,11 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     gm.GamePlay = play;
 
     // Stick bottom left, throttle bottom right, brake beside it.
-    auto& stick = ui::image(play, "TouchStick", Vec2(0.0f), Vec2(40.0f, 40.0f), Vec2(220.0f, 220.0f), Vec4(1, 1, 1, 0.18f));
+    auto& stick = ui::image(play, "TouchStick", Vec2(0.0f), Vec2(40.0f, 40.0f), Vec2(220.0f, 220.0f), Vec4(1, 1, 1, 0.22f));
+    stick.get_component<UiImage>()->sprite = icons::disc(128);
     stick.add_component<TouchStick>();
-    auto& knob = ui::image(stick, "Knob", Vec2(0.5f), Vec2(0.0f), Vec2(90.0f, 90.0f), Vec4(1, 1, 1, 0.6f));
+    auto& knob = ui::image(stick, "Knob", Vec2(0.5f), Vec2(0.0f), Vec2(90.0f, 90.0f), Vec4(1, 1, 1, 0.7f));
+    knob.get_component<UiImage>()->sprite = icons::disc(64);
     knob.get_component<UiImage>()->raycast_target = false;
     auto& lever = ui::image(play, "Throttle", Vec2(1.0f, 0.0f), Vec2(-130.0f, 40.0f), Vec2(90.0f, 260.0f), Vec4(1, 1, 1, 0.18f));
     lever.add_component<ThrottleLever>();
@@ -102,11 +105,11 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     gm.FuelConter = fc.get_component<Text>();
 
     // Altitude and speed on the left.
-    auto& inst = ui::element(play, "Instruments", Vec2(0.0f, 0.5f), Vec2(40.0f, 20.0f), Vec2(260.0f, 400.0f));
+    auto& inst = ui::element(play, "Instruments", Vec2(0.0f, 0.5f), Vec2(40.0f, 60.0f), Vec2(260.0f, 400.0f));
     instrument(inst, "Altitude", -70.0f, gm.AltiTudeFillImg, gm.AltiTag, gm.Altitude, Vec4(0.35f, 0.75f, 1.0f, 0.9f));
     instrument(inst, "SpeedText", 70.0f, gm.SpeedFillImg, gm.SpeedTag, gm.SpeedText, Vec4(0.4f, 1.0f, 0.5f, 0.9f));
 
-    op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-30.0f, -30.0f), Vec2(70.0f, 70.0f), &GameManager::Pause_Resume);
+    op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-265.0f, -30.0f), Vec2(70.0f, 70.0f), &GameManager::Pause_Resume);
 
     // Escort and chase readouts, shown by the computer-flown aeroplane when it starts.
     auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -90.0f), Vec2(220.0f, 50.0f), kTrack);
@@ -144,9 +147,7 @@ void build_panels(Engine& engine, GameObject& canvas, GameManager& gm) {
         for (int i = 0; i < 3; ++i) {
             auto& star = ui::image(row, "Star", Vec2(0.0f, 0.5f), Vec2(10.0f + 100.0f * static_cast<float>(i), 0.0f), Vec2(80.0f, 80.0f),
                                    i < stars ? kGold : Vec4(0.3f, 0.3f, 0.35f, 1.0f));
-            auto* img = star.get_component<UiImage>();
-            img->type = UiImageType::Filled;
-            img->fill_method = FillMethod::Radial360;
+            star.get_component<UiImage>()->sprite = icons::star(96);
         }
         row.set_active(false);
         gm.Stars.push_back(row);

@@ -504,7 +504,10 @@ void UiSystem::handle_focus_keys() {
     for (auto& e : elements_) {
         if (!e.button || !e.button->interactable || !e.button->is_active_and_enabled()) continue;
         const Canvas* c = laid_canvases_[e.canvas].get();
-        candidates.push_back({e.button, e.rect.centre() * (c ? c->scale_factor() : 1.0f)});
+        const Vec2 centre = e.rect.centre() * (c ? c->scale_factor() : 1.0f);
+        // Under a dialog the mouse could not reach it, so neither can the keyboard.
+        if (handler_for(topmost_at(centre)) != e.button) continue;
+        candidates.push_back({e.button, centre});
     }
     Button* focus = focus_.get();
     const bool focus_shown =

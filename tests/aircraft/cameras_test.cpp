@@ -106,6 +106,23 @@ TEST_F(CameraTest, MiniMapFollowsFromItsStoredHeightAndHidesWithItsCanvas) {
     EXPECT_FLOAT_EQ(map.height(), map.max_height);
 }
 
+TEST_F(CameraTest, MiniMapDrawsInsideItsFrameOnceTheUiLaysItOut) {
+    UiSystem ui(*engine);
+    auto& root = build_mini_map(*engine);
+    run_seconds(0.2);
+    Camera* cam = root.get_component<MiniMap>()->map_camera();
+    ASSERT_NE(cam, nullptr);
+    const auto* frame = root.child(1)->find_child("MiniMapFrame")->get_component<RectTransform>();
+    ASSERT_TRUE(frame->laid_out());
+    // Top right corner of the window, square on a 16:9 screen.
+    EXPECT_GT(cam->viewport.x, 0.7f);
+    EXPECT_GT(cam->viewport.y, 0.5f);
+    EXPECT_LE(cam->viewport.x + cam->viewport.width, 1.0f);
+    EXPECT_LE(cam->viewport.y + cam->viewport.height, 1.0f);
+    EXPECT_NEAR(cam->viewport.width * 1280.0f, cam->viewport.height * 720.0f, 2.0f);
+    engine->shutdown();  // the scene goes before the UI it is laid out by
+}
+
 TEST_F(CameraTest, MiniMapHeightDefaultsTo500AndIgnoresAnUnusableStoredValue) {
     auto& root = build_mini_map(*engine);
     run_seconds(0.1);

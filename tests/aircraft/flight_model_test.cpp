@@ -115,6 +115,26 @@ TEST_F(AircraftTest, StickTurnsAndBankedTurnChangesHeading) {
     EXPECT_GT(plane.transform().position().y, 200.0f);
 }
 
+TEST_F(AircraftTest, BetterHandlingRollsFasterAndMoreSpeedFliesFaster) {
+    // Catalogue 1 has the garage's lowest handling bar, 9 the highest; 0 the lowest speed, 7
+    // one of the highest.
+    auto& stiff = in_air(1, Vec3(-300, 400, 0), 100.0f, 0.7f);
+    auto& nimble = in_air(9, Vec3(300, 400, 0), 100.0f, 0.7f);
+    pilot(stiff, {1.0f, 0, 0, 0, false});
+    pilot(nimble, {1.0f, 0, 0, 0, false});
+    run_seconds(0.4);
+    EXPECT_GT(nimble.get_component<FlightModel>()->roll_angle(),
+              stiff.get_component<FlightModel>()->roll_angle() * 1.4f);
+
+    auto& slow = in_air(0, Vec3(-300, 600, 500), 80.0f, 1.0f);
+    auto& fast = in_air(7, Vec3(300, 600, 500), 80.0f, 1.0f);
+    pilot(slow, {0, 0, 0, 1.0f, false});
+    pilot(fast, {0, 0, 0, 1.0f, false});
+    run_seconds(15.0);
+    EXPECT_GT(fast.get_component<FlightModel>()->forward_speed(),
+              slow.get_component<FlightModel>()->forward_speed() * 1.5f);
+}
+
 TEST_F(AircraftTest, BelowTheStallSpeedItSinksAndDropsItsNose) {
     const float stall = aeroplane_tuning(0).stall_speed;
     auto& plane = in_air(0, Vec3(0, 400, 0), stall * 0.5f, 0.0f);

@@ -216,11 +216,11 @@ class ScriptCommandTest : public ::testing::Test {
   protected:
     ScriptCommandTest() : dir(test::make_temp_dir("ondrivel-script")) {}
     ~ScriptCommandTest() override { std::filesystem::remove_all(dir); }
-    int run(const std::string& script, std::string& output) {
+    int run(const std::string& script, std::string& output, const std::string& data = "data") {
         const auto file = dir / "case.script";
         std::ofstream(file) << script;
         const std::string cmd = std::string(ONDRIVEL_BINARY) + " --data-dir '" +
-                                (dir / "data").string() + "' script '" + file.string() + "' 2>&1";
+                                (dir / data).string() + "' script '" + file.string() + "' 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) return -1;
         output.clear();
@@ -232,19 +232,33 @@ class ScriptCommandTest : public ::testing::Test {
     std::filesystem::path dir;
 };
 
+// The command runs the game itself from its start scene, against the given data folder.
 TEST_F(ScriptCommandTest, ExitCodesTellPassFailAndBadScripts) {
     std::string out;
-    EXPECT_EQ(run("click Menu_To_Play\nwait 1\nexpect-active GamePlay\n", out), 0) << out;
-    EXPECT_NE(out.find("passed"), std::string::npos);
-    EXPECT_EQ(run("click Menu_To_Play\nexpect-active MainMenuPanel\n", out), 1);
-    EXPECT_NE(out.find("case.script:2: expect-active MainMenuPanel: 'MainMenuPanel' is inactive"),
+    EXPECT_EQ(run("expect-scene 0\nwait 2.5\nexpect-scene 1\nexpect-pref review 1\n", out, "a"), 0)
+        << out;
+    EXPECT_NE(out.find("case.script: passed"), std::string::npos) << out;
+    EXPECT_EQ(run("wait 2.5\nexpect-scene 0\nwait 100\n", out, "b"), 1);
+    EXPECT_NE(out.find("case.script:2: expect-scene 0: scene 1 (\"Menu\") is loaded"),
               std::string::npos)
         << out;
     EXPECT_EQ(run("wait\n", out), 2);
     EXPECT_NE(out.find("case.script:1: expected wait SECONDS"), std::string::npos) << out;
-    // The store the script ran against is the player's data folder.
-    EXPECT_EQ(run("click Sound_set\nexpect-pref Sound 0\n", out), 0) << out;
-    EXPECT_EQ(run("expect-pref Sound 0\nexpect-text Sound_set \"Sound: Off\"\n", out), 0) << out;
+    EXPECT_EQ(run("wait 1\nclick \"Nowhere\"\n", out), 1);
+    EXPECT_NE(out.find("case.script:2: click \"Nowhere\": no button named or labelled 'Nowhere'"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(ScriptCommandTest, WhatARunStoresIsThereForTheNext) {
+    std::string out;
+    EXPECT_EQ(
+        run("wait 7.5\nexpect-active MainMenuPanel\nclick Sound_set\nexpect-pref Sound 0\n", out),
+        0)
+        << out;
+    // The second launch asks for a rating and stays in the start scene.
+    EXPECT_EQ(run("expect-pref Sound 0\nexpect-pref review 1\nwait 3\nexpect-scene 0\n", out), 0)
+        << out;
 }
 
 }  // namespace

@@ -66,10 +66,11 @@ SDL_Event window_event(Uint8 what) {
 }
 
 class EventPumpTest : public ::testing::Test {
-protected:
+  protected:
     EventPumpTest()
-        : pump(input, EventPump::Handlers{[this] { ++quits; }, [this](bool p) { pauses.push_back(p); },
-                                         [this] { ++fullscreens; }}) {
+        : pump(input,
+               EventPump::Handlers{[this] { ++quits; }, [this](bool p) { pauses.push_back(p); },
+                                   [this] { ++fullscreens; }}) {
         pump.set_window_size(Vec2(800, 600), Vec2(800, 600));
     }
     const Touch* touch(int id) const {
@@ -149,7 +150,7 @@ TEST_F(EventPumpTest, MouseIsTouchZeroInPixelsFromTheBottomLeft) {
 TEST_F(EventPumpTest, FingersGetTheirOwnIdsAndStrayEventsAreDropped) {
     pump.handle(finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f));
     pump.handle(finger(SDL_FINGERDOWN, 99, 0.5f, 1.0f));
-    pump.handle(finger(SDL_FINGERDOWN, 77, 0.3f, 0.3f));  // duplicate down
+    pump.handle(finger(SDL_FINGERDOWN, 77, 0.3f, 0.3f));   // duplicate down
     pump.handle(finger(SDL_FINGERMOTION, 5, 0.1f, 0.1f));  // never went down
     input.begin_frame();
     ASSERT_EQ(input.touch_count(), 2);
@@ -173,11 +174,16 @@ TEST_F(EventPumpTest, PadButtonsAreKeysAndBIsAlsoTheBackKey) {
     const struct {
         Uint8 button;
         const char* name;
-    } cases[] = {{SDL_CONTROLLER_BUTTON_A, "Pad A"},          {SDL_CONTROLLER_BUTTON_B, "Pad B"},
-                 {SDL_CONTROLLER_BUTTON_X, "Pad X"},          {SDL_CONTROLLER_BUTTON_Y, "Pad Y"},
-                 {SDL_CONTROLLER_BUTTON_START, "Pad Start"},  {SDL_CONTROLLER_BUTTON_BACK, "Pad Back"},
-                 {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Pad Down"},
-                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Pad Left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Pad Right"}};
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, "Pad A"},
+                 {SDL_CONTROLLER_BUTTON_B, "Pad B"},
+                 {SDL_CONTROLLER_BUTTON_X, "Pad X"},
+                 {SDL_CONTROLLER_BUTTON_Y, "Pad Y"},
+                 {SDL_CONTROLLER_BUTTON_START, "Pad Start"},
+                 {SDL_CONTROLLER_BUTTON_BACK, "Pad Back"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Pad Down"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Pad Left"},
+                 {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Pad Right"}};
     for (const auto& c : cases) {
         pump.handle(pad_button(c.button, true));
         input.begin_frame();
@@ -199,7 +205,7 @@ TEST_F(EventPumpTest, SticksHaveADeadZoneUpIsPositiveAndTriggersRunZeroToOne) {
     } cases[] = {
         {SDL_CONTROLLER_AXIS_LEFTX, 32767, "Pad LeftX", 1.0f},
         {SDL_CONTROLLER_AXIS_LEFTX, -32768, "Pad LeftX", -1.0f},
-        {SDL_CONTROLLER_AXIS_LEFTX, 3000, "Pad LeftX", 0.0f},  // resting stick drift
+        {SDL_CONTROLLER_AXIS_LEFTX, 3000, "Pad LeftX", 0.0f},    // resting stick drift
         {SDL_CONTROLLER_AXIS_LEFTY, -32768, "Pad LeftY", 1.0f},  // pushed up
         {SDL_CONTROLLER_AXIS_RIGHTY, 32767, "Pad RightY", -1.0f},
         {SDL_CONTROLLER_AXIS_RIGHTX, 16384, "Pad RightX", (0.5f - 0.15f) / 0.85f},

@@ -7,7 +7,8 @@ namespace {
 
 TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
     std::string error;
-    auto o = parse_play_options({"--screenshot", "out.png", "--frames", "12", "--size", "640x360"}, error);
+    auto o = parse_play_options({"--screenshot", "out.png", "--frames", "12", "--size", "640x360"},
+                                error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->screenshot, "out.png");
     EXPECT_EQ(o->frames, 12);

@@ -65,7 +65,9 @@ TEST(ShowcaseScreenshotTest, SkyAboveGroundBelowAndALegibleTitle) {
     int white = 0;
     for (int y = 20; y < 75; ++y)
         for (int x = 25; x < 260; ++x)
-            if (glm::min(glm::min(img->pixel(x, y).x, img->pixel(x, y).y), img->pixel(x, y).z) > 0.92f) ++white;
+            if (glm::min(glm::min(img->pixel(x, y).x, img->pixel(x, y).y), img->pixel(x, y).z) >
+                0.92f)
+                ++white;
     EXPECT_GT(white, 400) << "title letters";
     std::filesystem::remove_all(dir);
 }

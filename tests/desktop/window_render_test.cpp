@@ -15,9 +15,10 @@ using test::EngineTest;
 constexpr int kWidth = 320, kHeight = 180;
 
 class WindowRenderTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
-        if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+        if (!DesktopSession::display_available())
+            GTEST_SKIP() << "no display (run under xvfb-run -a)";
         DesktopSession::Options o;
         o.window.width = kWidth;
         o.window.height = kHeight;

@@ -202,5 +202,34 @@ TEST_F(PhysicsTest, WorldInstalledLateAdoptsWhatIsAlreadyThere) {
     run_seconds(0.1);  // no world: nothing moves, nothing breaks
 }
 
+TEST_F(PhysicsTest, OverlapLastsWhileAnyColliderOfTheObjectIsInside) {
+    box("Zone", Vec3(0, 0, 0), Vec3(20, 20, 20), true, "zone");
+    auto& plane = glider(*this, *engine, events, Vec3(0, 0, 0), 0.0f);
+    auto& second = plane.add_component<BoxCollider>(Vec3(1, 1, 1));
+    run_seconds(0.1);
+    ASSERT_EQ(count("Plane:enter:zone/Zone"), 1);
+    plane.get_component<SphereCollider>()->set_enabled(false);
+    run_seconds(0.2);
+    EXPECT_EQ(count("Plane:exit:zone/Zone"), 0) << "the box is still inside";
+    EXPECT_EQ(count("Plane:enter:zone/Zone"), 1);
+    second.set_enabled(false);
+    run_seconds(0.2);
+    EXPECT_EQ(count("Plane:exit:zone/Zone"), 1);
+}
+
+TEST_F(PhysicsTest, RunwayWithASurfaceAndAZoneGivesBothAContactAndAnOverlap) {
+    // One object tagged as a runway: its solid surface and a volume above it.
+    auto& runway = box("Runway", Vec3(0, -1, 0), Vec3(40, 2, 200), false, "OBSTACLE");
+    auto& zone = runway.add_component<BoxCollider>(Vec3(40, 20, 200), true);
+    zone.center = Vec3(0, 10, 0);
+    auto& b = ball("Plane", Vec3(0, 3, 0));
+    b.add_component<ContactRecorder>(&events);
+    run_seconds(2.0);
+    EXPECT_EQ(count("Plane:hit:OBSTACLE/Runway"), 1);
+    EXPECT_EQ(count("Plane:enter:OBSTACLE/Runway"), 1);
+    EXPECT_GT(count("Plane:stay:OBSTACLE/Runway"), 50);
+    EXPECT_NEAR(b.transform().position().y, 0.5f, 0.05f);
+}
+
 }  // namespace
 }  // namespace ondrivel

@@ -15,7 +15,7 @@ Vec3 ndc(const Camera& cam, Vec3 world, float aspect = 16.0f / 9.0f) {
 }
 
 class CameraTest : public EngineTest {
-protected:
+  protected:
     Camera& make_camera(Vec3 position, Vec3 euler = Vec3(0)) {
         auto& o = engine->create_object("Camera");
         o.transform().set_position(position);
@@ -107,13 +107,14 @@ TEST_F(CameraTest, CullingMaskAndPerLayerDistances) {
         bool drawn;
     };
     const Case cases[] = {
-        {0, 10.0f, true},      {0, 1000.0f, true},  {0, 1000.5f, false},  // 0: the far plane
-        {3, 49.0f, true},      {3, 50.0f, true},    {3, 51.0f, false},    // its own limit
-        {5, 1.0f, false},                                                 // masked out
-        {31, 10.0f, true},     {-1, 1.0f, false},   {32, 1.0f, false},    // out of range
+        {0, 10.0f, true},  {0, 1000.0f, true}, {0, 1000.5f, false},  // 0: the far plane
+        {3, 49.0f, true},  {3, 50.0f, true},   {3, 51.0f, false},    // its own limit
+        {5, 1.0f, false},                                            // masked out
+        {31, 10.0f, true}, {-1, 1.0f, false},  {32, 1.0f, false},    // out of range
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cam.draws(c.layer, c.distance), c.drawn) << "layer " << c.layer << " at " << c.distance;
+        EXPECT_EQ(cam.draws(c.layer, c.distance), c.drawn)
+            << "layer " << c.layer << " at " << c.distance;
     cam.culling_mask = 0;
     EXPECT_FALSE(cam.draws(0, 0.0f));
 }

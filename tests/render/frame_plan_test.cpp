@@ -12,7 +12,7 @@ namespace {
 using test::EngineTest;
 
 class FramePlanTest : public EngineTest {
-protected:
+  protected:
     Camera& camera(const std::string& name, float depth, Vec3 position = Vec3(0)) {
         auto& o = engine->create_object(name);
         o.transform().set_position(position);

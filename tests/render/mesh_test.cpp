@@ -37,9 +37,10 @@ void expect_well_formed(const Mesh& m, const std::string& what) {
 // For convex shapes round `centre`: every face points away from it (or toward it, inward).
 void expect_faces_outward(const Mesh& m, Vec3 centre, bool inward, const std::string& what) {
     for (std::size_t t = 0; t < m.indices.size() / 3; ++t) {
-        const Vec3 mid = (m.vertices[m.indices[t * 3]].position +
-                          m.vertices[m.indices[t * 3 + 1]].position +
-                          m.vertices[m.indices[t * 3 + 2]].position) / 3.0f;
+        const Vec3 mid =
+            (m.vertices[m.indices[t * 3]].position + m.vertices[m.indices[t * 3 + 1]].position +
+             m.vertices[m.indices[t * 3 + 2]].position) /
+            3.0f;
         const float d = glm::dot(face_normal(m, t), mid - centre);
         ASSERT_TRUE(inward ? d < 0.0f : d > 0.0f) << what << " triangle " << t;
     }
@@ -55,17 +56,18 @@ TEST(MeshTest, ProceduralSolidsAreClosedOutwardAndBounded) {
         float tolerance = 0.06f;  // polygons fall short of the round shape they approximate
     };
     const Case cases[] = {
-        {"box", [] { return meshes::box(Vec3(2, 4, 6)); }, Vec3(0), Vec3(-1, -2, -3), Vec3(1, 2, 3)},
+        {"box", [] { return meshes::box(Vec3(2, 4, 6)); }, Vec3(0), Vec3(-1, -2, -3),
+         Vec3(1, 2, 3)},
         {"cylinder", [] { return meshes::cylinder(1.5f, 3.0f, 12); }, Vec3(0, 1.5f, 0),
          Vec3(-1.5f, 0, -1.5f), Vec3(1.5f, 3, 1.5f)},
-        {"cone", [] { return meshes::cone(1.0f, 2.0f, 10); }, Vec3(0, 0.5f, 0),
-         Vec3(-1, 0, -1), Vec3(1, 2, 1)},
+        {"cone", [] { return meshes::cone(1.0f, 2.0f, 10); }, Vec3(0, 0.5f, 0), Vec3(-1, 0, -1),
+         Vec3(1, 2, 1)},
         {"sphere", [] { return meshes::sphere(2.0f, 16, 12); }, Vec3(0), Vec3(-2), Vec3(2)},
         {"sky_dome", [] { return meshes::sky_dome(100.0f, 24, 12); }, Vec3(0), Vec3(-100),
          Vec3(100), true},
         // Too few segments are raised to the least that encloses a volume.
-        {"sphere_min", [] { return meshes::sphere(1.0f, 0, 0); }, Vec3(0), Vec3(-1), Vec3(1),
-         false, 0.51f},
+        {"sphere_min", [] { return meshes::sphere(1.0f, 0, 0); }, Vec3(0), Vec3(-1), Vec3(1), false,
+         0.51f},
     };
     for (const Case& c : cases) {
         const MeshPtr m = c.make();
@@ -90,8 +92,8 @@ TEST(MeshTest, SkyDomeNormalsPointInwardAndItsTopIsTheTopOfTheTexture) {
     for (const Vertex& v : dome->vertices) {
         EXPECT_LT(glm::dot(v.normal, v.position), 0.0f);
         // v runs 0 at the zenith to 1 at the nadir.
-        EXPECT_NEAR(v.uv.y, std::acos(std::clamp(v.position.y / 50.0f, -1.0f, 1.0f)) /
-                                3.14159265f, 1e-3f);
+        EXPECT_NEAR(v.uv.y, std::acos(std::clamp(v.position.y / 50.0f, -1.0f, 1.0f)) / 3.14159265f,
+                    1e-3f);
     }
 }
 
@@ -114,7 +116,8 @@ TEST(MeshTest, GridAndHeightfieldFaceUpWithMapLikeUvs) {
     expect_well_formed(*grid, "grid");
     EXPECT_EQ(grid->vertices.size(), 25u);
     EXPECT_EQ(grid->indices.size(), 4u * 4u * 6u);
-    for (std::size_t t = 0; t < grid->indices.size() / 3; ++t) EXPECT_GT(face_normal(*grid, t).y, 0.0f);
+    for (std::size_t t = 0; t < grid->indices.size() / 3; ++t)
+        EXPECT_GT(face_normal(*grid, t).y, 0.0f);
     EXPECT_EQ(grid->bounds_min, Vec3(-50, 0, -50));
     EXPECT_EQ(grid->bounds_max, Vec3(50, 0, 50));
     for (const Vertex& v : grid->vertices) {
@@ -125,7 +128,8 @@ TEST(MeshTest, GridAndHeightfieldFaceUpWithMapLikeUvs) {
     // A ramp rising along +X and a steep cliff: triangles still face up, normals lean away.
     std::vector<float> heights;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) heights.push_back(c == 3 ? 100.0f : 2.0f * static_cast<float>(c));
+        for (int c = 0; c < 4; ++c)
+            heights.push_back(c == 3 ? 100.0f : 2.0f * static_cast<float>(c));
     const MeshPtr hf = meshes::heightfield(heights, 4, 3, 5.0f);
     expect_well_formed(*hf, "heightfield");
     for (std::size_t t = 0; t < hf->indices.size() / 3; ++t) EXPECT_GT(face_normal(*hf, t).y, 0.0f);
@@ -162,7 +166,8 @@ TEST(MeshTest, AppendTransformsPartsAndKeepsMirroredPartsFacingOut) {
     squashed.append(*part, glm::scale(Mat4(1.0f), Vec3(4, 0.25f, 1)));
     expect_faces_outward(squashed, Vec3(0), false, "squashed part");
     for (const Vertex& v : squashed.vertices)  // still axis-aligned after the squash
-        EXPECT_NEAR(std::abs(v.normal.x) + std::abs(v.normal.y) + std::abs(v.normal.z), 1.0f, 1e-5f);
+        EXPECT_NEAR(std::abs(v.normal.x) + std::abs(v.normal.y) + std::abs(v.normal.z), 1.0f,
+                    1e-5f);
 
     const auto version = model.version;
     Mesh bad;

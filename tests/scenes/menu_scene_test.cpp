@@ -242,6 +242,13 @@ TEST_F(MenuSceneTest, LockedLevelWarnsAndWritesNothingUnlockedLevelStartsTheMiss
     runner.run_frames(2);
     EXPECT_EQ(engine->scene_index(), 1);
 
+    // Numbers no level button carries start nothing, even with every level unlocked.
+    prefs->set_int(keys::LevelUnlocked, 21);
+    for (int no : {0, -3, 21}) Vehicle_selection::instance->Level_To_Play(no);
+    runner.run_frames(1);
+    EXPECT_EQ(pref(keys::CurrentLevel), -12345);
+    EXPECT_EQ(engine->scene_index(), 1);
+
     prefs->set_int(keys::LevelUnlocked, 4);
     click("Level4");
     EXPECT_EQ(pref(keys::CurrentLevel), 4);

@@ -76,6 +76,45 @@ TEST_F(DrawListTest, FilledImagesDrawOnlyTheirFill) {
     EXPECT_FLOAT_EQ(v_min, 0.5f);
 }
 
+TEST_F(DrawListTest, RawImagesAndSpritesCarryTheirTextureAndUv) {
+    auto tex = std::make_shared<Image>();
+    tex->width = 200;
+    tex->height = 100;
+    tex->rgba.assign(200 * 100 * 4, 255);
+    GameObject& o = ui::element(*root, "Banner", Vec2(0.5f), Vec2(0), Vec2(300, 100));
+    auto& raw = o.add_component<RawImage>();
+    raw.texture = tex;
+    raw.colour = Vec4(1, 1, 1, 0.5f);
+    raw.uv_rect = Vec4(0.5f, 0.0f, 0.5f, 1.0f);  // the right half
+    UiDrawList list = draw();
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.batches[0].texture, tex);
+    EXPECT_FALSE(list.batches[0].alpha_texture);
+    Vec2 uv_lo(1e9f), uv_hi(-1e9f);
+    for (auto& v : list.batches[0].vertices) {
+        uv_lo = glm::min(uv_lo, v.uv);
+        uv_hi = glm::max(uv_hi, v.uv);
+        EXPECT_EQ(v.colour.w, 0.5f);
+    }
+    EXPECT_EQ(uv_lo, Vec2(0.5f, 0.0f));
+    EXPECT_EQ(uv_hi, Vec2(1.0f, 1.0f));
+
+    // A sprite keeping its 2:1 shape in a 300 x 100 box is 200 x 100, centred.
+    raw.set_enabled(false);
+    auto& img = o.add_component<UiImage>();
+    img.sprite = tex;
+    img.preserve_aspect = true;
+    list = draw();
+    ASSERT_EQ(list.batches.size(), 1u);
+    float x_lo = 1e9f, x_hi = -1e9f;
+    for (auto& v : list.batches[0].vertices) {
+        x_lo = std::min(x_lo, v.position.x);
+        x_hi = std::max(x_hi, v.position.x);
+    }
+    EXPECT_FLOAT_EQ(x_lo, 540.0f);
+    EXPECT_FLOAT_EQ(x_hi, 740.0f);
+}
+
 TEST_F(DrawListTest, ButtonsTintTheirImageByState) {
     GameObject& b = ui::button(
         *root, "Play", "Play", Vec2(0.5f), Vec2(0), Vec2(200, 80), [] {},

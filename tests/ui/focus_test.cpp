@@ -65,6 +65,26 @@ TEST_F(FocusTest, HiddenAndDisabledButtonsAreSkipped) {
     EXPECT_EQ(focused(), "TL");
 }
 
+TEST_F(FocusTest, ADialogTakesTheFocusToItsOwnButtons) {
+    press("Down");
+    EXPECT_EQ(focused(), "TL");
+    GameObject& dialog = ui::panel(*root, "QuitPanel", Vec4(0, 0, 0, 0.6f));
+    ui::button(dialog, "Quit_Yes", "Yes", Vec2(0.5f), Vec2(-100, -200), Vec2(160, 80),
+               [this] { clicked.push_back("Quit_Yes"); });
+    ui::button(dialog, "Quit_No", "No", Vec2(0.5f), Vec2(100, -200), Vec2(160, 80),
+               [this] { clicked.push_back("Quit_No"); });
+    frame();
+    EXPECT_EQ(focused(), "-");  // the menu under the dialog is out of reach
+    press("Right");
+    EXPECT_EQ(focused(), "Quit_Yes");
+    press("Right");
+    EXPECT_EQ(focused(), "Quit_No");
+    press("Up");  // nothing of the dialog above, and the menu is covered
+    EXPECT_EQ(focused(), "Quit_No");
+    press("Return");
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Quit_No"}));
+}
+
 TEST_F(FocusTest, FlightControlsKeepTheArrowKeys) {
     GameObject& stick =
         ui::image(*root, "Joystick", Vec2(0), Vec2(150, 150), Vec2(200, 200), Vec4(1));

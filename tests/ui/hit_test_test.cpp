@@ -28,6 +28,10 @@ TEST_F(HitTest, FindsTheButtonUnderAPointIncludingItsLabel) {
     EXPECT_EQ(ui->hit_test(Vec2(741, 360)), nullptr);
     EXPECT_EQ(ui->hit_test(Vec2(640, 160)), other->get_component<Button>());
     EXPECT_EQ(ui->hit_test(Vec2(10, 10)), nullptr);
+    // On a larger window the same canvas units cover more pixels.
+    ui->set_screen_size(Vec2(1920, 1080));
+    EXPECT_EQ(ui->hit_test(Vec2(960 + 148, 540 + 58)), play->get_component<Button>());
+    EXPECT_EQ(ui->hit_test(Vec2(960 + 152, 540)), nullptr);
 }
 
 TEST_F(HitTest, HiddenAndCoveredButtonsAreNotHit) {
