@@ -309,7 +309,18 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
             }
             const UiClickResult r = ui_->click(c.name);
             if (!r.clicked) {
-                fail(c, r.problem);
+                // What could be clicked instead, to make a script easy to mend.
+                std::string shown;
+                int n = 0;
+                for (Button* b : ui_->visible_buttons()) {
+                    if (!b->interactable) continue;
+                    if (n == 12) {
+                        shown += ", ...";
+                        break;
+                    }
+                    shown += (n++ ? ", " : "") + b->game_object().name();
+                }
+                fail(c, r.problem + (n ? " (shown: " + shown + ")" : " (no buttons are shown)"));
                 return false;
             }
             wait_ = Wait::Frame;
@@ -408,7 +419,9 @@ bool ScriptDriver::check_text(const ScriptCommand& c, std::string& found) const 
     }
     for (const Text* t : labels)
         if (t->text == c.value) return true;
-    found = "'" + c.name + "' reads " + quoted(labels.front()->text);
+    const Text* first = labels.front();
+    found = "'" + c.name + "' reads " + quoted(first->text);
+    if (!first->game_object().active_in_hierarchy()) found += " (not shown)";
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "frontend/PrefKeys.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
+#include "objectives/BotPilot.h"
 #include "platform/ui.h"
 
 namespace ondrivel {
@@ -52,7 +53,6 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         }
     }
     if (level == 0) return usage("say which level to fly");
-    if (bot) return usage("--bot is not in this build yet");
 
     HeadlessApp app;
     RuntimeOptions options;
@@ -71,6 +71,8 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     int result = -1;  // 0 success panel, 1 failure panel
     auto hook = [&] {
         if (GameManager* gm = GameManager::Instance) {
+            if (bot)
+                if (GameObject* plane = gm->CurrentPlane.get()) plane->add_component<BotPilot>();
             gm->on_event = [&](const std::string& kind, const std::string& details) {
                 line(kind, details);
                 if (kind == "panel") result = details == "MC_Panel" ? 0 : 1;
@@ -88,7 +90,7 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     const int max_frames = static_cast<int>(seconds * 60.0) + 1;
     for (int frame = 0; frame < max_frames && result < 0 && !app.quit_requested(); ++frame) {
         // Without a pilot the aeroplane flies with the stick centred and the throttle open.
-        if (GameManager* gm = GameManager::Instance; gm && gm->MissionContinue)
+        if (GameManager* gm = GameManager::Instance; !bot && gm && gm->MissionContinue)
             engine.input().set_axis("Vertical", 1.0f);
         runner.run_frames(1);
         GameManager* gm = GameManager::Instance;

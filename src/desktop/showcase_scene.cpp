@@ -152,15 +152,18 @@ ImagePtr runway_texture() {
 }
 
 ImagePtr sky_texture() {
-    // Zenith to horizon to a hazy underside; the horizon sits at v = 0.5.
-    auto img = std::make_shared<Image>("sky", 2, 256);
+    // Zenith to horizon on one smooth curve (a kink would show as a line across the sky), then
+    // a hazy underside; the horizon sits at v = 0.5. Rows fine enough for nearest sampling.
+    constexpr int kRows = 1024;
+    auto img = std::make_shared<Image>("sky", 2, kRows);
     img->repeat = false;
-    const Vec4 zenith(0.20f, 0.42f, 0.78f, 1.0f), low(0.55f, 0.72f, 0.92f, 1.0f);
-    for (int y = 0; y < 256; ++y) {
-        const float v = static_cast<float>(y) / 255.0f;
-        Vec4 c = v < 0.5f ? glm::mix(zenith, low, std::pow(v / 0.5f, 1.6f))
-                          : glm::mix(kHorizon, Vec4(0.6f, 0.68f, 0.72f, 1.0f), (v - 0.5f) * 2.0f);
-        if (v > 0.44f && v <= 0.5f) c = glm::mix(low, kHorizon, (v - 0.44f) / 0.06f);
+    img->smooth = false;  // cheaper to fill the screen with, and the rows are too fine to see
+    const Vec4 zenith(0.18f, 0.40f, 0.78f, 1.0f);
+    for (int y = 0; y < kRows; ++y) {
+        const float v = static_cast<float>(y) / static_cast<float>(kRows - 1);
+        const Vec4 c = v < 0.5f
+                           ? glm::mix(zenith, kHorizon, std::pow(v / 0.5f, 2.4f))
+                           : glm::mix(kHorizon, Vec4(0.62f, 0.7f, 0.74f, 1.0f), (v - 0.5f) * 2.0f);
         for (int x = 0; x < 2; ++x) img->set_pixel(x, y, c);
     }
     return img;
@@ -398,10 +401,9 @@ void build_showcase_scene(Engine& e, bool with_ui) {
     map.viewport = ViewportRect{0.815f, 0.03f, 0.17f, 0.17f * 16.0f / 9.0f};
 
     // Ground, runway, buildings, water.
-    auto grass =
-        textures::noise(128, Vec4(0.8f, 0.8f, 0.8f, 1), Vec4(1.08f, 1.08f, 1.08f, 1), 3, 8.0f);
-    auto terrain_mat = material("terrain", Vec4(1.0f), grass);
-    terrain_mat->texture_scale = Vec2(60.0f);
+    // Vertex colours alone: a repeated detail texture over most of the screen halves the frame
+    // rate on software GL.
+    auto terrain_mat = material("terrain", Vec4(1.0f));
     // In patches, so that only what the camera looks at is drawn.
     const MeshPtr field = terrain_mesh(kTerrainSamples);
     GameObject& terrain = e.create_object("Terrain");

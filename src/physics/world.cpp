@@ -123,7 +123,8 @@ std::unique_ptr<btCollisionShape> make_primitive(const ColliderShape& s, const V
 float friction_of(const btCollisionObject* o, int child) {
     if (o->getUserIndex() == kBodyEntry) {
         auto* b = static_cast<const PhysicsWorld::BodyEntry*>(o->getUserPointer());
-        if (child >= 0 && child < static_cast<int>(b->child_colliders.size()))
+        if (child >= 0 && child < static_cast<int>(b->child_colliders.size()) &&
+            b->child_colliders[child])
             return b->child_colliders[child]->collider->friction;
     }
     return o->getFriction();
@@ -326,7 +327,11 @@ PhysicsWorld::BodyEntry* PhysicsWorld::body_for(const Collider& collider) const 
 
 void PhysicsWorld::unbuild_collider(ColliderEntry& e) {
     if (e.in_compound && e.body && e.body->compound) {
+        // Out of the body's shape now (its shapes die here); mass and inertia follow at the
+        // next step's rebuild.
         for (auto& p : e.parts) e.body->compound->removeChildShape(p.shape);
+        e.in_compound = false;
+        reindex_children(*e.body);
         e.body->needs_build = true;
         structure_dirty_ = true;
     }
@@ -483,12 +488,27 @@ void PhysicsWorld::build_collider(ColliderEntry& e) {
     bt_->world.updateSingleAabb(e.object_bt.get());
 }
 
+void PhysicsWorld::reindex_children(BodyEntry& b) {
+    // Removing a child reorders the compound; contacts and rays name colliders by child index.
+    const int n = b.compound ? b.compound->getNumChildShapes() : 0;
+    b.child_colliders.assign(static_cast<std::size_t>(n), nullptr);
+    for (int i = 0; i < n; ++i) {
+        const btCollisionShape* shape = b.compound->getChildShape(i);
+        for (auto& c : colliders_) {
+            if (c->body != &b || !c->in_compound) continue;
+            for (auto& p : c->parts)
+                if (p.shape == shape) b.child_colliders[static_cast<std::size_t>(i)] = c.get();
+        }
+    }
+}
+
 void PhysicsWorld::unbuild_body(BodyEntry& b) {
     if (b.body) {
         bt_->world.removeRigidBody(b.body.get());
         b.body.reset();
     }
-    for (auto* c : b.child_colliders) c->in_compound = false;
+    for (auto& c : colliders_)
+        if (c->body == &b) c->in_compound = false;
     b.child_colliders.clear();
     b.compound.reset();
     b.empty.reset();
@@ -519,7 +539,8 @@ void PhysicsWorld::build_body(BodyEntry& b) {
         bounce = std::max(bounce, c->collider->bounciness);
     }
     bool mixed_friction = false;
-    for (auto* c : b.child_colliders) mixed_friction |= c->collider->friction != friction;
+    for (auto* c : b.child_colliders)
+        if (c) mixed_friction |= c->collider->friction != friction;
     if (friction == std::numeric_limits<float>::max()) friction = 0.5f;
     btCollisionShape* shape = b.compound.get();
     if (b.compound->getNumChildShapes() == 0) {
@@ -840,7 +861,8 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
         return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool world_normal) override {
-        hit_part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
+        // A compound names the child it hit in the triangle index (the part is -1).
+        hit_part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return ClosestRayResultCallback::addSingleResult(r, world_normal);
     }
 };
@@ -866,7 +888,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
             auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
             hit->rigidbody = b->rb;
             hit->object = b->object;
-            if (cb.hit_part >= 0 && cb.hit_part < static_cast<int>(b->child_colliders.size())) {
+            if (cb.hit_part >= 0 && cb.hit_part < static_cast<int>(b->child_colliders.size()) &&
+                b->child_colliders[cb.hit_part]) {
                 hit->collider = b->child_colliders[cb.hit_part]->collider;
                 hit->object = b->child_colliders[cb.hit_part]->object;
             }

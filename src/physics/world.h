@@ -101,6 +101,7 @@ class PhysicsWorld : public PhysicsStepper {
     void unbuild_collider(ColliderEntry& entry);
     void build_body(BodyEntry& body);
     void unbuild_body(BodyEntry& body);
+    void reindex_children(BodyEntry& body);
     BodyEntry* body_for(const Collider& collider) const;
     void sync_poses(float dt);
     void write_back();

@@ -8,9 +8,10 @@
 // Main thread only; the world steps on the game clock, every 0.02 s.
 //
 // One physics step: every component's physics step (forces added there act in this step) →
-// the world takes in new, changed and moved colliders and bodies → one Bullet step → bodies
-// write their pose and velocity back → trigger enter / stay / exit and collision enter events,
-// collected during the step, go to the active, enabled components of both objects.
+// the world takes in new, changed and moved colliders and bodies → one Bullet step (two
+// substeps of 0.01 s) → bodies write their pose and velocity back → trigger enter / stay /
+// exit and collision enter events, collected during the step, go to the active, enabled
+// components of both objects.
 //
 // Who takes part: enabled colliders on active objects. A collider belongs to the nearest
 // active, enabled Rigidbody on its own object or above it; without one it is static. A pair

@@ -183,7 +183,8 @@ struct PointerEvent {
 };
 
 // Implemented by components that take presses (buttons, on-screen controls). A press that
-// begins over a handler is captured by it until released, wherever it moves.
+// begins over a handler's object is captured by that object until released, wherever it
+// moves, and every handler on the object hears it.
 class PointerHandler {
   public:
     virtual ~PointerHandler() = default;
@@ -288,7 +289,8 @@ class UiSystem {
     void layout_tree(GameObject& object, const UiRect& parent_rect, Vec2 origin, Vec2 scale,
                      int canvas_index);
     int topmost_at(Vec2 canvas_pixel_bottom_left) const;
-    Component* handler_for(int element) const;
+    // The object whose handlers take a press on that element (it or one above it).
+    GameObject* handler_for(int element) const;
     void handle_pointers();
     void handle_hover();
     void handle_focus_keys();
@@ -305,10 +307,11 @@ class UiSystem {
     std::vector<Element> elements_;
     std::vector<Ref<Canvas>> laid_canvases_;
     bool navigation_claimed_ = false;
+    bool relayout_ = false;
     Ref<Button> focus_;
     struct Capture {
         int touch_id;
-        Ref<Component> handler;
+        Ref<GameObject> handler;
         int canvas_index;
     };
     std::vector<Capture> captures_;

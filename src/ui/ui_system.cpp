@@ -347,22 +347,35 @@ int UiSystem::topmost_at(Vec2 pixel) const {
     return -1;
 }
 
-Component* UiSystem::handler_for(int index) const {
+namespace {
+
+bool takes_presses(const GameObject& o) {
+    for (auto& c : o.components())
+        if (dynamic_cast<PointerHandler*>(c.get()) && c->is_active_and_enabled()) return true;
+    return false;
+}
+
+Button* shown_button(GameObject* o) {
+    if (!o) return nullptr;
+    auto* b = o->get_component<Button>();
+    return b && b->is_active_and_enabled() ? b : nullptr;
+}
+
+}  // namespace
+
+GameObject* UiSystem::handler_for(int index) const {
     if (index < 0) return nullptr;
     const Element& e = elements_[index];
     const Canvas* canvas = laid_canvases_[e.canvas].get();
     const GameObject* stop = canvas ? canvas->game_object().parent() : nullptr;
-    for (GameObject* o = e.object; o && o != stop; o = o->parent()) {
-        for (auto& c : o->components())
-            if (dynamic_cast<PointerHandler*>(c.get()) && c->is_active_and_enabled())
-                return c.get();
-    }
+    for (GameObject* o = e.object; o && o != stop; o = o->parent())
+        if (takes_presses(*o)) return o;
     return nullptr;
 }
 
 Button* UiSystem::hit_test(Vec2 pixel) {
     layout();
-    return dynamic_cast<Button*>(handler_for(topmost_at(pixel)));
+    return shown_button(handler_for(topmost_at(pixel)));
 }
 
 GameObject* UiSystem::raycast(Vec2 pixel) {
@@ -389,8 +402,8 @@ void UiSystem::update() {
 }
 
 namespace {
-const UiRect* rect_of(const Component& c) {
-    auto* rt = c.game_object().get_component<RectTransform>();
+const UiRect* rect_of(const GameObject& o) {
+    auto* rt = o.get_component<RectTransform>();
     return rt && rt->laid_out() ? &rt->canvas_rect() : nullptr;
 }
 }  // namespace
@@ -398,7 +411,7 @@ const UiRect* rect_of(const Component& c) {
 void UiSystem::handle_pointers() {
     const Input& in = engine_.input();
     struct Pending {
-        Ref<Component> handler;
+        Ref<GameObject> handler;
         PointerEvent event;
         int kind;  // 0 down, 1 drag, 2 up
     };
@@ -414,8 +427,8 @@ void UiSystem::handle_pointers() {
     for (auto it = captures_.begin(); it != captures_.end();) {
         const bool touch_alive = std::any_of(in.touches().begin(), in.touches().end(),
                                              [&](const Touch& t) { return t.id == it->touch_id; });
-        Component* h = it->handler.get();
-        if (touch_alive && h && h->is_active_and_enabled()) {
+        GameObject* h = it->handler.get();
+        if (touch_alive && h && takes_presses(*h)) {
             ++it;
             continue;
         }
@@ -434,15 +447,15 @@ void UiSystem::handle_pointers() {
         if (t.phase == TouchPhase::Began) {
             if (cap != captures_.end()) continue;
             const int idx = topmost_at(t.position);
-            Component* h = handler_for(idx);
+            GameObject* h = handler_for(idx);
             if (!h) continue;
             const int canvas = elements_[idx].canvas;
-            captures_.push_back({t.id, Ref<Component>(*h), canvas});
+            captures_.push_back({t.id, Ref<GameObject>(*h), canvas});
             PointerEvent e;
             e.touch_id = t.id;
             e.position = to_canvas(canvas, t.position);
             e.inside = true;
-            pending.push_back({Ref<Component>(*h), e, 0});
+            pending.push_back({Ref<GameObject>(*h), e, 0});
             continue;
         }
         if (cap == captures_.end()) continue;
@@ -461,18 +474,27 @@ void UiSystem::handle_pointers() {
         }
     }
 
-    // Handlers run after the routing, since a click may show and hide whole panels.
+    // Handlers run after the routing, since a click may show and hide whole panels. Every
+    // handler on the pressed object hears it (a button that is also the brake).
+    relayout_ = !pending.empty();
     for (auto& p : pending) {
-        Component* c = p.handler.get();
-        // Hidden meanwhile: its on_disable has let go already.
-        if (!c || !c->is_active_and_enabled()) continue;
-        auto* h = dynamic_cast<PointerHandler*>(c);
-        if (p.kind == 0)
-            h->pointer_down(p.event);
-        else if (p.kind == 1)
-            h->pointer_drag(p.event);
-        else
-            h->pointer_up(p.event);
+        GameObject* o = p.handler.get();
+        if (!o) continue;
+        std::vector<Ref<Component>> handlers;
+        for (auto& c : o->components())
+            if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c);
+        for (auto& ref : handlers) {
+            Component* c = ref.get();
+            // Hidden meanwhile: its on_disable has let go already.
+            if (!c || !c->is_active_and_enabled()) continue;
+            auto* h = dynamic_cast<PointerHandler*>(c);
+            if (p.kind == 0)
+                h->pointer_down(p.event);
+            else if (p.kind == 1)
+                h->pointer_drag(p.event);
+            else
+                h->pointer_up(p.event);
+        }
     }
 }
 
@@ -480,8 +502,8 @@ void UiSystem::handle_hover() {
     const Input& in = engine_.input();
     Button* hovered = nullptr;
     if (in.pointer_present()) {
-        layout();  // a click above may have changed what is shown
-        hovered = dynamic_cast<Button*>(handler_for(topmost_at(in.pointer_position())));
+        if (relayout_) layout();  // a press above may have changed what is shown
+        hovered = shown_button(handler_for(topmost_at(in.pointer_position())));
     }
     for (auto& e : elements_)
         if (e.button) e.button->hovered_ = e.button == hovered;
@@ -506,7 +528,7 @@ void UiSystem::handle_focus_keys() {
         const Canvas* c = laid_canvases_[e.canvas].get();
         const Vec2 centre = e.rect.centre() * (c ? c->scale_factor() : 1.0f);
         // Under a dialog the mouse could not reach it, so neither can the keyboard.
-        if (handler_for(topmost_at(centre)) != e.button) continue;
+        if (handler_for(topmost_at(centre)) != e.object) continue;
         candidates.push_back({e.button, centre});
     }
     Button* focus = focus_.get();

@@ -58,7 +58,7 @@ TEST_F(CliTest, MistakesGiveOneLineAndExitTwo) {
         {"prefs", "frob"},
         {"prefs", "set", "Coins", "99999999999"},
         {"play", "--nope"},
-        {"sim"},
+        {"adtest"},
     };
     for (const auto& args : bad) {
         EXPECT_EQ(run(args), 2) << args[0];
@@ -107,6 +107,24 @@ TEST_F(CliTest, PreviewDrawsAMissionMap) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_EQ(run({"preview", "--level", "21", "--out", png}), 2);
     EXPECT_EQ(run({"preview", "--level", "1"}), 2);
+    unsetenv("ONDRIVEL_ASSETS");
+}
+
+TEST_F(CliTest, SimPrintsTheTranscriptOfAWonMission) {
+    setenv("ONDRIVEL_ASSETS", ONDRIVEL_ASSETS, 1);
+    EXPECT_EQ(run({"sim", "--level", "11", "--bot", "--plane", "2"}), 0) << err.str();
+    const std::string o = out.str();
+    for (const char* want : {"t=0.00 scene 2\n", "t=0.02 banner \"You need to pass thorugh all rings\"\n",
+                             "t=1.00 state alt=", "fuel 100\n", "complete\n", "stars 3 coins 600\n",
+                             "panel MC_Panel\n", "unlocked 12\n"})
+        EXPECT_NE(o.find(want), std::string::npos) << want << " in\n" << o;
+    // Every line has the same shape.
+    std::istringstream lines(o);
+    std::string line;
+    while (std::getline(lines, line)) EXPECT_EQ(line.rfind("t=", 0), 0u) << line;
+    EXPECT_EQ(run({"sim", "--level", "0"}), 2);
+    EXPECT_EQ(run({"sim", "--level", "3", "--plane", "10"}), 2);
+    EXPECT_EQ(run({"sim"}), 2);
     unsetenv("ONDRIVEL_ASSETS");
 }
 

@@ -172,7 +172,9 @@ TEST_F(ScriptRunTest, FailuresSayWhatWasFound) {
         {"expect-text \"Main Camera\" \"x\"", "'Main Camera' has no label"},
         {"expect-pref Coins 600", "Coins is not stored"},
         {"expect-scene 2", "scene 0 (\"UiDemo\") is loaded"},
-        {"click Level1", "no button named or labelled 'Level1'"},
+        {"click Level1",
+         "no button named or labelled 'Level1' (shown: Menu_To_Play, Sound_set, Quit)"},
+        {"expect-text FuelConter \"50\"", "'FuelConter' reads \"100\" (not shown)"},
         {"click Home", "button 'Home' is hidden: 'PausePanel' is inactive"},
     };
     for (const auto& c : cases) {

@@ -209,6 +209,11 @@ TEST_F(PhysicsTest, OverlapLastsWhileAnyColliderOfTheObjectIsInside) {
     run_seconds(0.1);
     ASSERT_EQ(count("Plane:enter:zone/Zone"), 1);
     plane.get_component<SphereCollider>()->set_enabled(false);
+    // Straight away, before the next step, the body is made of the box alone.
+    RaycastHit hit;
+    ASSERT_TRUE(physics::raycast(*engine, Vec3(0, 5, 0), Vec3(0, -1, 0), 10, &hit));
+    EXPECT_EQ(hit.collider, &second);
+    EXPECT_NEAR(hit.distance, 4.5f, 0.01f);
     run_seconds(0.2);
     EXPECT_EQ(count("Plane:exit:zone/Zone"), 0) << "the box is still inside";
     EXPECT_EQ(count("Plane:enter:zone/Zone"), 1);

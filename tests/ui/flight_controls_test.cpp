@@ -152,6 +152,22 @@ TEST_F(FlightControlsTest, BrakeHoldsFire1WhilePressedAndWhileShown) {
     EXPECT_TRUE(brake->held());
 }
 
+TEST_F(FlightControlsTest, EveryHandlerOnThePressedObjectHearsIt) {
+    // A brake made as a button (for its pressed look) is still the brake.
+    int clicks = 0;
+    GameObject& b =
+        ui::button(*root, "Brake", "BRAKE", Vec2(0.5f), Vec2(0), Vec2(140, 90), [&] { ++clicks; });
+    b.add_component<BrakeButton>();
+    engine->input().feed_touch_down(4, Vec2(640, 360));
+    frame();
+    EXPECT_TRUE(engine->input().button("Fire1"));
+    EXPECT_EQ(b.get_component<Button>()->state(), Button::State::Pressed);
+    engine->input().feed_touch_up(4, Vec2(640, 360));
+    frame();
+    EXPECT_FALSE(engine->input().button("Fire1"));
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(FlightControlsTest, TwoFingersFlyAtOnce) {
     engine->input().feed_touch_down(1, Vec2(200, 200));
     engine->input().feed_touch_down(2, Vec2(1180, 200));

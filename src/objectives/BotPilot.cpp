@@ -1,0 +1,163 @@
+#include "objectives/BotPilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "aircraft/flight_model.h"
+#include "mission/GameManager.h"
+#include "objectives/CheckPoint.h"
+#include "platform/physics.h"
+
+namespace ondrivel {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+constexpr float kMaxAttitude = 80.0f * kPi / 180.0f;  // what a full stick asks for
+
+float wrap(float a) {
+    while (a > kPi) a -= 2 * kPi;
+    while (a < -kPi) a += 2 * kPi;
+    return a;
+}
+float heading_of(const Vec3& v) { return std::atan2(v.x, v.z); }
+}  // namespace
+
+const char* BotPilot::phase_name() const {
+    switch (phase_) {
+        case Phase::TakeOff: return "take-off";
+        case Phase::Chain: return "chain";
+        case Phase::EndPoint: return "end-point";
+        case Phase::Approach: return "approach";
+        case Phase::Rollout: return "rollout";
+        case Phase::Done: return "done";
+    }
+    return "?";
+}
+
+void BotPilot::set_controls(float bank, float pitch_up, float speed, bool brake) {
+    auto* fm = game_object().get_component<FlightModel>();
+    const float v = fm ? fm->forward_speed() : 0.0f;
+    input().set_axis("Horizontal", std::clamp(bank / kMaxAttitude, -1.0f, 1.0f));
+    // The stick pushed forward (positive) asks for the nose down.
+    input().set_axis("vert", std::clamp(-pitch_up / kMaxAttitude, -1.0f, 1.0f));
+    input().set_axis("Vertical", std::clamp((speed - v) * 0.15f, -1.0f, 1.0f));
+    input().set_button("Fire1", brake);
+}
+
+GameObject* BotPilot::next_chain_item() const {
+    auto* chain = engine().find_component<CheckPoint>();
+    if (!chain) return nullptr;
+    const int i = CheckPoint::CheckPointCounter;
+    if (i < 0 || static_cast<std::size_t>(i) >= chain->checkPointObjects.size()) return nullptr;
+    GameObject* item = chain->checkPointObjects[static_cast<std::size_t>(i)].get();
+    return item && item->active_in_hierarchy() ? item : nullptr;
+}
+
+GameObject* BotPilot::runway_under(const Vec3& point) const {
+    GameObject* best = nullptr;
+    float best_d = 1e9f;
+    for (GameObject* r : engine().find_all_with_tag("OBSTACLE")) {
+        if (!r->get_component<BoxCollider>() || r->parent() == nullptr) continue;
+        if (r->get_component<BoxCollider>()->is_trigger) continue;
+        const float d = glm::length(Vec2(r->transform().position().x - point.x, r->transform().position().z - point.z));
+        if (d < best_d) {
+            best_d = d;
+            best = r;
+        }
+    }
+    return best;
+}
+
+void BotPilot::fly_to(const Vec3& target, float speed) {
+    const Vec3 p = transform().position();
+    const Vec3 to = target - p;
+    const float err = wrap(heading_of(to) - heading_of(transform().forward()));
+    const float bank = std::clamp(err * 1.6f, -1.0f, 1.0f);
+    const float flat = std::max(glm::length(Vec2(to.x, to.z)), 1.0f);
+    float climb = std::clamp(std::atan2(to.y, flat) * 1.3f, -0.3f, 0.35f);
+    // Hills between two gates: keep clear of the ground whatever the aim.
+    auto* fm = game_object().get_component<FlightModel>();
+    if (fm && fm->altitude() < 45.0f) climb = std::max(climb, 0.25f * (1.0f - fm->altitude() / 45.0f) + 0.05f);
+    set_controls(bank, climb, speed, false);
+}
+
+void BotPilot::fly_landing(GameObject& bay) {
+    GameObject* runway = runway_under(bay.transform().position());
+    if (!runway) return fly_to(bay.transform().position(), approach_speed);
+    auto* fm = game_object().get_component<FlightModel>();
+    const Vec3 c = runway->transform().position();
+    const Vec3 axis = glm::normalize(Vec3(runway->transform().forward().x, 0.0f, runway->transform().forward().z));
+    const float length = runway->get_component<BoxCollider>()->size.z - 20.0f;
+    const Vec3 p = transform().position();
+    if (landing_direction_ == 0) landing_direction_ = glm::dot(p - c, axis) < 0.0f ? 1 : -1;
+    const Vec3 d = axis * static_cast<float>(landing_direction_);
+    const Vec3 threshold = c - d * (length * 0.5f - 150.0f);
+    const float along = glm::dot(p - threshold, d);  // negative before the touchdown point
+    const Vec3 side = Vec3(d.z, 0.0f, -d.x);
+    const float off = glm::dot(p - c, side);
+    const bool grounded = fm && fm->grounded();
+    if (grounded || phase_ == Phase::Rollout) {
+        phase_ = Phase::Rollout;
+        // Roll straight down the centreline and creep into the bay.
+        const Vec3 ahead = c + d * (glm::dot(p - c, d) + 60.0f);
+        const float err = wrap(heading_of(ahead - side * off - p) - heading_of(transform().forward()));
+        const float v = fm ? fm->forward_speed() : 0.0f;
+        const bool brake = v > taxi_speed + 3.0f;
+        input().set_axis("Horizontal", std::clamp(err * 2.0f, -1.0f, 1.0f));
+        input().set_axis("vert", 0.0f);
+        input().set_axis("Vertical", v > taxi_speed ? -1.0f : 0.6f);
+        input().set_button("Fire1", brake);
+        return;
+    }
+    // A carrot on the extended centreline, and a glide slope down to the touchdown point.
+    const Vec3 carrot = threshold + d * (along + 350.0f) - Vec3(0.0f, 0.0f, 0.0f);
+    const float ground = c.y + 0.3f;
+    const float glide = std::max(0.0f, -along) * 0.075f + (along < 0.0f ? 6.0f : 0.0f);
+    Vec3 aim = carrot;
+    aim.y = ground + (along < 0.0f ? glide : 0.0f) + 1.5f;
+    const Vec3 to = aim - p;
+    const float err = wrap(heading_of(to) - heading_of(transform().forward()));
+    const float bank = std::clamp(err * 2.0f, -0.6f, 0.6f);
+    const float height = p.y - ground;
+    float pitch_up = std::clamp((aim.y - p.y) * 0.02f, -0.12f, 0.12f);
+    // Never below the slope short of the runway: that is where the beach and the hills are.
+    if (along < 0.0f && fm && fm->altitude() < 20.0f) pitch_up = std::max(pitch_up, 0.15f);
+    if (height < 6.0f) pitch_up = 0.05f;  // flare
+    const float v = fm ? fm->forward_speed() : 0.0f;
+    set_controls(bank, pitch_up, height < 10.0f ? approach_speed - 8.0f : approach_speed, false);
+    // Air brakes while too fast for the approach.
+    input().set_button("Fire1", v > approach_speed + 12.0f);
+}
+
+void BotPilot::update() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->MissionContinue) {
+        phase_ = Phase::Done;
+        return;
+    }
+    auto* fm = game_object().get_component<FlightModel>();
+    const float altitude = fm ? fm->altitude() : 0.0f;
+    if (GameObject* item = next_chain_item()) {
+        // Climb out straight before turning toward the first gate.
+        if (phase_ == Phase::TakeOff && altitude < 30.0f) {
+            set_controls(0.0f, 0.2f, cruise_speed, false);
+            return;
+        }
+        phase_ = Phase::Chain;
+        fly_to(item->transform().position(), cruise_speed);
+        return;
+    }
+    if (GameObject* bay = engine().find_with_tag("1park")) {
+        if (phase_ != Phase::Rollout) phase_ = Phase::Approach;
+        fly_landing(*bay);
+        return;
+    }
+    if (GameObject* end = engine().find_with_tag("EndPoint")) {
+        phase_ = Phase::EndPoint;
+        fly_to(end->transform().position(), approach_speed + 20.0f);
+        return;
+    }
+    set_controls(0.0f, 0.05f, cruise_speed, false);
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,41 @@
+#pragma once
+// A pilot for tests and `ondrivel sim --bot`: it flies the player's aeroplane through the
+// virtual controls a player uses (stick "Horizontal"/"vert", throttle "Vertical", brake
+// "Fire1"), so everything between the controls and the mission rules is exercised. It flies
+// to the chain's next item; once the chain is done it flies into an end point, or lands on the
+// runway of a parking bay and taxis into the bay.
+//
+// Sits on the aeroplane; reads the chain and the mission volumes from the scene each frame.
+// Main thread; per-frame step.
+
+#include <string>
+
+#include "platform/engine.h"
+
+namespace ondrivel {
+
+class BotPilot : public Behaviour<BotPilot> {
+public:
+    BotPilot() : Behaviour(kUpdate) {}
+
+    float cruise_speed = 85.0f;
+    float approach_speed = 48.0f;
+    float taxi_speed = 7.0f;
+
+    enum class Phase { TakeOff, Chain, EndPoint, Approach, Rollout, Done };
+    Phase phase() const { return phase_; }
+    const char* phase_name() const;
+
+    void update() override;
+
+private:
+    void fly_to(const Vec3& target, float speed);
+    void fly_landing(GameObject& bay);
+    void set_controls(float bank, float pitch_up, float speed, bool brake);
+    GameObject* next_chain_item() const;
+    GameObject* runway_under(const Vec3& point) const;
+    Phase phase_ = Phase::TakeOff;
+    int landing_direction_ = 0;  // +1 along the runway's axis, -1 against it
+};
+
+}  // namespace ondrivel
