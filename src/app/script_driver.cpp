@@ -237,9 +237,13 @@ bool ScriptDriver::before_frame() {
             wait_ = Wait::None;
             break;
         case Wait::Game:
+            if (t.time() > stalled_at_) {
+                stalled_at_ = t.time();
+                stalled_since_ = t.real_time();
+            }
             if (quit || t.time() >= until_) {
                 wait_ = Wait::None;
-            } else if (t.real_time() > give_up_real_) {
+            } else if (t.real_time() - stalled_since_ > kStallSeconds) {
                 std::ostringstream found;
                 found << "game time stood at " << t.time() << " s (time scale " << t.time_scale()
                       << "); use wait-real while the game is paused";
@@ -286,9 +290,10 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
     const Time& t = engine_.time();
     switch (c.kind) {
         case Kind::Wait:
-            // Headless frames are 1/60 s; allow for a slowed clock, not for a stopped one.
+            // A slowed clock gets there in the end; a stopped one never does.
             until_ = t.time() + c.number - 1e-9;
-            give_up_real_ = t.real_time() + std::max(60.0, c.number * 20.0);
+            stalled_at_ = t.time();
+            stalled_since_ = t.real_time();
             waiting_on_ = &c;
             wait_ = c.number > 0.0 ? Wait::Game : Wait::Frame;
             return true;
@@ -312,15 +317,15 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
                 // What could be clicked instead, to make a script easy to mend.
                 std::string shown;
                 int n = 0;
-                for (Button* b : ui_->visible_buttons()) {
-                    if (!b->interactable) continue;
+                for (Button* b : ui_->pressable_buttons()) {
                     if (n == 12) {
                         shown += ", ...";
                         break;
                     }
                     shown += (n++ ? ", " : "") + b->game_object().name();
                 }
-                fail(c, r.problem + (n ? " (shown: " + shown + ")" : " (no buttons are shown)"));
+                fail(c,
+                     r.problem + (n ? " (pressable: " + shown + ")" : " (nothing is pressable)"));
                 return false;
             }
             wait_ = Wait::Frame;

@@ -8,7 +8,7 @@
 //   press Escape | key G      the key is down for one frame, up the next
 //   click NAME | click "Label text"
 //                             the first shown, interactable button of that object name, else
-//                             of that label; then one frame
+//                             of that label, that a press could reach; then one frame
 //   axis Vertical 1           sets a virtual axis (-1..1); button Fire1 1 holds a button
 //   expect-active NAME        expect-inactive NAME
 //   expect-text NAME "text"   the label on NAME (or under it) reads exactly that
@@ -114,7 +114,10 @@ class ScriptDriver {
     Wait wait_ = Wait::None;
     const ScriptCommand* waiting_on_ = nullptr;
     double until_ = 0.0;
-    double give_up_real_ = 0.0;
+    // A game wait fails once the game clock has not moved for this many real seconds.
+    static constexpr double kStallSeconds = 10.0;
+    double stalled_at_ = 0.0;
+    double stalled_since_ = 0.0;
     std::string release_key_;
 };
 

@@ -72,6 +72,7 @@ DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
       sdl_(std::move(sdl)),
       window_(std::move(window)),
       options_(options),
+      renderer_(&engine.log()),
       pump_(engine.input(), EventPump::Handlers{
                                 [this] { engine_.app().quit(); },
                                 [this](bool paused) {

@@ -622,8 +622,9 @@ void PhysicsWorld::sync_poses(float dt) {
     for (auto& bp : bodies_) {
         BodyEntry& b = *bp;
         Rigidbody& rb = *b.rb;
-        btRigidBody& body = *b.body;
+        // Switching kinematic rebuilds the Bullet body: take the reference after that.
         if (rb.is_kinematic != b.built_kinematic) build_body(b);
+        btRigidBody& body = *b.body;
         Transform& tf = b.object->transform();
         const Vec3 pos = tf.position();
         const Quat rot = tf.rotation();

@@ -137,6 +137,9 @@ public:
     std::uint32_t culling_mask = 0xFFFFFFFFu;  // bit n: draws layer n
     // Per layer: objects farther than this are not drawn; 0 means the far plane.
     std::array<float, 32> layer_cull_distances{};
+    // How those distances are measured: along the view axis, like the far plane (false), or
+    // straight from the camera (true).
+    bool layer_cull_spherical = false;
     ViewportRect viewport;
     bool orthographic = false;
     float orthographic_size = 100.0f;  // half the view height, in units
@@ -145,7 +148,8 @@ public:
     Mat4 view_matrix() const;
     Mat4 projection_matrix(float aspect) const;
     // Whether an object on `layer` whose bounds come within `distance` of the camera is drawn
-    // (the renderer measures to the near side of the object's bounding sphere).
+    // (the renderer measures to the near side of the object's bounding sphere, along the view
+    // axis or straight as layer_cull_spherical says).
     bool draws(int layer, float distance) const;
 };
 

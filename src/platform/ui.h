@@ -205,8 +205,8 @@ class Button : public Behaviour<Button>, public PointerHandler {
     std::function<void()> on_click;
     bool interactable = true;
     Vec4 normal_colour{1.0f};
-    Vec4 highlighted_colour{0.88f, 0.93f, 1.0f, 1.0f};
-    Vec4 pressed_colour{0.7f, 0.74f, 0.8f, 1.0f};
+    Vec4 highlighted_colour{1.15f, 1.15f, 1.15f, 1.0f};  // above 1 brightens
+    Vec4 pressed_colour{0.75f, 0.75f, 0.75f, 1.0f};
     Vec4 disabled_colour{0.6f, 0.6f, 0.6f, 0.5f};
     Ref<Graphic> target_graphic;
     AudioClipPtr click_sound;  // played through the Audio service, when one is installed
@@ -270,13 +270,19 @@ class UiSystem {
     // The topmost raycast target's object under `pixel`; null when none.
     GameObject* raycast(Vec2 pixel);
     // Clicks the first visible, active, interactable button whose object is named `name`, or
-    // else whose label reads `name`.
+    // else whose label reads `name`. Like a player, it cannot press a button that something
+    // else covers (a loading screen, a dialog): that is a problem, not a click.
     UiClickResult click(const std::string& name);
     // Buttons on screen now, in hierarchy order.
     std::vector<Button*> visible_buttons();
+    // Those of them a press could reach now: interactable and not covered.
+    std::vector<Button*> pressable_buttons();
 
+    // The button the keyboard and pad act on; drawn with a ring around it. Null until a
+    // navigation key is pressed, and again once it is hidden.
     Button* focused() const { return focus_.get(); }
     void set_focus(Button* button);
+    Vec4 focus_ring_colour{1.0f, 0.85f, 0.3f, 1.0f};
 
     // Called by canvases as they show and hide.
     void add_canvas(Canvas& canvas);

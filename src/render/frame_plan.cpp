@@ -110,9 +110,13 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
                                                  static_cast<float>(pass.viewport.height));
         pass.position = cam->transform().position();
         const Frustum frustum(pass.projection * pass.view);
+        const Vec3 ahead = cam->transform().forward();
         for (const Placed& p : placed) {
             const float centre_distance = glm::length(p.centre - pass.position);
-            if (!cam->draws(p.layer, std::max(0.0f, centre_distance - p.radius))) continue;
+            const float measured = cam->layer_cull_spherical
+                                       ? centre_distance
+                                       : glm::dot(p.centre - pass.position, ahead);
+            if (!cam->draws(p.layer, std::max(0.0f, measured - p.radius))) continue;
             if (!frustum.touches_sphere(p.centre, p.radius)) continue;
             DrawItem item;
             item.renderer = p.r;

@@ -16,10 +16,11 @@ namespace ondrivel {
 
 namespace {
 
-// Light and fog are worked out per vertex: on software GL the fragments are what costs, and
-// the low-poly world looks the same. Both happen in the engine's world space, so no axis
-// conversion is needed here.
-const char* kWorldVertex = R"(#version 330 core
+// One program per combination of features a material uses (compiled when first needed), so
+// software GL interpolates and samples only what a surface needs: fragments are what costs
+// there. Light and fog are worked out per vertex for the same reason; the low-poly world looks
+// the same. Both happen in the engine's world space, so no axis conversion is needed here.
+const char* kWorldVertex = R"(
 in vec3 a_position;
 in vec3 a_normal;
 in vec2 a_uv;
@@ -29,65 +30,86 @@ uniform mat4 u_view_projection;
 uniform mat3 u_normal_matrix;
 uniform vec2 u_uv_offset;
 uniform vec2 u_uv_scale;
-uniform int u_lit;
 uniform vec3 u_light_direction;
 uniform vec3 u_light_colour;
 uniform vec3 u_ambient;
-uniform int u_fog;
 uniform vec2 u_fog_range;
 uniform vec3 u_camera;
-out vec2 v_uv;
-out vec2 v_uv2;
 out vec4 v_colour;
+#if MAIN_TEXTURE
+out vec2 v_uv;
+#endif
+#if SECOND_TEXTURE
+out vec2 v_uv2;
+#endif
+#if LIT
 out vec3 v_front_light;
 out vec3 v_back_light;
-out float v_fog;
 vec3 light_for(vec3 n) {
     float diffuse = max(dot(n, -u_light_direction), 0.0);
     // A touch of sky-versus-ground in the ambient keeps unlit sides from looking flat.
     return u_ambient * (0.8 + 0.2 * n.y) + u_light_colour * diffuse;
 }
+#endif
+#if FOG
+out float v_fog;
+#endif
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
-    v_uv = a_uv * u_uv_scale + u_uv_offset;
-    v_uv2 = a_uv;
     v_colour = a_colour;
-    v_front_light = vec3(1.0);
-    v_back_light = vec3(1.0);
-    if (u_lit != 0) {
-        vec3 n = normalize(u_normal_matrix * a_normal);
-        v_front_light = light_for(n);
-        v_back_light = light_for(-n);  // the inside of a double-sided surface
-    }
-    v_fog = 0.0;
-    if (u_fog != 0) {
-        float d = length(world.xyz - u_camera);
-        v_fog = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
-    }
+#if MAIN_TEXTURE
+    v_uv = a_uv * u_uv_scale + u_uv_offset;
+#endif
+#if SECOND_TEXTURE
+    v_uv2 = a_uv;
+#endif
+#if LIT
+    vec3 n = normalize(u_normal_matrix * a_normal);
+    v_front_light = light_for(n);
+    v_back_light = light_for(-n);  // the inside of a double-sided surface
+#endif
+#if FOG
+    float d = length(world.xyz - u_camera);
+    v_fog = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+#endif
     gl_Position = u_view_projection * world;
 }
 )";
 
-const char* kWorldFragment = R"(#version 330 core
-in vec2 v_uv;
-in vec2 v_uv2;
+const char* kWorldFragment = R"(
 in vec4 v_colour;
+#if MAIN_TEXTURE
+in vec2 v_uv;
+uniform sampler2D u_main;
+#endif
+#if SECOND_TEXTURE
+in vec2 v_uv2;
+uniform sampler2D u_second;
+#endif
+#if LIT
 in vec3 v_front_light;
 in vec3 v_back_light;
+#endif
+#if FOG
 in float v_fog;
-uniform vec4 u_colour;
-uniform sampler2D u_main;
-uniform sampler2D u_second;
-uniform int u_has_main;
-uniform int u_has_second;
 uniform vec3 u_fog_colour;
+#endif
+uniform vec4 u_colour;
 out vec4 o_colour;
 void main() {
     vec4 c = u_colour * v_colour;
-    if (u_has_main != 0) c *= texture(u_main, v_uv);
-    if (u_has_second != 0) c *= texture(u_second, v_uv2);
+#if MAIN_TEXTURE
+    c *= texture(u_main, v_uv);
+#endif
+#if SECOND_TEXTURE
+    c *= texture(u_second, v_uv2);
+#endif
+#if LIT
     c.rgb *= gl_FrontFacing ? v_front_light : v_back_light;
+#endif
+#if FOG
     c.rgb = mix(c.rgb, u_fog_colour, v_fog);
+#endif
     o_colour = c;
 }
 )";
@@ -120,18 +142,24 @@ void main() {
 }
 )";
 
-struct WorldUniforms {
-    GLint model, view_projection, normal_matrix, uv_offset, uv_scale, colour, main, second,
-        has_main, has_second, lit, light_direction, light_colour, ambient, fog, fog_colour,
-        fog_range, camera;
+enum Feature : unsigned { kLit = 1, kFog = 2, kMainTexture = 4, kSecondTexture = 8 };
+
+struct WorldProgram {
+    GlProgram program;
+    GLint model = -1, view_projection = -1, normal_matrix = -1, uv_offset = -1, uv_scale = -1,
+          colour = -1, light_direction = -1, light_colour = -1, ambient = -1, fog_colour = -1,
+          fog_range = -1, camera = -1;
+    std::uint64_t pass = 0;  // the camera pass whose uniforms it holds
 };
 
 }  // namespace
 
 struct GlRenderer::Impl {
-    GlProgram world;
+    std::unique_ptr<WorldProgram> world[16];
     GlProgram ui;
-    WorldUniforms wu{};
+    std::string build_error;
+    Log* log = nullptr;
+    std::uint64_t pass_serial = 0;
     GLint ui_screen = -1, ui_texture = -1, ui_mode = -1;
     // The UI's vertices go round several buffers for the same reason streamed meshes do.
     static constexpr int kUiSlots = 3;
@@ -149,11 +177,49 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(kUiSlots, ui_vao);
     }
 
+    WorldProgram* world_program(unsigned features);
     void draw_pass(const CameraPass& pass, const FramePlan& plan);
     void draw_ui(const UiDrawList& list, int width, int height);
 };
 
-GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+WorldProgram* GlRenderer::Impl::world_program(unsigned features) {
+    std::unique_ptr<WorldProgram>& slot = world[features & 15u];
+    if (slot) return slot->program.id() ? slot.get() : nullptr;
+    slot = std::make_unique<WorldProgram>();
+    std::string defines = "#version 330 core\n";
+    defines += "#define LIT " + std::to_string((features & kLit) ? 1 : 0) + "\n";
+    defines += "#define FOG " + std::to_string((features & kFog) ? 1 : 0) + "\n";
+    defines += "#define MAIN_TEXTURE " + std::to_string((features & kMainTexture) ? 1 : 0) + "\n";
+    defines +=
+        "#define SECOND_TEXTURE " + std::to_string((features & kSecondTexture) ? 1 : 0) + "\n";
+    const std::string vs = defines + kWorldVertex, fs = defines + kWorldFragment;
+    WorldProgram& w = *slot;
+    if (!w.program.build(vs.c_str(), fs.c_str(), build_error)) {
+        if (log) log->error("renderer: a material's shader did not build: " + build_error);
+        return nullptr;
+    }
+    GlProgram& p = w.program;
+    w.model = p.uniform("u_model");
+    w.view_projection = p.uniform("u_view_projection");
+    w.normal_matrix = p.uniform("u_normal_matrix");
+    w.uv_offset = p.uniform("u_uv_offset");
+    w.uv_scale = p.uniform("u_uv_scale");
+    w.colour = p.uniform("u_colour");
+    w.light_direction = p.uniform("u_light_direction");
+    w.light_colour = p.uniform("u_light_colour");
+    w.ambient = p.uniform("u_ambient");
+    w.fog_colour = p.uniform("u_fog_colour");
+    w.fog_range = p.uniform("u_fog_range");
+    w.camera = p.uniform("u_camera");
+    glUseProgram(p.id());
+    glUniform1i(p.uniform("u_main"), 0);
+    glUniform1i(p.uniform("u_second"), 1);
+    return slot.get();
+}
+
+GlRenderer::GlRenderer(Log* log) : impl_(std::make_unique<Impl>()) {
+    impl_->log = log;
+}
 GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::init(std::string& error) {
@@ -164,24 +230,15 @@ bool GlRenderer::init(std::string& error) {
                 std::to_string(epoxy_gl_version() % 10);
         return false;
     }
-    if (!m.world.build(kWorldVertex, kWorldFragment, error)) return false;
+    // The commonest program up front, so a driver that cannot build it fails here, not mid-game.
+    if (!m.world_program(kLit | kFog)) {
+        error = m.build_error;
+        return false;
+    }
     if (!m.ui.build(kUiVertex, kUiFragment, error)) return false;
-    GlProgram& w = m.world;
-    m.wu = WorldUniforms{w.uniform("u_model"),         w.uniform("u_view_projection"),
-                         w.uniform("u_normal_matrix"), w.uniform("u_uv_offset"),
-                         w.uniform("u_uv_scale"),      w.uniform("u_colour"),
-                         w.uniform("u_main"),          w.uniform("u_second"),
-                         w.uniform("u_has_main"),      w.uniform("u_has_second"),
-                         w.uniform("u_lit"),           w.uniform("u_light_direction"),
-                         w.uniform("u_light_colour"),  w.uniform("u_ambient"),
-                         w.uniform("u_fog"),           w.uniform("u_fog_colour"),
-                         w.uniform("u_fog_range"),     w.uniform("u_camera")};
     m.ui_screen = m.ui.uniform("u_screen");
     m.ui_texture = m.ui.uniform("u_texture");
     m.ui_mode = m.ui.uniform("u_mode");
-    glUseProgram(w.id());
-    glUniform1i(m.wu.main, 0);
-    glUniform1i(m.wu.second, 1);
     glUseProgram(m.ui.id());
     glUniform1i(m.ui_texture, 0);
     glUseProgram(0);
@@ -227,14 +284,21 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
 
     const FramePlan plan = plan_frame(engine, width, height);
     const auto t1 = clock::now();
-    // Whatever no camera covers is black rather than last frame's leftovers.
+    // Whatever no camera covers is black rather than last frame's leftovers, unless the first
+    // camera clears the whole window anyway (a full-screen clear is not free on software GL).
+    const bool covered =
+        !plan.passes.empty() && plan.passes.front().camera->clear_mode == ClearMode::SolidColour &&
+        plan.passes.front().viewport.x == 0 && plan.passes.front().viewport.y == 0 &&
+        plan.passes.front().viewport.width == width &&
+        plan.passes.front().viewport.height == height;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!covered) {
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
-    glUseProgram(m.world.id());
     for (const CameraPass& pass : plan.passes) m.draw_pass(pass, plan);
     m.stats.cameras = static_cast<int>(plan.passes.size());
 
@@ -278,13 +342,28 @@ void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan) 
         light_colour = plan.light->colour * plan.light->intensity;
     }
     const Mat4 view_projection = pass.projection * pass.view;
-    glUniformMatrix4fv(wu.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
-    glUniform3fv(wu.light_direction, 1, glm::value_ptr(light_direction));
-    glUniform3fv(wu.light_colour, 1, glm::value_ptr(light_colour));
-    glUniform3fv(wu.ambient, 1, glm::value_ptr(look.ambient));
-    glUniform3fv(wu.fog_colour, 1, glm::value_ptr(look.fog_colour));
-    glUniform2f(wu.fog_range, look.fog_start, look.fog_end);
-    glUniform3fv(wu.camera, 1, glm::value_ptr(pass.position));
+    ++pass_serial;
+    WorldProgram* bound = nullptr;
+    // Binds the program for `features`, giving it this pass's uniforms the first time.
+    auto use = [&](unsigned features) -> WorldProgram* {
+        WorldProgram* w = world_program(features);
+        if (!w) return nullptr;
+        if (w != bound) {
+            glUseProgram(w->program.id());
+            bound = w;
+        }
+        if (w->pass != pass_serial) {
+            w->pass = pass_serial;
+            glUniformMatrix4fv(w->view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+            glUniform3fv(w->light_direction, 1, glm::value_ptr(light_direction));
+            glUniform3fv(w->light_colour, 1, glm::value_ptr(light_colour));
+            glUniform3fv(w->ambient, 1, glm::value_ptr(look.ambient));
+            glUniform3fv(w->fog_colour, 1, glm::value_ptr(look.fog_colour));
+            glUniform2f(w->fog_range, look.fog_start, look.fog_end);
+            glUniform3fv(w->camera, 1, glm::value_ptr(pass.position));
+        }
+        return w;
+    };
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -315,19 +394,26 @@ void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan) 
         // a mirroring model matrix flips them back.
         glFrontFace(item.mirrored ? GL_CCW : GL_CW);
 
-        const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.model));
-        glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(wu.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-        glUniform2fv(wu.uv_offset, 1, glm::value_ptr(mat.texture_offset));
-        glUniform2fv(wu.uv_scale, 1, glm::value_ptr(mat.texture_scale));
-        glUniform4fv(wu.colour, 1, glm::value_ptr(mat.colour));
-        GLuint main = mat.main_texture ? cache.texture(mat.main_texture) : 0;
+        const GLuint main = mat.main_texture ? cache.texture(mat.main_texture) : 0;
         // "_Texture01" is a second layer multiplied in with the mesh's own coordinates (sky
         // domes carry their day picture there).
         const ImagePtr second_image = mat.texture("_Texture01");
-        GLuint second = second_image ? cache.texture(second_image) : 0;
-        glUniform1i(wu.has_main, main ? 1 : 0);
-        glUniform1i(wu.has_second, second ? 1 : 0);
+        const GLuint second = second_image ? cache.texture(second_image) : 0;
+        unsigned features = 0;
+        if (!mat.unlit) features |= kLit;
+        if (!mat.unlit && mat.fog && look.fog) features |= kFog;
+        if (main) features |= kMainTexture;
+        if (second) features |= kSecondTexture;
+        WorldProgram* w = use(features);
+        if (!w) continue;  // the driver refused this combination (logged once): not drawn
+        glUniformMatrix4fv(w->model, 1, GL_FALSE, glm::value_ptr(item.model));
+        if (features & kLit) {
+            const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.model));
+            glUniformMatrix3fv(w->normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+        }
+        glUniform2fv(w->uv_offset, 1, glm::value_ptr(mat.texture_offset));
+        glUniform2fv(w->uv_scale, 1, glm::value_ptr(mat.texture_scale));
+        glUniform4fv(w->colour, 1, glm::value_ptr(mat.colour));
         if (main) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, main);
@@ -337,8 +423,6 @@ void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan) 
             glBindTexture(GL_TEXTURE_2D, second);
             glActiveTexture(GL_TEXTURE0);
         }
-        glUniform1i(wu.lit, mat.unlit ? 0 : 1);
-        glUniform1i(wu.fog, (!mat.unlit && mat.fog && look.fog) ? 1 : 0);
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.index_count, GL_UNSIGNED_INT, nullptr);
         ++stats.draw_calls;

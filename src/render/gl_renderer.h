@@ -32,7 +32,8 @@ class GlRenderer {
         double plan_seconds = 0.0;
     };
 
-    GlRenderer();
+    // Shader trouble found while drawing goes to `log` (once per kind of material), if given.
+    explicit GlRenderer(Log* log = nullptr);
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
     ~GlRenderer();

@@ -55,7 +55,13 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     }
     mesh->touch();
     auto tex = textures::noise(256, Vec4(0.82f, 0.82f, 0.82f, 1), Vec4(1.0f), 11u, 24.0f);
-    ground.add_component<MeshRenderer>(mesh, material("Ground", Vec4(1.0f), tex, Vec2(60.0f)));
+    auto look = material("Ground", Vec4(1.0f), tex, Vec2(60.0f));
+    // Drawn in patches so the renderer culls what the camera does not see.
+    int index = 0;
+    for (auto& patch : meshes::heightfield_patches(*mesh, n, n, 32)) {
+        auto& part = engine.create_object("GroundPatch" + std::to_string(++index), &ground);
+        part.add_component<MeshRenderer>(patch, look);
+    }
     auto& collider = ground.add_component<TerrainCollider>();
     collider.heights = std::move(heights);
     collider.columns = n;

@@ -59,7 +59,9 @@ void ThrottleLever::show_handle() {
     auto* rt = game_object().get_component<RectTransform>();
     if (!handle || !rt) return;
     if (auto* hrt = handle->get_component<RectTransform>()) {
-        const float half = rt->size_delta.y * 0.5f;
+        // A fixed-size lever's height is its size; a stretched one's comes from the layout.
+        const bool fixed = rt->anchor_min.y == rt->anchor_max.y || !rt->laid_out();
+        const float half = (fixed ? rt->size_delta.y : rt->canvas_rect().size().y) * 0.5f;
         hrt->set_anchored_position(
             Vec2(hrt->anchored_position().x, std::clamp(value(), -1.0f, 1.0f) * half));
     }

@@ -392,6 +392,18 @@ std::vector<Button*> UiSystem::visible_buttons() {
     return out;
 }
 
+std::vector<Button*> UiSystem::pressable_buttons() {
+    layout();
+    std::vector<Button*> out;
+    for (auto& e : elements_) {
+        if (!e.button || !e.button->interactable || !e.button->is_active_and_enabled()) continue;
+        const Canvas* c = laid_canvases_[e.canvas].get();
+        if (handler_for(topmost_at(e.rect.centre() * (c ? c->scale_factor() : 1.0f))) == e.object)
+            out.push_back(e.button);
+    }
+    return out;
+}
+
 // ---- input -------------------------------------------------------------------------------
 
 void UiSystem::update() {
@@ -596,6 +608,8 @@ UiClickResult UiSystem::click(const std::string& name) {
     Button* by_name = nullptr;
     Button* by_label = nullptr;
     Button* disabled = nullptr;
+    Button* covered = nullptr;
+    const GameObject* cover = nullptr;
     for (auto& e : elements_) {
         Button* b = e.button;
         if (!b || !b->is_active_and_enabled()) continue;
@@ -604,6 +618,16 @@ UiClickResult UiSystem::click(const std::string& name) {
         if (!named && !labelled) continue;
         if (!b->interactable) {
             if (!disabled) disabled = b;
+            continue;
+        }
+        // Only what a player could press: a loading screen or a dialog over it stops the click.
+        const Canvas* c = laid_canvases_[e.canvas].get();
+        const int top = topmost_at(e.rect.centre() * (c ? c->scale_factor() : 1.0f));
+        if (handler_for(top) != e.object) {
+            if (!covered) {
+                covered = b;
+                cover = top >= 0 ? elements_[top].object : nullptr;
+            }
             continue;
         }
         if (named && !by_name) by_name = b;
@@ -618,6 +642,12 @@ UiClickResult UiSystem::click(const std::string& name) {
     if (disabled) {
         result.problem =
             "button '" + disabled->game_object().name() + "' is shown but not interactable";
+        return result;
+    }
+    if (covered) {
+        result.problem = "button '" + covered->game_object().name() + "' is covered" +
+                         (cover ? " by '" + cover->name() + "'" : std::string()) +
+                         " and cannot be pressed";
         return result;
     }
     // Say why an existing button is not on screen.
@@ -683,6 +713,23 @@ void UiSystem::paint(UiDrawList& list) {
                  text && f && f->loaded() && !text->text.empty())
             paint_text(p, *f, text_cache_->get(*f, *text, e.local.size()), *text, e,
                        canvas->scale_factor(), colour);
+    }
+    // The focus ring goes over everything, so it shows whatever the button's neighbours draw.
+    if (Button* f = focus_.get()) {
+        for (auto& e : elements_) {
+            if (e.button != f) continue;
+            const Canvas* canvas = laid_canvases_[e.canvas].get();
+            if (!canvas) break;
+            p.set_canvas(canvas->scale_factor());
+            const float gap = 4.0f, w = 3.0f;
+            const Vec2 a = e.rect.min - Vec2(gap), b = e.rect.max + Vec2(gap);
+            const Vec4 c = focus_ring_colour;
+            p.quad(nullptr, false, Vec2(a.x - w, b.y), Vec2(b.x + w, b.y + w), Vec2(0), Vec2(1), c);
+            p.quad(nullptr, false, Vec2(a.x - w, a.y - w), Vec2(b.x + w, a.y), Vec2(0), Vec2(1), c);
+            p.quad(nullptr, false, Vec2(a.x - w, a.y), Vec2(a.x, b.y), Vec2(0), Vec2(1), c);
+            p.quad(nullptr, false, Vec2(b.x, a.y), Vec2(b.x + w, b.y), Vec2(0), Vec2(1), c);
+            break;
+        }
     }
 }
 

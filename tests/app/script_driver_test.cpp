@@ -173,7 +173,7 @@ TEST_F(ScriptRunTest, FailuresSayWhatWasFound) {
         {"expect-pref Coins 600", "Coins is not stored"},
         {"expect-scene 2", "scene 0 (\"UiDemo\") is loaded"},
         {"click Level1",
-         "no button named or labelled 'Level1' (shown: Menu_To_Play, Sound_set, Quit)"},
+         "no button named or labelled 'Level1' (pressable: Menu_To_Play, Sound_set, Quit)"},
         {"expect-text FuelConter \"50\"", "'FuelConter' reads \"100\" (not shown)"},
         {"click Home", "button 'Home' is hidden: 'PausePanel' is inactive"},
     };

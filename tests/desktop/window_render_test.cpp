@@ -116,6 +116,20 @@ TEST_F(WindowRenderTest, CamerasDrawInDepthOrderWithTheirClearModesAndViewports)
     for (int x = 0; x < kWidth / 2; x += 8) EXPECT_LT(at(img, x, kHeight / 2).y, 0.1f) << x;
 }
 
+TEST_F(WindowRenderTest, WhatNoCameraCoversIsBlackNotLastFramesPicture) {
+    Camera& cam = camera();
+    cam.background = Vec4(1, 0, 0, 1);
+    draw();
+    draw();  // both buffers have held a red picture
+    cam.viewport = ViewportRect{0.0f, 0.0f, 0.5f, 1.0f};
+    const Image img = draw();
+    expect_near(at(img, kWidth / 4, kHeight / 2), Vec4(1, 0, 0, 1), "inside the viewport");
+    expect_near(at(img, kWidth * 3 / 4, kHeight / 2), Vec4(0, 0, 0, 1), "outside every viewport");
+    cam.clear_mode = ClearMode::DepthOnly;  // a first camera that keeps colour keeps black
+    cam.viewport = ViewportRect{};
+    expect_near(at(draw(), kWidth / 4, kHeight / 2), Vec4(0, 0, 0, 1), "depth-only first camera");
+}
+
 TEST_F(WindowRenderTest, LayerDistancesAndMasksHideThingsOnScreen) {
     Camera& cam = camera();
     cam.layer_cull_distances[6] = 20.0f;

@@ -101,6 +101,19 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesOthers) {
     EXPECT_GT(b.transform().position().x, 4.0f);
 }
 
+TEST_F(PhysicsTest, BodySwitchedToKinematicInFlightHoldsStill) {
+    auto& b = ball("Ball", Vec3(0, 50, 0));
+    run_seconds(0.5);
+    auto* rb = b.get_component<Rigidbody>();
+    rb->is_kinematic = true;  // the world rebuilds the body at its next step
+    const Vec3 held = b.transform().position();
+    run_seconds(1.0);
+    EXPECT_NEAR(b.transform().position().y, held.y, 1e-3f);
+    rb->is_kinematic = false;
+    run_seconds(0.5);
+    EXPECT_LT(b.transform().position().y, held.y - 0.5f);
+}
+
 TEST_F(PhysicsTest, GravitySwitchAndDisabledBody) {
     auto& floating = ball("Floating", Vec3(0, 10, 0));
     floating.get_component<Rigidbody>()->use_gravity = false;

@@ -72,6 +72,27 @@ TEST_F(FramePlanTest, MaskDistanceFrustumAndActivityDecideWhatIsDrawn) {
     EXPECT_EQ(drawn, (std::vector<std::string>{"JustInsideFar", "Layer4Near", "Near"}));
 }
 
+TEST_F(FramePlanTest, LayerDistancesRunAlongTheViewAxisUnlessSpherical) {
+    Camera& cam = camera("Cam", 0.0f);
+    cam.field_of_view = 90.0f;
+    cam.layer_cull_distances[3] = 20.0f;
+    // 18 ahead and 14 aside: 17.1 along the view axis to its bounds, 21.9 straight.
+    GameObject& aside = thing("Aside", Vec3(14, 0, 18), 3);
+    GameObject& ahead = thing("Ahead", Vec3(0, 0, 19), 3);
+    EXPECT_EQ(names(plan_frame(*engine, 800, 600).passes.at(0)),
+              (std::vector<std::string>{"Ahead", "Aside"}));
+    cam.layer_cull_spherical = true;
+    EXPECT_EQ(names(plan_frame(*engine, 800, 600).passes.at(0)), std::vector<std::string>{"Ahead"});
+    // A turned camera measures along its own axis.
+    cam.layer_cull_spherical = false;
+    aside.set_active(false);
+    ahead.set_active(false);
+    cam.transform().set_euler_angles(Vec3(0, 90, 0));
+    thing("Right", Vec3(19, 0, 0), 3);
+    thing("FarRight", Vec3(25, 0, 0), 3);
+    EXPECT_EQ(names(plan_frame(*engine, 800, 600).passes.at(0)), std::vector<std::string>{"Right"});
+}
+
 TEST_F(FramePlanTest, OpaqueNearestFirstThenBlendedFarthestFirst) {
     camera("Cam", 0.0f);
     thing("GlassNear", Vec3(0, 0, 10), 0, 0.5f);

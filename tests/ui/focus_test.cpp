@@ -42,6 +42,21 @@ TEST_F(FocusTest, ArrowsMoveFocusSpatiallyAndEnterClicks) {
         EXPECT_EQ(focused(), s.then) << "after " << s.key;
     }
     EXPECT_EQ(ui->focused()->state(), Button::State::Highlighted);
+    // A ring of four bars is drawn around the focused button, over everything else.
+    UiDrawList list;
+    ui->build_draw_list(list);
+    ASSERT_FALSE(list.batches.empty());
+    const auto& last = list.batches.back().vertices;
+    ASSERT_GE(last.size(), 24u);
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (std::size_t i = last.size() - 24; i < last.size(); ++i) {
+        lo = glm::min(lo, last[i].position);
+        hi = glm::max(hi, last[i].position);
+        EXPECT_EQ(last[i].colour, ui->focus_ring_colour);
+    }
+    // TR is 200 x 80 at (790, 460) in window pixels from the top left; the ring sits 4 to 7 out.
+    EXPECT_EQ(lo, Vec2(790 - 100 - 7, 260 - 40 - 7));
+    EXPECT_EQ(hi, Vec2(790 + 100 + 7, 260 + 40 + 7));
     press("Return");
     press("Pad A");
     press("Keypad Enter");

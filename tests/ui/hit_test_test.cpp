@@ -142,6 +142,14 @@ TEST_F(HitTest, ClickByNameOrLabelForScripts) {
     r = ui->click("Level1");
     EXPECT_FALSE(r.clicked);
     EXPECT_EQ(r.problem, "button 'Level1' is hidden: 'LevelSelectionPanel' is inactive");
+    // Under a loading screen: the click is refused, as the player's would be.
+    GameObject& loading = ui::panel(*root, "DummyLoading", Vec4(0, 0, 0, 1));
+    r = ui->click("Play");
+    EXPECT_FALSE(r.clicked);
+    EXPECT_EQ(r.problem, "button 'Play' is covered by 'DummyLoading' and cannot be pressed");
+    EXPECT_EQ(ui->visible_buttons().size(), 2u);
+    EXPECT_TRUE(ui->pressable_buttons().empty());
+    loading.set_active(false);
     r = ui->click("Nothing");
     EXPECT_EQ(r.problem, "no button named or labelled 'Nothing'");
     EXPECT_EQ(clicks, 1);
