@@ -182,7 +182,12 @@ TEST_F(PrefStoreTest, KillAtAnyMomentLosesNoAcknowledgedWrite) {
             int expect = n - ((n - k) % 7 + 7) % 7;
             ASSERT_EQ(s->get_int("slot" + std::to_string(k), -1), expect);
         }
-        ASSERT_EQ(s->get_string("text", "?").size(), static_cast<std::size_t>(n % 300));
+        // Killed before the first flush of all: nothing was promised, nothing is there.
+        if (n == 0) {
+            ASSERT_EQ(s->get_string("text", "?"), "?");
+        } else {
+            ASSERT_EQ(s->get_string("text", "?").size(), static_cast<std::size_t>(n % 300));
+        }
         acknowledged_total += last;
     }
     EXPECT_GT(acknowledged_total, 0);
