@@ -2,6 +2,9 @@
 
 #include "app/script_driver.h"
 #if ONDRIVEL_HAVE_DESKTOP
+#include "app/game_runtime.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_session.h"
 #include "desktop/play_command.h"
 #endif
 
@@ -25,7 +28,8 @@ const char* kUsage =
     "  play --screenshot FILE [--frames N]\n"
     "                             draw N frames (default 60) and write frame N as a PNG\n"
     "  play --bench [--frames N]  frames per second and time per frame over N frames (600)\n"
-    "  play options: --size WxH, --fullscreen, --seconds S (quit after S s), --headless\n"
+    "  play options: --scene N (start there), --showcase (the renderer's showcase),\n"
+    "                --size WxH, --fullscreen, --seconds S (quit after S s), --headless\n"
     "  prefs list                 show every stored key, its type and value\n"
     "  prefs get KEY              print one stored value\n"
     "  prefs set KEY VALUE        store a value (600 is an integer, 1.5 a float, else text)\n"
@@ -135,8 +139,20 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         err << "ondrivel play: " << error << '\n';
         return 2;
     }
+    if (!options->headless && DesktopSession::display_available()) {
+        if (options->showcase) return play_showcase(cl.data_dir, *options, out, err);
+        DesktopApp app;  // its log is the runtime's, made after it
+        RuntimeOptions ro;
+        ro.data_dir = cl.data_dir;
+        ro.assets = assets_dir();
+        ro.sound = !options->bench && options->screenshot.empty();
+        GameRuntime runtime(app, ro);
+        app.set_log(&runtime.log());
+        const int code = play_in_window(runtime.engine(), *options, out, err);
+        app.set_log(nullptr);
+        return code;
+    }
     if (!options->headless) {
-        if (auto code = play_in_window(cl.data_dir, *options, out, err)) return *code;
         if (options->bench || !options->screenshot.empty()) {
             err << "ondrivel play: no display to draw on (under CI, run it with xvfb-run -a)\n";
             return 1;

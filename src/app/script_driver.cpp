@@ -1,5 +1,8 @@
 #include "app/script_driver.h"
 
+#include "mission/GameManager.h"
+#include "objectives/BotPilot.h"
+
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -45,6 +48,7 @@ constexpr Syntax kSyntax[] = {
     {"expect-pref", Kind::ExpectPref, 2, "expect-pref KEY VALUE"},
     {"expect-scene", Kind::ExpectScene, 1, "expect-scene INDEX"},
     {"screenshot", Kind::Screenshot, 1, "screenshot FILE"},
+    {"autopilot", Kind::Autopilot, 1, "autopilot on"},
 };
 
 // Splits a line into words; quoted words keep their spaces. A '#' outside quotes at the start
@@ -180,6 +184,12 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
                     c.number = 0;
                 } else {
                     error = {number, "button value '" + c.value + "' is not 0 or 1"};
+                    return std::nullopt;
+                }
+                break;
+            case Kind::Autopilot:
+                if (c.name != "on") {
+                    error = {number, "expected 'autopilot on'"};
                     return std::nullopt;
                 }
                 break;
@@ -334,6 +344,16 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
         case Kind::Axis:
             in.set_axis(c.name, static_cast<float>(c.number));
             return true;
+        case Kind::Autopilot: {
+            // The test pilot takes the controls of the mission's aeroplane.
+            GameObject* plane = GameManager::Instance ? GameManager::Instance->CurrentPlane.get() : nullptr;
+            if (!plane) {
+                fail(c, "no mission is being flown");
+                return false;
+            }
+            if (!plane->get_component<BotPilot>()) plane->add_component<BotPilot>();
+            return true;
+        }
         case Kind::Button:
             in.set_button(c.name, c.number != 0.0);
             return true;

@@ -49,7 +49,8 @@ struct ScriptCommand {
         ExpectText,
         ExpectPref,
         ExpectScene,
-        Screenshot
+        Screenshot,
+        Autopilot
     };
     Kind kind = Kind::Wait;
     int line = 0;

@@ -5,6 +5,8 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
+#include <iostream>
+
 namespace ondrivel {
 
 namespace {
@@ -33,16 +35,24 @@ Reachability probe_interfaces() {
 
 }  // namespace
 
-DesktopApp::DesktopApp(Log& log, UrlOpener opener)
+DesktopApp::DesktopApp(Log* log, UrlOpener opener)
     : log_(log), opener_(opener ? std::move(opener) : UrlOpener(sdl_open_url)) {}
+
+void DesktopApp::warn(const std::string& line) {
+    if (log_) {
+        log_->warn(line);
+    } else {
+        std::cerr << "ondrivel: " << line << '\n';
+    }
+}
 
 bool DesktopApp::open_url(const std::string& url) {
     if (!url_scheme_allowed(url)) {
-        log_.warn("not opening '" + url + "': only http, https and market links are opened");
+        warn("not opening '" + url + "': only http, https and market links are opened");
         return false;
     }
     if (!opener_(url)) {
-        log_.warn("could not open '" + url + "': no handler took it");
+        warn("could not open '" + url + "': no handler took it");
         return false;
     }
     return true;

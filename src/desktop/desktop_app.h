@@ -18,7 +18,10 @@ class DesktopApp : public App {
     using UrlOpener = std::function<bool(const std::string& url)>;
 
     // `opener` defaults to SDL_OpenURL, which starts the desktop's handler without a shell.
-    explicit DesktopApp(Log& log, UrlOpener opener = {});
+    // Refusals are logged to `log`, or to standard error while there is none.
+    explicit DesktopApp(Log* log = nullptr, UrlOpener opener = {});
+    // For an engine log made after the app (the app must exist before the engine).
+    void set_log(Log* log) { log_ = log; }
 
     void quit() override { quit_ = true; }
     bool quit_requested() const override { return quit_; }
@@ -31,7 +34,8 @@ class DesktopApp : public App {
     Reachability reachability() const override;
 
   private:
-    Log& log_;
+    void warn(const std::string& line);
+    Log* log_;
     UrlOpener opener_;
     bool quit_ = false;
     bool awake_ = false;

@@ -135,6 +135,14 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
                     "--size wants WIDTHxHEIGHT in pixels, 64 to 8192 each (for example 1280x720)";
                 return std::nullopt;
             }
+        } else if (a == "--scene") {
+            if (!value(v)) return std::nullopt;
+            if (!parse_number(v, o.scene) || o.scene < 0 || o.scene > 99) {
+                error = "--scene wants a scene number (0 start, 1 menu, 2 gameplay)";
+                return std::nullopt;
+            }
+        } else if (a == "--showcase") {
+            o.showcase = true;
         } else if (a == "--bench") {
             o.bench = true;
         } else if (a == "--headless") {
@@ -150,6 +158,10 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
         error = "--bench and --screenshot do not go together";
         return std::nullopt;
     }
+    if (o.showcase && o.scene != 0) {
+        error = "the showcase has one scene; --scene is for the game";
+        return std::nullopt;
+    }
     if (o.headless && (o.bench || !o.screenshot.empty())) {
         error = "--headless draws nothing, so it takes no --screenshot or --bench";
         return std::nullopt;
@@ -157,23 +169,8 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
     return o;
 }
 
-std::optional<int> play_in_window(const std::filesystem::path& data_dir, const PlayOptions& o,
-                                  std::ostream& out, std::ostream& err) {
-    if (!DesktopSession::display_available()) return std::nullopt;
-
-    Log log(data_dir / "logs" / "ondrivel.log");
-    PrefStore prefs(data_dir / "prefs", log);
-    DesktopApp app(log);
-    Engine engine(app, prefs, log);
+int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std::ostream& err) {
     const bool measured = o.bench || !o.screenshot.empty();
-#if ONDRIVEL_HAVE_AUDIO
-    // Benchmarks and screenshots stay silent.
-    AudioSystem audio(engine, open_audio_device(!measured, log));
-#endif
-#if ONDRIVEL_HAVE_UI
-    UiSystem ui(engine);
-    ui.load_font();
-#endif
     DesktopSession::Options so;
     so.window.width = o.width;
     so.window.height = o.height;
@@ -187,8 +184,12 @@ std::optional<int> play_in_window(const std::filesystem::path& data_dir, const P
         err << "ondrivel play: " << error << '\n';
         return 1;
     }
-    engine.register_scene(0, "Showcase", [](Engine& e) { build_showcase_scene(e, true); });
-    engine.load_scene_now(0);
+    if (!engine.has_scene(o.scene)) {
+        err << "ondrivel play: there is no scene " << o.scene << '\n';
+        return 2;
+    }
+    engine.load_scene_now(o.scene);
+    App& app = engine.app();
 
     if (!o.screenshot.empty()) {
         // Fixed frames, so the same command gives the same picture.
@@ -244,6 +245,29 @@ std::optional<int> play_in_window(const std::filesystem::path& data_dir, const P
     // Real time until the player quits, or the given frames or seconds ran out.
     session->run(o.seconds, o.frames);
     return 0;
+}
+
+int play_showcase(const std::filesystem::path& data_dir, const PlayOptions& o, std::ostream& out,
+                  std::ostream& err) {
+    Log log(data_dir / "logs" / "ondrivel.log");
+    PrefStore prefs(data_dir / "prefs", log);
+    DesktopApp app(&log);
+    Engine engine(app, prefs, log);
+#if ONDRIVEL_HAVE_AUDIO
+    // Benchmarks and screenshots stay silent.
+    AudioSystem audio(engine, open_audio_device(!o.bench && o.screenshot.empty(), log));
+#endif
+#if ONDRIVEL_HAVE_UI
+    UiSystem ui(engine);
+    ui.load_font();
+#endif
+    engine.register_scene(0, "Showcase", [](Engine& e) { build_showcase_scene(e, true); });
+    PlayOptions shown = o;
+    shown.scene = 0;
+    const int code = play_in_window(engine, shown, out, err);
+    // Scenes go while the services their components reach are still there.
+    engine.shutdown();
+    return code;
 }
 
 }  // namespace ondrivel

@@ -1,5 +1,6 @@
 #pragma once
-// `ondrivel play`: the game in a window, a screenshot of frame N, or a frame-rate benchmark.
+// `ondrivel play`: the game in a window, a screenshot of frame N, or a frame-rate benchmark;
+// also the renderer's showcase scene.
 // Main thread.
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/engine.h"
 
 namespace ondrivel {
 
@@ -17,6 +20,8 @@ struct PlayOptions {
     bool bench = false;
     bool headless = false;  // never open a window
     bool fullscreen = false;
+    bool showcase = false;  // the renderer's showcase instead of the game
+    int scene = 0;          // the scene to start in
     int width = 1280;
     int height = 720;
 };
@@ -25,9 +30,15 @@ struct PlayOptions {
 std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& args,
                                               std::string& error);
 
-// Runs play in a window and returns the exit code; nullopt when there is no display (the
-// caller decides what to do instead), having printed nothing.
-std::optional<int> play_in_window(const std::filesystem::path& data_dir, const PlayOptions& options,
-                                  std::ostream& out, std::ostream& err);
+// Runs `engine` (its services installed and scenes registered) in a window from `scene`: real
+// time until the player quits, a screenshot or a benchmark. Returns the exit code. Ask
+// DesktopSession::display_available() first to fall back when there is no display.
+int play_in_window(Engine& engine, const PlayOptions& options, std::ostream& out,
+                   std::ostream& err);
+
+// The showcase scene in a window, with a runtime of its own (log and store in `data_dir`, the
+// UI, sound): `play --showcase`, and the renderer's picture tests.
+int play_showcase(const std::filesystem::path& data_dir, const PlayOptions& options,
+                  std::ostream& out, std::ostream& err);
 
 }  // namespace ondrivel

@@ -8,6 +8,7 @@
 #include "aircraft/mini_map.h"
 #include "mission/ControlMapping.h"
 #include "objectives/parkPlane.h"
+#include "platform/audio.h"
 #include "platform/render.h"
 
 namespace ondrivel {
@@ -25,6 +26,17 @@ FlightInputs game_mapping(Input& input, const FlightModel& model, const Aeroplan
     return in;
 }
 
+// The engine drone follows the engine's power (the throttle axis is only its rate of change).
+class EnginePowerSound : public Behaviour<EnginePowerSound> {
+public:
+    EnginePowerSound() : Behaviour(kUpdate) {}
+    void update() override {
+        auto* loop = game_object().get_component<EngineLoop>();
+        auto* model = game_object().get_component<FlightModel>();
+        if (loop && model) loop->throttle = model->throttle();
+    }
+};
+
 }  // namespace
 
 std::vector<Template> make_player_templates(Engine& engine) {
@@ -33,6 +45,8 @@ std::vector<Template> make_player_templates(Engine& engine) {
         if (!plane) continue;
         if (auto* control = plane->get_component<AeroplaneUserControl>()) control->mapping = game_mapping;
         auto* parts = plane->get_component<AeroplaneParts>();
+        plane->add_component<EngineLoop>().throttle_axis.clear();
+        plane->add_component<EnginePowerSound>();
         auto& zone = plane->add_component<parkPlane>();
         if (parts) {
             // The zone component spins the propellers with the forward speed.

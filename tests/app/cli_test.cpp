@@ -77,7 +77,8 @@ TEST_F(CliTest, HelpAndVersion) {
 }
 
 TEST_F(CliTest, DemoRunsHeadlessAndSaysSo) {
-    EXPECT_EQ(run({"play", "--seconds", "2"}), 0);
+    // --headless: a developer's display must not turn this into a window.
+    EXPECT_EQ(run({"play", "--headless", "--seconds", "2"}), 0);
     const std::string o = out.str();
     EXPECT_NE(o.find("not in this build yet"), std::string::npos);
     EXPECT_NE(o.find("t=1.00 demo planes=3"), std::string::npos) << o;

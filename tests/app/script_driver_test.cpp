@@ -37,6 +37,7 @@ TEST(ScriptParseTest, BadLinesNameTheirLineAndProblem) {
         {"expect-scene one", 1, "scene 'one' is not a build index"},
         {"expect-text Title", 1, "expected expect-text NAME \"TEXT\""},
         {"wait 1\r\npress Escape\r\nkey", 3, "expected key KEY"},
+        {"autopilot off", 1, "expected 'autopilot on'"},
     };
     for (const auto& c : cases) {
         ScriptError e;
@@ -165,6 +166,7 @@ TEST_F(ScriptRunTest, FailuresSayWhatWasFound) {
     };
     const Case cases[] = {
         {"expect-active Nobody", "t.script:1: expect-active Nobody: no object named 'Nobody'"},
+        {"autopilot on", "t.script:1: autopilot on: no mission is being flown"},
         {"expect-inactive MainMenuPanel", "'MainMenuPanel' is active"},
         {"expect-active Pause_Resume", "'Pause_Resume' is hidden: 'GamePlay' is inactive"},
         {"expect-text Title \"Ondrive\"", "'Title' reads \"Ondrivel\""},

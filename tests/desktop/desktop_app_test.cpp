@@ -11,7 +11,7 @@ TEST(DesktopAppTest, OnlyHttpHttpsAndStoreLinksReachTheOpener) {
     log.set_echo_to_stderr(false);
     log.set_capture(&lines);
     bool opener_works = true;
-    DesktopApp app(log, [&](const std::string& url) {
+    DesktopApp app(&log, [&](const std::string& url) {
         opened.push_back(url);
         return opener_works;
     });
@@ -46,7 +46,7 @@ TEST(DesktopAppTest, OnlyHttpHttpsAndStoreLinksReachTheOpener) {
 TEST(DesktopAppTest, QuitAndScreenAwakeAreRememberedWithoutAWindow) {
     Log log;
     log.set_echo_to_stderr(false);
-    DesktopApp app(log, [](const std::string&) { return true; });
+    DesktopApp app(&log, [](const std::string&) { return true; });
     EXPECT_FALSE(app.quit_requested());
     app.quit();
     EXPECT_TRUE(app.quit_requested());

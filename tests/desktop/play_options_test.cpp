@@ -22,6 +22,12 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
     EXPECT_EQ(o->height, 720);
     EXPECT_EQ(o->frames, 0);
 
+    o = parse_play_options({"--scene", "2", "--fullscreen"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->scene, 2);
+    EXPECT_TRUE(o->fullscreen);
+    EXPECT_FALSE(o->showcase);
+
     o = parse_play_options({"--bench", "--seconds", "2.5"}, error);
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->bench);
@@ -42,6 +48,9 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
         {{"--bench", "--screenshot", "a.png"}, "do not go together"},
         {{"--headless", "--bench"}, "--headless"},
         {{"--wobble"}, "unknown option '--wobble'"},
+        {{"--scene", "-1"}, "--scene"},
+        {{"--scene", "two"}, "--scene"},
+        {{"--showcase", "--scene", "2"}, "one scene"},
     };
     for (const auto& c : bad) {
         error.clear();

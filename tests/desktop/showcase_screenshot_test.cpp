@@ -40,9 +40,7 @@ TEST(ShowcaseScreenshotTest, SkyAboveGroundBelowAndALegibleTitle) {
     o.screenshot = file;
     o.frames = 30;
     std::ostringstream out, err;
-    const auto code = play_in_window(dir / "data", o, out, err);
-    ASSERT_TRUE(code.has_value());
-    ASSERT_EQ(*code, 0) << err.str();
+    ASSERT_EQ(play_showcase(dir / "data", o, out, err), 0) << err.str();
     std::string error;
     const auto img = read_png(file, error);
     ASSERT_TRUE(img) << error;
