@@ -44,7 +44,9 @@ out vec2 v_uv2;
 #endif
 #if LIT
 out vec3 v_front_light;
+#if DOUBLE_SIDED
 out vec3 v_back_light;
+#endif
 vec3 light_for(vec3 n) {
     float diffuse = max(dot(n, -u_light_direction), 0.0);
     // A touch of sky-versus-ground in the ambient keeps unlit sides from looking flat.
@@ -66,7 +68,9 @@ void main() {
 #if LIT
     vec3 n = normalize(u_normal_matrix * a_normal);
     v_front_light = light_for(n);
-    v_back_light = light_for(-n);  // the inside of a double-sided surface
+#if DOUBLE_SIDED
+    v_back_light = light_for(-n);  // the inside of the surface
+#endif
 #endif
 #if FOG
     float d = length(world.xyz - u_camera);
@@ -88,7 +92,9 @@ uniform sampler2D u_second;
 #endif
 #if LIT
 in vec3 v_front_light;
+#if DOUBLE_SIDED
 in vec3 v_back_light;
+#endif
 #endif
 #if FOG
 in float v_fog;
@@ -104,8 +110,10 @@ void main() {
 #if SECOND_TEXTURE
     c *= texture(u_second, v_uv2);
 #endif
-#if LIT
+#if LIT && DOUBLE_SIDED
     c.rgb *= gl_FrontFacing ? v_front_light : v_back_light;
+#elif LIT
+    c.rgb *= v_front_light;
 #endif
 #if FOG
     c.rgb = mix(c.rgb, u_fog_colour, v_fog);
@@ -142,7 +150,14 @@ void main() {
 }
 )";
 
-enum Feature : unsigned { kLit = 1, kFog = 2, kMainTexture = 4, kSecondTexture = 8 };
+enum Feature : unsigned {
+    kLit = 1,
+    kFog = 2,
+    kMainTexture = 4,
+    kSecondTexture = 8,
+    kDoubleSided = 16,  // lit on both faces
+    kFeatureCombinations = 32
+};
 
 struct WorldProgram {
     GlProgram program;
@@ -155,7 +170,7 @@ struct WorldProgram {
 }  // namespace
 
 struct GlRenderer::Impl {
-    std::unique_ptr<WorldProgram> world[16];
+    std::unique_ptr<WorldProgram> world[kFeatureCombinations];
     GlProgram ui;
     std::string build_error;
     Log* log = nullptr;
@@ -183,15 +198,18 @@ struct GlRenderer::Impl {
 };
 
 WorldProgram* GlRenderer::Impl::world_program(unsigned features) {
-    std::unique_ptr<WorldProgram>& slot = world[features & 15u];
+    std::unique_ptr<WorldProgram>& slot = world[features % kFeatureCombinations];
     if (slot) return slot->program.id() ? slot.get() : nullptr;
     slot = std::make_unique<WorldProgram>();
     std::string defines = "#version 330 core\n";
-    defines += "#define LIT " + std::to_string((features & kLit) ? 1 : 0) + "\n";
-    defines += "#define FOG " + std::to_string((features & kFog) ? 1 : 0) + "\n";
-    defines += "#define MAIN_TEXTURE " + std::to_string((features & kMainTexture) ? 1 : 0) + "\n";
-    defines +=
-        "#define SECOND_TEXTURE " + std::to_string((features & kSecondTexture) ? 1 : 0) + "\n";
+    auto define = [&](const char* name, unsigned bit) {
+        defines += std::string("#define ") + name + ((features & bit) ? " 1\n" : " 0\n");
+    };
+    define("LIT", kLit);
+    define("FOG", kFog);
+    define("MAIN_TEXTURE", kMainTexture);
+    define("SECOND_TEXTURE", kSecondTexture);
+    define("DOUBLE_SIDED", kDoubleSided);
     const std::string vs = defines + kWorldVertex, fs = defines + kWorldFragment;
     WorldProgram& w = *slot;
     if (!w.program.build(vs.c_str(), fs.c_str(), build_error)) {
@@ -404,6 +422,7 @@ void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan) 
         if (!mat.unlit && mat.fog && look.fog) features |= kFog;
         if (main) features |= kMainTexture;
         if (second) features |= kSecondTexture;
+        if (mat.double_sided && !mat.unlit) features |= kDoubleSided;
         WorldProgram* w = use(features);
         if (!w) continue;  // the driver refused this combination (logged once): not drawn
         glUniformMatrix4fv(w->model, 1, GL_FALSE, glm::value_ptr(item.model));

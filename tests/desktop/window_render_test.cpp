@@ -91,6 +91,17 @@ TEST_F(WindowRenderTest, OnlyTheOutsideOfASolidIsDrawnAndSkyDomesFromWithin) {
     // Double sided, the inside shows.
     box.get_component<MeshRenderer>()->material->double_sided = true;
     expect_near(at(draw(), kWidth / 2, kHeight / 2), Vec4(1, 0, 0, 1), "double sided");
+    // Lit, the inside is lit as its own side: the far wall faces a light shining along +Z.
+    auto& sun = engine->create_object("Sun");
+    auto& light = sun.add_component<Light>();
+    light.colour = Vec3(0.5f);
+    engine->create_object("Look").add_component<RenderSettings>().ambient = Vec3(0.25f);
+    engine->find("Look")->get_component<RenderSettings>()->fog = false;
+    box.get_component<MeshRenderer>()->material->unlit = false;
+    expect_near(at(draw(), kWidth / 2, kHeight / 2), Vec4(0.25f * 0.8f + 0.5f, 0, 0, 1),
+                "lit inside");
+    sun.transform().set_euler_angles(Vec3(0, 180, 0));  // now from behind that wall
+    expect_near(at(draw(), kWidth / 2, kHeight / 2), Vec4(0.25f * 0.8f, 0, 0, 1), "ambient only");
     box.set_active(false);
     thing(meshes::sky_dome(100.0f), flat(Vec4(0, 0.5f, 1, 1)), Vec3(0));
     const Image sky = draw();
