@@ -128,9 +128,9 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
 }
 
 void build_banner(GameObject& canvas, GameManager& gm) {
-    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -190.0f), Vec2(840.0f, 90.0f), kPanel);
+    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -190.0f), Vec2(740.0f, 90.0f), kPanel);
     banner.get_component<UiImage>()->raycast_target = false;
-    auto& text = ui::label(banner, "Message", "", Vec2(0.0f), Vec2(20.0f, 5.0f), Vec2(800.0f, 80.0f), 32.0f);
+    auto& text = ui::label(banner, "Message", "", Vec2(0.0f), Vec2(20.0f, 5.0f), Vec2(700.0f, 80.0f), 32.0f);
     auto* t = text.get_component<Text>();
     t->best_fit = true;
     t->shadow = true;

@@ -13,7 +13,7 @@ namespace ondrivel {
 
 namespace {
 
-constexpr float kCell = 40.0f;
+constexpr float kCell = 60.0f;
 
 MaterialPtr material(const std::string& name, Vec4 colour, ImagePtr texture = nullptr,
                      Vec2 tiling = Vec2(1.0f)) {
