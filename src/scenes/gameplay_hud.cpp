@@ -68,6 +68,18 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
               Vec2(120.0f, 30.0f), 22.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
 }
 
+void build_banner(GameObject& canvas, GameManager& gm) {
+    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -82.0f), Vec2(740.0f, 70.0f), kPanel);
+    banner.get_component<UiImage>()->raycast_target = false;
+    auto& text = ui::label(banner, "Message", "", Vec2(0.0f), Vec2(20.0f, 4.0f), Vec2(700.0f, 62.0f), 30.0f);
+    auto* t = text.get_component<Text>();
+    t->best_fit = true;
+    t->shadow = true;
+    text.add_component<TextAnimator>();
+    banner.set_active(false);
+    gm.InstructionText = banner;
+}
+
 void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     (void)engine;
     auto& play = engine.create_object("GamePlay", &canvas);
@@ -109,7 +121,7 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     instrument(inst, "Altitude", -70.0f, gm.AltiTudeFillImg, gm.AltiTag, gm.Altitude, Vec4(0.35f, 0.75f, 1.0f, 0.9f));
     instrument(inst, "SpeedText", 70.0f, gm.SpeedFillImg, gm.SpeedTag, gm.SpeedText, Vec4(0.4f, 1.0f, 0.5f, 0.9f));
 
-    op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-265.0f, -30.0f), Vec2(70.0f, 70.0f), &GameManager::Pause_Resume);
+    op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-30.0f, -275.0f), Vec2(70.0f, 70.0f), &GameManager::Pause_Resume);
 
     // Escort and chase readouts, shown by the computer-flown aeroplane when it starts.
     auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -90.0f), Vec2(220.0f, 50.0f), kTrack);
@@ -125,18 +137,6 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     ui::label(health, "Value", "100", Vec2(1.0f, 0.5f), Vec2(80.0f, 0.0f), Vec2(70.0f, 30.0f), 24.0f);
     health.set_active(false);
     gm.HealthBar = health;
-}
-
-void build_banner(GameObject& canvas, GameManager& gm) {
-    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -190.0f), Vec2(740.0f, 90.0f), kPanel);
-    banner.get_component<UiImage>()->raycast_target = false;
-    auto& text = ui::label(banner, "Message", "", Vec2(0.0f), Vec2(20.0f, 5.0f), Vec2(700.0f, 80.0f), 32.0f);
-    auto* t = text.get_component<Text>();
-    t->best_fit = true;
-    t->shadow = true;
-    text.add_component<TextAnimator>();
-    banner.set_active(false);
-    gm.InstructionText = banner;
 }
 
 void build_panels(Engine& engine, GameObject& canvas, GameManager& gm) {
@@ -186,6 +186,8 @@ void build_panels(Engine& engine, GameObject& canvas, GameManager& gm) {
     op_button(rbox, gm, "rateUspopUp_close", "LATER", Vec2(0.5f, 0.0f), Vec2(120.0f, 40.0f), Vec2(200.0f, 70.0f), &GameManager::rateUspopUp_close);
     gm.RateUsPopUP = rate;
 
+    // The banner speaks over the result panels (the completion text), under the loading screens.
+    build_banner(canvas, gm);
     auto& loading = ui::panel(canvas, "Loading", Vec4(0.04f, 0.06f, 0.1f, 1.0f));
     ui::label(loading, "Text", "LOADING...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 44.0f);
     loading.set_active(false);
@@ -202,7 +204,6 @@ void build_panels(Engine& engine, GameObject& canvas, GameManager& gm) {
 void build_gameplay_ui(Engine& engine, GameManager& gm) {
     auto& canvas = ui::canvas(engine, "Canvas", 0);
     build_flight_panel(engine, canvas, gm);
-    build_banner(canvas, gm);
     build_panels(engine, canvas, gm);
 }
 
