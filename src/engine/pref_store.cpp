@@ -261,8 +261,11 @@ fs::path PrefStore::keep_aside(const fs::path& p) {
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
     fs::path aside;
     for (int n = 0;; ++n) {
+        std::string suffix = ".damaged-";
+        suffix += stamp;
+        if (n) suffix += "-" + std::to_string(n);
         aside = p;
-        aside += ".damaged-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "");
+        aside += suffix;
         std::error_code ec;
         if (!fs::exists(aside, ec)) break;
     }
