@@ -89,9 +89,9 @@ int demo_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
-    out << "ondrivel play: the game window and scenes are not in this build yet; running the "
-           "engine demo headless for "
-        << seconds << " s of game time\n";
+    // The game needs a screen to be played; without one, show that the engine runs.
+    out << "ondrivel play: running the engine demo headless for " << seconds
+        << " s of game time (the game itself needs a display)\n";
     Log log(cl.data_dir / "logs" / "ondrivel.log");
     PrefStore prefs(cl.data_dir / "prefs", log);
     HeadlessApp app;

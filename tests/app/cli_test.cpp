@@ -80,7 +80,7 @@ TEST_F(CliTest, DemoRunsHeadlessAndSaysSo) {
     // --headless: a developer's display must not turn this into a window.
     EXPECT_EQ(run({"play", "--headless", "--seconds", "2"}), 0);
     const std::string o = out.str();
-    EXPECT_NE(o.find("not in this build yet"), std::string::npos);
+    EXPECT_NE(o.find("running the engine demo headless"), std::string::npos);
     EXPECT_NE(o.find("t=1.00 demo planes=3"), std::string::npos) << o;
     EXPECT_NE(o.find("t=2.00 demo planes=3"), std::string::npos) << o;
 }
