@@ -110,7 +110,7 @@ void BotPilot::fly_landing(GameObject& bay) {
         return;
     }
     // A carrot on the extended centreline, and a glide slope down to the touchdown point.
-    const Vec3 carrot = threshold + d * (along + 350.0f) - Vec3(0.0f, 0.0f, 0.0f);
+    const Vec3 carrot = threshold + d * (along + 350.0f);
     const float ground = c.y + 0.3f;
     const float glide = std::max(0.0f, -along) * 0.075f + (along < 0.0f ? 6.0f : 0.0f);
     Vec3 aim = carrot;

@@ -81,7 +81,6 @@ void build_banner(GameObject& canvas, GameManager& gm) {
 }
 
 void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
-    (void)engine;
     auto& play = engine.create_object("GamePlay", &canvas);
     play.add_component<RectTransform>().stretch();
     gm.GamePlay = play;
@@ -139,7 +138,7 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     gm.HealthBar = health;
 }
 
-void build_panels(Engine& engine, GameObject& canvas, GameManager& gm) {
+void build_panels(GameObject& canvas, GameManager& gm) {
     auto& mc = dialog(canvas, "MC_Panel", "MISSION COMPLETE", Vec2(640.0f, 420.0f));
     auto& mcbox = *mc.find_child("Box");
     for (int stars = 1; stars <= 3; ++stars) {
@@ -196,7 +195,6 @@ void build_panels(Engine& engine, GameObject& canvas, GameManager& gm) {
     ui::label(advert, "Text", "LOADING AD...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 40.0f);
     advert.set_active(false);
     gm.LoadingAdvert = advert;
-    (void)engine;
 }
 
 }  // namespace
@@ -204,7 +202,7 @@ void build_panels(Engine& engine, GameObject& canvas, GameManager& gm) {
 void build_gameplay_ui(Engine& engine, GameManager& gm) {
     auto& canvas = ui::canvas(engine, "Canvas", 0);
     build_flight_panel(engine, canvas, gm);
-    build_panels(engine, canvas, gm);
+    build_panels(canvas, gm);
 }
 
 }  // namespace ondrivel

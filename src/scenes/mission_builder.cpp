@@ -71,7 +71,6 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
     auto turn_paint = paint("TurnGate", Vec4(1.0f, 0.45f, 0.1f, 1.0f), true);
     auto last_paint = paint("LastGate", Vec4(0.2f, 0.9f, 0.35f, 1.0f), true);
     auto& chain = root->add_component<CheckPoint>();
-    int index = 0;
     for (const auto& item : data.chain) {
         const std::string item_name = item.name.empty() ? (item.ring ? "Ring" : "Gate") : item.name;
         auto& o = engine.create_object(item_name, root.get());
@@ -87,7 +86,6 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
         // Deep enough that a fast aeroplane cannot step over it between two physics steps.
         o.add_component<BoxCollider>(Vec3(item.size, item.size, 24.0f), true);
         chain.checkPointObjects.push_back(o);
-        ++index;
     }
 
     auto bay_paint = paint("Bay", Vec4(0.1f, 0.9f, 1.0f, 0.35f), true);
