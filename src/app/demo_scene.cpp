@@ -1,6 +1,5 @@
 #include "app/demo_scene.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "app/cli.h"
 #include "engine/headless_runner.h"
+#include "engine/parse_number.h"
 #include "engine/pref_store.h"
 
 namespace ondrivel {
@@ -78,9 +78,7 @@ int demo_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     for (std::size_t i = 0; i < cl.args.size(); ++i) {
         const std::string& a = cl.args[i];
         if (a == "--seconds" && i + 1 < cl.args.size()) {
-            const std::string& v = cl.args[++i];
-            auto r = std::from_chars(v.data(), v.data() + v.size(), seconds);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || seconds <= 0 || seconds > 3600) {
+            if (!parse_number(cl.args[++i], seconds) || seconds <= 0 || seconds > 3600) {
                 err << "ondrivel play: --seconds wants a number of seconds from 0 to 3600\n";
                 return 2;
             }

@@ -3,13 +3,13 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <vector>
 
 #include "app/cli.h"
+#include "engine/parse_number.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/MissionTemplate.h"
 #include "scenes/world_layout.h"
@@ -75,9 +75,7 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
     for (std::size_t i = 0; i < cl.args.size(); ++i) {
         const std::string& a = cl.args[i];
         if (a == "--level" && i + 1 < cl.args.size()) {
-            const std::string& v = cl.args[++i];
-            auto r = std::from_chars(v.data(), v.data() + v.size(), level);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !MissionCatalogue::valid_level(level)) {
+            if (!parse_number(cl.args[++i], level) || !MissionCatalogue::valid_level(level)) {
                 err << "ondrivel preview: --level wants a level number from 1 to 20\n";
                 return 2;
             }

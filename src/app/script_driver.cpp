@@ -14,6 +14,7 @@
 #include "app/cli.h"
 #include "app/game_runtime.h"
 #include "engine/headless_runner.h"
+#include "engine/parse_number.h"
 #include "platform/ui.h"
 #include "ui/ui_demo_scene.h"
 #if ONDRIVEL_HAVE_DESKTOP
@@ -93,16 +94,6 @@ bool split_words(const std::string& line, std::vector<std::string>& words, std::
         words.push_back(std::move(w));
     }
     return true;
-}
-
-bool parse_number(const std::string& s, double& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
-}
-
-bool parse_int(const std::string& s, long long& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 std::string quoted(const std::string& s) {
@@ -195,7 +186,7 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
                 break;
             case Kind::ExpectScene: {
                 long long n = 0;
-                if (!parse_int(c.name, n) || n < 0 || n > INT_MAX) {
+                if (!parse_number(c.name, n) || n < 0 || n > INT_MAX) {
                     error = {number, "scene '" + c.name + "' is not a build index"};
                     return std::nullopt;
                 }
@@ -457,7 +448,7 @@ bool ScriptDriver::check_pref(const ScriptCommand& c, std::string& found) const 
     const std::int32_t i1 = p.get_int(key, INT32_MIN), i2 = p.get_int(key, INT32_MAX);
     if (i1 == i2) {
         long long want = 0;
-        if (parse_int(c.value, want) && want == i1) return true;
+        if (parse_number(c.value, want) && want == i1) return true;
         found = key + " is " + std::to_string(i1);
         return false;
     }

@@ -1,12 +1,12 @@
 // `ondrivel sim --level N [--plane P] [--bot] [--seconds S]`: flies scene 2 headless and prints
 // one line per event, `t=<game seconds> <kind> <details>`.
-#include <charconv>
 #include <cstdio>
 #include <ostream>
 
 #include "app/cli.h"
 #include "app/game_runtime.h"
 #include "engine/headless_runner.h"
+#include "engine/parse_number.h"
 #include "frontend/PrefKeys.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
@@ -14,16 +14,6 @@
 #include "platform/ui.h"
 
 namespace ondrivel {
-
-namespace {
-
-template <class T>
-bool parse_number(const std::string& s, T& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-}  // namespace
 
 int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     int level = 0, plane = -1;

@@ -11,6 +11,7 @@
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_session.h"
 #include "desktop/showcase_scene.h"
+#include "engine/parse_number.h"
 #include "engine/pref_store.h"
 #include "render/png_file.h"
 #if ONDRIVEL_HAVE_UI
@@ -27,12 +28,6 @@ namespace {
 constexpr int kBenchFrames = 600;
 constexpr int kBenchWarmUp = 60;
 constexpr int kScreenshotFrames = 60;
-
-template <class T>
-bool parse_number(const std::string& s, T& into) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), into);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
 
 double thread_cpu_seconds() {
     timespec ts{};

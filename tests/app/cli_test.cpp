@@ -126,6 +126,8 @@ TEST_F(CliTest, SimPrintsTheTranscriptOfAWonMission) {
     EXPECT_EQ(run({"sim", "--level", "0"}), 2);
     EXPECT_EQ(run({"sim", "--level", "3", "--plane", "10"}), 2);
     EXPECT_EQ(run({"sim"}), 2);
+    EXPECT_EQ(run({"sim", "--level", "1", "--seconds", "nan"}), 2);
+    EXPECT_EQ(run({"play", "--headless", "--seconds", "inf"}), 2);
     unsetenv("ONDRIVEL_ASSETS");
 }
 
