@@ -8,7 +8,6 @@
 
 #include "aircraft/aeroplane_ai_control.h"
 #include "aircraft/aeroplane_models.h"
-#include "aircraft/aeroplane_user_control.h"
 #include "aircraft/flight_model.h"
 #include "engine/pref_store.h"
 #include "physics/world.h"
@@ -53,7 +52,6 @@ struct Mission {
                                              Quat(1, 0, 0, 0));
             plane.get_component<FlightModel>()->initial_power = 0.8f;
             plane.get_component<Rigidbody>()->set_velocity(Vec3(0, 0, 90));
-            plane.get_component<AeroplaneUserControl>()->set_enabled(false);
             auto& ai = plane.add_component<AeroplaneAiControl>();
             ai.set_target(&goal);
             ai.wander_seed = static_cast<float>(p);

@@ -16,15 +16,15 @@ void AeroplaneAiControl::fixed_update() {
         decided_ = true;  // starting low (on a runway): climb out first
         climbing_out_ = model->altitude() < takeoff_height;
     }
-    GameObject* goal = target.get();
+    GameObject* goal = target_.get();
     last_ = goal ? steer(*model, goal->transform().position()) : FlightInputs{};
-    model->move(last_.roll, last_.pitch, last_.yaw, last_.throttle, last_.air_brakes);
+    model->move(last_);
 }
 
 FlightInputs AeroplaneAiControl::steer(FlightModel& model, const Vec3& goal) {
     FlightInputs in;
     const float roll = model.roll_angle();
-    const float pitch = model.pitch_angle();
+    const float nose_up = -model.pitch_angle();
     if (climbing_out_ && model.altitude() >= takeoff_height) climbing_out_ = false;
     if (!climbing_out_ && model.grounded()) climbing_out_ = true;  // landed somewhere: go again
 
@@ -51,10 +51,11 @@ FlightInputs AeroplaneAiControl::steer(FlightModel& model, const Vec3& goal) {
     }
     in.roll = std::clamp((want_bank - roll) * roll_gain, -1.0f, 1.0f);
     // In a bank, part of the pull goes into the turn; ask a little more to hold the height.
-    in.pitch = std::clamp((want_pitch - pitch) * pitch_gain + std::abs(std::sin(roll)) * 0.3f,
-                          -1.0f, 1.0f);
+    const float pull = std::clamp((want_pitch - nose_up) * pitch_gain + std::abs(std::sin(roll)) * 0.3f,
+                                  -1.0f, 1.0f);
+    in.pitch = -pull;
     in.yaw = yaw;
-    in.throttle = std::clamp((want_power - model.throttle()) * 3.0f, -1.0f, 1.0f);
+    in.throttle = std::clamp((want_power - model.engine_power()) * 3.0f, -1.0f, 1.0f);
     return in;
 }
 

@@ -6,7 +6,6 @@
 
 #include "aircraft/aeroplane_parts.h"
 #include "aircraft/aeroplane_tuning.h"
-#include "aircraft/aeroplane_user_control.h"
 #include "aircraft/fire_effect.h"
 #include "aircraft/flight_model.h"
 #include "platform/physics.h"
@@ -148,21 +147,20 @@ GameObject& part(Engine& engine, GameObject& parent, const std::string& name, Ve
     return o;
 }
 
-}  // namespace
+// Where the parts of a model sit, worked out while its body is built.
+struct Layout {
+    float half = 0.0f;    // half the fuselage barrel
+    float wing_y = 0.0f;  // height of the (lower) wing
+    float tail_z = 0.0f;
+    std::vector<Vec3> propellers;
+    Vec3 nose_wheel{0.0f};
+    Vec3 main_wheels[2];
+};
 
-Template make_aeroplane_template(Engine& engine, int number) {
-    if (number < 0 || number >= kAeroplaneCount) number = 0;
-    const Design& d = designs()[number];
-    const AeroplaneTuning tuning = aeroplane_tuning(number);
-    Template root = engine.create_template(aeroplane_name(number));
-    root->set_tag("plane");
-
-    auto mat = std::make_shared<Material>();
-    mat->name = aeroplane_name(number);  // white: the vertex colours carry the paint
-
-    // ---- the body as one mesh
+// The fuselage, wings, tail, nacelles, struts and floats as one vertex-coloured mesh.
+MeshPtr body_mesh(const Design& d, const std::string& name, Layout& layout) {
     auto body = std::make_shared<Mesh>();
-    body->name = aeroplane_name(number) + " body";
+    body->name = name + " body";
     Mesh& b = *body;
     const float half = d.length * 0.5f;
     const float r = d.radius;
@@ -224,7 +222,7 @@ Template make_aeroplane_template(Engine& engine, int number) {
     }
 
     // Engines: nacelles on the wings (or the nose and tail of the racer).
-    std::vector<Vec3> props;
+    std::vector<Vec3>& props = layout.propellers;
     if (d.centreline) {
         props.push_back(Vec3(0, 0, half + d.nose + 0.05f));
         props.push_back(Vec3(0, 0, -half - d.tail - 0.15f));
@@ -253,6 +251,9 @@ Template make_aeroplane_template(Engine& engine, int number) {
     const Vec3 nose_wheel(0, wheel_y, half * 0.72f);
     const Vec3 main_wheels[2] = {{-track, wheel_y, d.wing_z - 0.7f},
                                  {track, wheel_y, d.wing_z - 0.7f}};
+    layout.nose_wheel = nose_wheel;
+    layout.main_wheels[0] = main_wheels[0];
+    layout.main_wheels[1] = main_wheels[1];
     box(b, Vec3(0, (wheel_y - r) * 0.5f, nose_wheel.z), Vec3(0.1f, d.gear - kWheelRadius, 0.1f),
         Vec4(0.3f, 0.3f, 0.3f, 1.0f));
     for (const Vec3& w : main_wheels)
@@ -267,28 +268,38 @@ Template make_aeroplane_template(Engine& engine, int number) {
         }
     }
     body->recompute_bounds();
-    part(engine, *root, "Body", Vec3(0), body, mat);
+    layout.half = half;
+    layout.wing_y = wy;
+    layout.tail_z = tail_z;
+    return body;
+}
 
-    // ---- moving parts
-    auto& parts = root->add_component<AeroplaneParts>();
+// Propellers, wheels and the fire as parts of their own, for AeroplaneParts to move.
+void add_moving_parts(Engine& engine, GameObject& root, const Design& d, int number,
+                      const Layout& layout, const MaterialPtr& mat) {
+    auto& parts = root.add_component<AeroplaneParts>();
     parts.number = number;
     parts.wheel_radius = kWheelRadius;
     const MeshPtr prop = propeller_mesh(d);
-    for (std::size_t i = 0; i < props.size(); ++i)
+    for (std::size_t i = 0; i < layout.propellers.size(); ++i)
         parts.propellers.emplace_back(
-            &part(engine, *root, "Propeller" + std::to_string(i), props[i], prop, mat));
+            &part(engine, root, "Propeller" + std::to_string(i), layout.propellers[i], prop, mat));
     const MeshPtr wheel = wheel_mesh();
-    parts.wheels.emplace_back(&part(engine, *root, "WheelNose", nose_wheel, wheel, mat));
-    parts.wheels.emplace_back(&part(engine, *root, "WheelLeft", main_wheels[0], wheel, mat));
-    parts.wheels.emplace_back(&part(engine, *root, "WheelRight", main_wheels[1], wheel, mat));
-    parts.fire = Ref<GameObject>(
-        &build_fire_effect(engine, *root, Vec3(0, r * 0.8f, half * 0.5f), 0.8f + 0.1f * r));
+    parts.wheels.emplace_back(&part(engine, root, "WheelNose", layout.nose_wheel, wheel, mat));
+    parts.wheels.emplace_back(&part(engine, root, "WheelLeft", layout.main_wheels[0], wheel, mat));
+    parts.wheels.emplace_back(&part(engine, root, "WheelRight", layout.main_wheels[1], wheel, mat));
+    parts.fire = Ref<GameObject>(&build_fire_effect(
+        engine, root, Vec3(0, d.radius * 0.8f, layout.half * 0.5f), 0.8f + 0.1f * d.radius));
+}
 
-    // ---- physics
-    auto& rb = root->add_component<Rigidbody>();
+// Rigid body, hull and wheel colliders, and the tuned flight model.
+void add_physics(GameObject& root, const Design& d, const AeroplaneTuning& tuning,
+                 const Layout& layout) {
+    const float half = layout.half, r = d.radius, wy = layout.wing_y, tail_z = layout.tail_z;
+    auto& rb = root.add_component<Rigidbody>();
     rb.mass = tuning.mass;
     rb.angular_drag = 0.5f;
-    auto& hull = root->add_component<CompoundCollider>();
+    auto& hull = root.add_component<CompoundCollider>();
     hull.friction = 0.6f;
     hull.bounciness = 0.05f;
     const float nose_tip = half + d.nose, tail_tip = half + d.tail;
@@ -302,14 +313,30 @@ Template make_aeroplane_template(Engine& engine, int number) {
     hull.shapes.push_back(ColliderShape::box(Vec3(0, r * 0.4f + d.fin * 0.4f, tail_z),
                                              Vec3(d.tail_span, d.fin, 1.3f)));
     // Free-rolling wheels: no friction of their own; the flight model brakes and steers.
-    for (const Vec3& w : {nose_wheel, main_wheels[0], main_wheels[1]}) {
-        auto& s = root->add_component<SphereCollider>(kWheelRadius);
+    for (const Vec3& w : {layout.nose_wheel, layout.main_wheels[0], layout.main_wheels[1]}) {
+        auto& s = root.add_component<SphereCollider>(kWheelRadius);
         s.center = w;
         s.friction = 0.0f;
     }
-    auto& model = root->add_component<FlightModel>(tuning);
+    auto& model = root.add_component<FlightModel>(tuning);
     model.gear_height = d.gear;
-    root->add_component<AeroplaneUserControl>();
+}
+
+}  // namespace
+
+Template make_aeroplane_template(Engine& engine, int number) {
+    if (number < 0 || number >= kAeroplaneCount) number = 0;
+    const Design& d = designs()[number];
+    Template root = engine.create_template(aeroplane_name(number));
+    root->set_tag("plane");
+
+    auto mat = std::make_shared<Material>();
+    mat->name = aeroplane_name(number);  // white: the vertex colours carry the paint
+    Layout layout;
+    MeshPtr body = body_mesh(d, aeroplane_name(number), layout);
+    part(engine, *root, "Body", Vec3(0), std::move(body), mat);
+    add_moving_parts(engine, *root, d, number, layout, mat);
+    add_physics(*root, d, aeroplane_tuning(number), layout);
     return root;
 }
 

@@ -2,7 +2,7 @@
 // The ten aeroplanes of the catalogue as templates: low-poly models built from boxes,
 // cylinders and cones (fuselage, wings, tail, two or four propellers as separate parts, wheels),
 // each ready to fly: Rigidbody, hull and wheel colliders, FlightModel tuned from the garage
-// bars, the user-input script, AeroplaneParts and an inactive "Fire" child.
+// bars, AeroplaneParts and an inactive "Fire" child. The game adds its user-input script.
 //
 // Layout of a template (root named after the model, tag "plane"):
 //   "Body"            one mesh: fuselage, wings, tail, nacelles, struts

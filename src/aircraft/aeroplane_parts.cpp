@@ -9,7 +9,7 @@ void AeroplaneParts::update() {
     const float dt = static_cast<float>(time().delta_time());
     if (dt <= 0.0f) return;
     if (spin_propellers) {
-        const float power = model ? model->throttle() : 0.0f;
+        const float power = model ? model->engine_power() : 0.0f;
         const bool running = !model || !model->immobilised() || power > 0.0f;
         const float rate = running ? idle_spin + full_spin * power : 0.0f;
         for (auto& p : propellers)

@@ -64,7 +64,7 @@ float FlightModel::roll_angle() const {
 }
 
 float FlightModel::pitch_angle() const {
-    return std::asin(std::clamp(transform().forward().y, -1.0f, 1.0f));
+    return -std::asin(std::clamp(transform().forward().y, -1.0f, 1.0f));
 }
 
 void FlightModel::measure_altitude() {
@@ -80,12 +80,12 @@ void FlightModel::measure_altitude() {
     grounded_ = altitude_ <= gear_height + kGroundClearance && transform().up().y > 0.5f;
 }
 
-void FlightModel::move(float roll, float pitch, float yaw, float throttle, bool air_brakes) {
-    roll_in_ = clamp1(roll);
-    pitch_in_ = clamp1(pitch);
-    yaw_in_ = clamp1(yaw);
-    throttle_in_ = immobilised_ ? -0.5f : clamp1(throttle);
-    air_brakes_ = air_brakes;
+void FlightModel::move(const FlightInputs& inputs) {
+    in_.roll = clamp1(inputs.roll);
+    in_.pitch = clamp1(inputs.pitch);
+    in_.yaw = clamp1(inputs.yaw);
+    in_.throttle = immobilised_ ? -0.5f : clamp1(inputs.throttle);
+    in_.air_brakes = inputs.air_brakes;
     moved_since_step_ = true;
     fly(static_cast<float>(Time::kFixedStep));
 }
@@ -93,7 +93,7 @@ void FlightModel::move(float roll, float pitch, float yaw, float throttle, bool 
 void FlightModel::fixed_update() {
     measure_altitude();
     // Immobilised and nobody at the controls: it winds down and glides by itself.
-    if (immobilised_ && !moved_since_step_) move(0.0f, 0.0f, 0.0f, -0.5f, false);
+    if (immobilised_ && !moved_since_step_) move(FlightInputs{0.0f, 0.0f, 0.0f, -0.5f, false});
     moved_since_step_ = false;
 }
 
@@ -110,7 +110,7 @@ void FlightModel::fly(float dt) {
     const float stall = std::max(1.0f, t.stall_speed);
     const float max_speed = std::max(stall * 1.5f, t.max_speed);
 
-    power_ = std::clamp(power_ + throttle_in_ * t.throttle_rate * dt, 0.0f, 1.0f);
+    power_ = std::clamp(power_ + in_.throttle * t.throttle_rate * dt, 0.0f, 1.0f);
 
     // How much the wings fly: nothing well below the stall speed, fully from it up.
     const float flying = smoothstep(0.6f * stall, stall, fs);
@@ -128,12 +128,12 @@ void FlightModel::fly(float dt) {
         // Drag: quadratic, sized so that full power holds the top speed; air brakes add.
         const float k = t.thrust / (max_speed * max_speed);
         float drag = k * speed * speed + kInducedDrag * glm::length(pull);
-        if (air_brakes_ && !grounded_) drag *= 1.0f + t.air_brake;
+        if (in_.air_brakes && !grounded_) drag *= 1.0f + t.air_brake;
         accel -= (v / speed) * std::min(drag, speed / dt);
     }
 
     // On the wheels: tyres hold the line, roll with a little resistance and brake.
-    const bool braking = air_brakes_ || immobilised_;
+    const bool braking = in_.air_brakes || immobilised_;
     if (grounded_) {
         const Vec3 flat_fwd = glm::normalize(Vec3(fwd.x, 0.0f, fwd.z) + Vec3(0, 1e-6f, 0));
         const Vec3 flat_right = glm::normalize(glm::cross(Vec3(0, 1, 0), flat_fwd));
@@ -149,11 +149,13 @@ void FlightModel::fly(float dt) {
     // Turning: the stick asks for turn rates, the aeroplane's own stability adds to them.
     const float authority = std::clamp(fs / stall, 0.15f, 1.0f);
     const float roll = roll_angle();
-    const float pitch = pitch_angle();
-    Vec3 rate(-pitch_in_ * t.pitch_rate * authority, yaw_in_ * t.yaw_rate * authority,
-              -roll_in_ * t.roll_rate * authority);
+    const float nose_up = -pitch_angle();
+    // Rotation rates about the aeroplane's own axes: +x turns the nose down, +y right, +z rolls
+    // the right wing up.
+    Vec3 rate(in_.pitch * t.pitch_rate * authority, in_.yaw * t.yaw_rate * authority,
+              -in_.roll * t.roll_rate * authority);
     const Vec3 local_v = glm::inverse(q) * v;
-    if (std::abs(roll_in_) < 0.05f && std::abs(roll) < glm::half_pi<float>())
+    if (std::abs(in_.roll) < 0.05f && std::abs(roll) < glm::half_pi<float>())
         rate.z += roll * kAutoLevel * (0.3f + 0.7f * flying);
     if (fs > 1.0f) rate.y += std::atan2(local_v.x, local_v.z) * kWeathervane * flying;
     // Slow: the nose drops to win speed back (a glide), more so in a stall.
@@ -163,10 +165,10 @@ void FlightModel::fly(float dt) {
     }
     if (grounded_) {
         rate.z = roll * 4.0f;  // wheels keep the wings level
-        rate.y = yaw_in_ * kGroundTurnRate * std::clamp(std::abs(fs) / 10.0f, 0.0f, 1.0f) +
+        rate.y = in_.yaw * kGroundTurnRate * std::clamp(std::abs(fs) / 10.0f, 0.0f, 1.0f) +
                  rate.y * 0.2f;
         // Nose up only as far as the tail allows, and only once there is air over the tail.
-        if (pitch > kMaxGroundPitch && rate.x < 0.0f) rate.x = 0.0f;
+        if (nose_up > kMaxGroundPitch && rate.x < 0.0f) rate.x = 0.0f;
     }
     Vec3 world_rate = q * rate;
     // A banked aeroplane turns: heading follows the bank.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "aircraft/current_plane_hook.h"
+#include "platform/aircraft.h"
 #include "platform/ui.h"
 
 namespace ondrivel {
@@ -33,11 +33,11 @@ Camera* MiniMap::map_camera() const {
 void MiniMap::start() {
     const float stored = prefs().get_float(kHeightKey, kDefaultHeight);
     height_ = std::isfinite(stored) ? std::clamp(stored, min_height, max_height) : kDefaultHeight;
-    if (!target) target = Ref<GameObject>(current_plane_from_hook());
+    if (!target) target = Ref<GameObject>(engine().state<CurrentAeroplane>().plane.get());
 }
 
 void MiniMap::late_update() {
-    if (!target) target = Ref<GameObject>(current_plane_from_hook());
+    if (!target) target = Ref<GameObject>(engine().state<CurrentAeroplane>().plane.get());
     Camera* cam = map_camera();
     if (!cam) return;
     cam->set_enabled(shown());

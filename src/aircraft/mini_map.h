@@ -7,10 +7,10 @@
 //
 // The camera height (how much ground the map shows) is kept in the float preference
 // "MinimapCameraHeight" (500 when absent); zoom_in / zoom_out change and store it. Without a
-// target at its start it asks the current-plane hook, and keeps asking each frame.
-// Main thread; late step.
+// target it follows the player's aeroplane (CurrentAeroplane of platform/aircraft.h), looking
+// again each frame until there is one. Main thread; late step.
 
-#include "platform/engine.h"
+#include "platform/aircraft.h"
 #include "platform/render.h"
 
 namespace ondrivel {

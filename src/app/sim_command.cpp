@@ -7,7 +7,7 @@
 #include "app/game_runtime.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
 #include "objectives/BotPilot.h"

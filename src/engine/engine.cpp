@@ -521,6 +521,17 @@ void* Engine::service_ptr(std::type_index type) const {
     return it == impl_->services.end() ? nullptr : it->second;
 }
 
+void* Engine::state_ptr(std::type_index type) const {
+    auto it = impl_->states.find(type);
+    return it == impl_->states.end() ? nullptr : it->second.get();
+}
+
+void* Engine::add_state(std::type_index type, std::shared_ptr<void> state) {
+    void* p = state.get();
+    impl_->states[type] = std::move(state);
+    return p;
+}
+
 void Engine::set_physics(PhysicsStepper* stepper) { impl_->physics = stepper; }
 PhysicsStepper* Engine::physics() const { return impl_->physics; }
 void Engine::set_renderer(std::function<void()> render) { impl_->render = std::move(render); }

@@ -56,6 +56,7 @@ struct Engine::Impl {
     std::function<void()> render;
     std::vector<std::function<void(int)>> scene_listeners;
     std::unordered_map<std::type_index, void*> services;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states;
 };
 
 }  // namespace ondrivel

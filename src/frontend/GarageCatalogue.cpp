@@ -1,6 +1,6 @@
 #include "frontend/GarageCatalogue.h"
 
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 
 namespace ondrivel::garage {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 
 namespace ondrivel {
 

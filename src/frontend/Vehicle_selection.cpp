@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "frontend/GarageCatalogue.h"
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 #include "platform/text_animator.h"
 
 namespace ondrivel {

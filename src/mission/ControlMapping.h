@@ -1,29 +1,43 @@
 #pragma once
-// The maker's control mapping: how the virtual stick, throttle and brake become the flight
-// model's inputs. The stick asks for a bank and pitch attitude; the inputs handed on are what
+// The aeroplane's user-input script, with the maker's control mapping: every physics step while
+// enabled it reads the virtual controls (platform/aircraft.h) and flies the aeroplane with them.
+// The stick asks for a bank and pitch attitude; the roll and pitch inputs handed on are what
 // remains to reach it, in radians, limited to -1..1, so a centred stick levels the aeroplane.
+// Yaw follows the stick's sideways axis, throttle and brake pass straight through. Disabled, it
+// hands the flight model nothing.
 //
-// Signs here are the game's: roll positive right wing down, pitch positive nose DOWN (a stick
-// pushed forward dives), for both the angles read and the inputs returned.
+// Sits on every aeroplane template the gameplay scene spawns, beside the flight model. Signs
+// are FlightInputs'. Main thread; physics step.
 
-#include "aircraft/flight_inputs.h"
-#include "platform/input.h"
+#include "platform/aircraft.h"
+#include "platform/engine.h"
 
 namespace ondrivel {
 
-struct ControlMapping {
-    static constexpr const char* kRollAxis = "Horizontal";
-    static constexpr const char* kPitchAxis = "vert";
-    static constexpr const char* kThrottleAxis = "Vertical";
-    static constexpr const char* kBrakeButton = "Fire1";
+class ControlMapping : public Behaviour<ControlMapping> {
+  public:
+    ControlMapping() : Behaviour(kFixedUpdate) {}
 
-    float max_roll_angle = 80.0f;   // degrees
-    float max_pitch_angle = 80.0f;  // degrees
+    float max_roll_angle = 80.0f;   // degrees of bank a full sideways stick asks for
+    float max_pitch_angle = 80.0f;  // degrees of pitch a full forward or back stick asks for
 
-    // `roll_angle` and `pitch_angle` are the aeroplane's current attitude in radians.
-    FlightInputs NewControls(const Input& input, float roll_angle, float pitch_angle) const;
-    // Centres the stick and closes the throttle; the brake button is left as it is.
-    static void reset_all_input(Input& input);
+    // What the last step handed to the flight model.
+    const FlightInputs& last_inputs() const { return last_; }
+
+    // The mapping alone: the controls as read, the aeroplane's attitude in radians.
+    FlightInputs map(const FlightInputs& stick, float roll_angle, float pitch_angle) const;
+    // Centres the three axes (stick and throttle); the brake button is left as it is.
+    void reset_all_input();
+    // Reads the controls and moves the aeroplane (each physics step while enabled).
+    void NewControls();
+
+    // Creation: links the flight model, releases "Fire1", centres the axes.
+    void awake() override;
+    void fixed_update() override { NewControls(); }
+
+  private:
+    Ref<Aeroplane> model_;
+    FlightInputs last_;
 };
 
 }  // namespace ondrivel

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 #include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/ReadoutFormat.h"
@@ -60,7 +60,6 @@ void GameManager::awake() {
     prefs().set_int(prefkeys::MainMenu, 0);
     engine().time().set_time_scale(1.0);
     Instance = this;
-    install_plane_hook();
 
     CurrentLevelNumber = prefs().get_int(prefkeys::CurrentLevel, prefkeys::CurrentLevelDefault);
     if (!MissionCatalogue::valid_level(CurrentLevelNumber)) {
@@ -100,6 +99,8 @@ void GameManager::awake() {
     const Quat rot = spawn ? spawn->transform().rotation() : Quat(1, 0, 0, 0);
     if (!spawn) log().error("level " + std::to_string(CurrentLevelNumber) + " has no spawn point tagged PTCP");
     CurrentPlane = engine().instantiate(*Player[static_cast<std::size_t>(PlayerNO)], pos, rot);
+    publish_plane();
+
     MainCamera = find_follow_camera_object();
 }
 
@@ -243,7 +244,7 @@ void GameManager::DistanceCalculator() {
         StartCalculatingDistance = false;
         set_active(DistanceText, false);
     }
-    if (CurrentLevelNumber == 9 || CurrentLevelNumber == 12) {
+    if (MissionCatalogue::opponent(CurrentLevelNumber) == OpponentRole::Chase) {
         GameObject* bar = HealthBar.get();
         UiImage* fill = bar && bar->child(0) ? bar->child(0)->get_component<UiImage>() : nullptr;
         if (!fill) return;

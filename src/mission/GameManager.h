@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/aircraft.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -124,11 +125,13 @@ private:
     void set_plane_drag(float drag);
     void set_follow_camera_enabled(bool on);
     GameObject* find_follow_camera_object() const;
-    // The follow camera and the mini-map take the spawned aeroplane as their target.
-    static void install_plane_hook();
+    // Makes the spawned aeroplane the player's: the follow camera and the mini-map take it.
+    void publish_plane();
     void note(const std::string& kind, const std::string& details = "") {
         if (on_event) on_event(kind, details);
     }
+    Ref<Aeroplane> plane_;  // the flight model of CurrentPlane
+
 };
 
 }  // namespace ondrivel

@@ -1,11 +1,8 @@
 // What the controller needs of the spawned aeroplane and the camera rig, kept apart from its
-// rules so the package it talks to is in one place.
-#include "aircraft/aeroplane_user_control.h"
-#include "aircraft/current_plane_hook.h"
-#include "aircraft/flight_model.h"
-#include "aircraft/follow_camera.h"
+// rules so that what it asks of the aeroplane package is in one place.
 #include "mission/ControlMapping.h"
 #include "mission/GameManager.h"
+#include "platform/aircraft.h"
 #include "platform/physics.h"
 
 namespace ondrivel {
@@ -19,28 +16,28 @@ T* on_plane(const Ref<GameObject>& plane) {
 }  // namespace
 
 float GameManager::plane_altitude() const {
-    auto* fm = on_plane<FlightModel>(CurrentPlane);
-    return fm ? fm->altitude() : 0.0f;
+    Aeroplane* a = plane_.get();
+    return a ? a->altitude() : 0.0f;
 }
 
 float GameManager::plane_speed() const {
-    auto* fm = on_plane<FlightModel>(CurrentPlane);
-    return fm ? fm->forward_speed() : 0.0f;
+    Aeroplane* a = plane_.get();
+    return a ? a->forward_speed() : 0.0f;
 }
 
 void GameManager::immobilise_plane() {
-    if (auto* fm = on_plane<FlightModel>(CurrentPlane)) fm->immobilise();
+    if (Aeroplane* a = plane_.get()) a->immobilise();
 }
 
 void GameManager::reset_plane_input() {
-    if (auto* control = on_plane<AeroplaneUserControl>(CurrentPlane))
+    if (auto* control = on_plane<ControlMapping>(CurrentPlane))
         control->reset_all_input();
     else
-        ControlMapping::reset_all_input(input());
+        reset_controls(input());
 }
 
 void GameManager::set_plane_input_enabled(bool on) {
-    if (auto* control = on_plane<AeroplaneUserControl>(CurrentPlane)) control->set_enabled(on);
+    if (auto* control = on_plane<ControlMapping>(CurrentPlane)) control->set_enabled(on);
 }
 
 void GameManager::set_plane_drag(float drag) {
@@ -51,10 +48,9 @@ void GameManager::set_follow_camera_enabled(bool on) {
     if (auto* cam = on_plane<FollowCamera>(MainCamera)) cam->set_enabled(on);
 }
 
-void GameManager::install_plane_hook() {
-    set_current_plane_hook([]() -> GameObject* {
-        return GameManager::Instance ? GameManager::Instance->CurrentPlane.get() : nullptr;
-    });
+void GameManager::publish_plane() {
+    plane_ = Ref<Aeroplane>(on_plane<Aeroplane>(CurrentPlane));
+    engine().state<CurrentAeroplane>().plane = CurrentPlane;
 }
 
 GameObject* GameManager::find_follow_camera_object() const {

@@ -84,6 +84,11 @@ std::int32_t MissionCatalogue::ring_target(std::int32_t level) {
     return m ? m->ring_target : 0;
 }
 
+OpponentRole MissionCatalogue::opponent(std::int32_t level) {
+    const auto info = find(level);
+    return info ? info->opponent : OpponentRole::None;
+}
+
 int MissionCatalogue::stars(std::int32_t level, float fuel_fill, float max_distance) {
     const auto m = find(level);
     const StarRule rule = m ? m->star_rule : StarRule::Fuel;

@@ -41,6 +41,8 @@ public:
     static Scenery scenery(std::int32_t level);
     // 0 for levels that are not ring courses.
     static std::int32_t ring_target(std::int32_t level);
+    // The computer-flown aeroplane's role; None outside 1 to 20.
+    static OpponentRole opponent(std::int32_t level);
     // Stars by the level's rule: fuel fill 0..1 for most, the escort's greatest distance on 6, 19.
     static int stars(std::int32_t level, float fuel_fill, float max_distance);
     // 200, 400 or 600 for 1, 2 or 3 stars; 0 for anything else.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "aircraft/flight_model.h"
 #include "mission/GameManager.h"
 #include "objectives/CheckPoint.h"
+#include "platform/aircraft.h"
 #include "platform/physics.h"
 
 namespace ondrivel {
@@ -35,19 +35,21 @@ const char* BotPilot::phase_name() const {
 }
 
 void BotPilot::set_controls(float bank, float pitch_up, float speed, bool brake) {
-    auto* fm = game_object().get_component<FlightModel>();
+    auto* fm = game_object().get_component<Aeroplane>();
     const float v = fm ? fm->forward_speed() : 0.0f;
-    input().set_axis("Horizontal", std::clamp(bank / kMaxAttitude, -1.0f, 1.0f));
+    FlightInputs stick;
+    stick.roll = std::clamp(bank / kMaxAttitude, -1.0f, 1.0f);
     // The stick pushed forward (positive) asks for the nose down.
-    input().set_axis("vert", std::clamp(-pitch_up / kMaxAttitude, -1.0f, 1.0f));
-    input().set_axis("Vertical", std::clamp((speed - v) * 0.15f, -1.0f, 1.0f));
-    input().set_button("Fire1", brake);
+    stick.pitch = std::clamp(-pitch_up / kMaxAttitude, -1.0f, 1.0f);
+    stick.throttle = std::clamp((speed - v) * 0.15f, -1.0f, 1.0f);
+    stick.air_brakes = brake;
+    write_controls(input(), stick);
 }
 
 GameObject* BotPilot::next_chain_item() const {
     auto* chain = engine().find_component<CheckPoint>();
     if (!chain) return nullptr;
-    const int i = CheckPoint::CheckPointCounter;
+    const int i = CheckPoint::CheckPointCounter(engine());
     if (i < 0 || static_cast<std::size_t>(i) >= chain->checkPointObjects.size()) return nullptr;
     GameObject* item = chain->checkPointObjects[static_cast<std::size_t>(i)].get();
     return item && item->active_in_hierarchy() ? item : nullptr;
@@ -76,7 +78,7 @@ void BotPilot::fly_to(const Vec3& target, float speed) {
     const float flat = std::max(glm::length(Vec2(to.x, to.z)), 1.0f);
     float climb = std::clamp(std::atan2(to.y, flat) * 1.3f, -0.3f, 0.35f);
     // Hills between two gates: keep clear of the ground whatever the aim.
-    auto* fm = game_object().get_component<FlightModel>();
+    auto* fm = game_object().get_component<Aeroplane>();
     if (fm && fm->altitude() < 45.0f) climb = std::max(climb, 0.25f * (1.0f - fm->altitude() / 45.0f) + 0.05f);
     set_controls(bank, climb, speed, false);
 }
@@ -84,7 +86,7 @@ void BotPilot::fly_to(const Vec3& target, float speed) {
 void BotPilot::fly_landing(GameObject& bay) {
     GameObject* runway = runway_under(bay.transform().position());
     if (!runway) return fly_to(bay.transform().position(), approach_speed);
-    auto* fm = game_object().get_component<FlightModel>();
+    auto* fm = game_object().get_component<Aeroplane>();
     const Vec3 c = runway->transform().position();
     const Vec3 axis = glm::normalize(Vec3(runway->transform().forward().x, 0.0f, runway->transform().forward().z));
     const float length = runway->get_component<BoxCollider>()->size.z - 20.0f;
@@ -102,11 +104,11 @@ void BotPilot::fly_landing(GameObject& bay) {
         const Vec3 ahead = c + d * (glm::dot(p - c, d) + 60.0f);
         const float err = wrap(heading_of(ahead - side * off - p) - heading_of(transform().forward()));
         const float v = fm ? fm->forward_speed() : 0.0f;
-        const bool brake = v > taxi_speed + 3.0f;
-        input().set_axis("Horizontal", std::clamp(err * 2.0f, -1.0f, 1.0f));
-        input().set_axis("vert", 0.0f);
-        input().set_axis("Vertical", v > taxi_speed ? -1.0f : 0.6f);
-        input().set_button("Fire1", brake);
+        FlightInputs stick;
+        stick.roll = std::clamp(err * 2.0f, -1.0f, 1.0f);
+        stick.throttle = v > taxi_speed ? -1.0f : 0.6f;
+        stick.air_brakes = v > taxi_speed + 3.0f;
+        write_controls(input(), stick);
         return;
     }
     // A carrot on the extended centreline, and a glide slope down to the touchdown point.
@@ -126,7 +128,7 @@ void BotPilot::fly_landing(GameObject& bay) {
     const float v = fm ? fm->forward_speed() : 0.0f;
     set_controls(bank, pitch_up, height < 10.0f ? approach_speed - 8.0f : approach_speed, false);
     // Air brakes while too fast for the approach.
-    input().set_button("Fire1", v > approach_speed + 12.0f);
+    input().set_button(controls::kBrakeButton, v > approach_speed + 12.0f);
 }
 
 void BotPilot::update() {
@@ -135,8 +137,9 @@ void BotPilot::update() {
         phase_ = Phase::Done;
         return;
     }
-    auto* fm = game_object().get_component<FlightModel>();
+    auto* fm = game_object().get_component<Aeroplane>();
     const float altitude = fm ? fm->altitude() : 0.0f;
+
     if (GameObject* item = next_chain_item()) {
         // Climb out straight before turning toward the first gate.
         if (phase_ == Phase::TakeOff && altitude < 30.0f) {

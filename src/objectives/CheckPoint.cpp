@@ -5,19 +5,26 @@
 
 namespace ondrivel {
 
-int CheckPoint::CheckPointCounter = 0;
+namespace {
+struct ChainState {
+    int counter = 0;
+};
+}  // namespace
+
+int& CheckPoint::CheckPointCounter(Engine& engine) { return engine.state<ChainState>().counter; }
 
 void CheckPoint::start() {
     for (std::size_t i = 0; i < checkPointObjects.size(); ++i)
         if (auto* item = checkPointObjects[i].get()) item->set_active(i == 0);
-    CheckPointCounter = 0;
+    CheckPointCounter(engine()) = 0;
     lastone = false;
 }
 
 void CheckPoint::Active_Next() {
     if (lastone) return;
-    if (CheckPointCounter < 0 || static_cast<std::size_t>(CheckPointCounter) >= checkPointObjects.size()) return;
-    GameObject* item = checkPointObjects[static_cast<std::size_t>(CheckPointCounter)].get();
+    const int next = CheckPointCounter(engine());
+    if (next < 0 || static_cast<std::size_t>(next) >= checkPointObjects.size()) return;
+    GameObject* item = checkPointObjects[static_cast<std::size_t>(next)].get();
     if (!item) return;
     item->set_active(true);
     GameManager* gm = GameManager::Instance;
@@ -35,16 +42,17 @@ void CheckPoint::ring_pass(CheckPoint* chain, GameObject& ring) {
     GameManager* gm = GameManager::Instance;
     if (gm) gm->PickUpSoundFunc();
     ring.set_active(false);
-    ++CheckPointCounter;
+    int& counter = CheckPointCounter(*ring.engine());
+    ++counter;
     if (chain) chain->Active_Next();
-    if (CheckPointCounter == 1 && gm) gm->SetInstructionText("Well Done Captain! You are on right way.");
+    if (counter == 1 && gm) gm->SetInstructionText("Well Done Captain! You are on right way.");
 }
 
 void CheckPoint::update() {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     const int target = MissionCatalogue::ring_target(gm->CurrentLevelNumber);
-    if (target > 0 && CheckPointCounter == target && !Druvowin) {
+    if (target > 0 && CheckPointCounter(engine()) == target && !Druvowin) {
         gm->Mission_Complete();
         Druvowin = true;
     }

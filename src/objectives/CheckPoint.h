@@ -15,9 +15,10 @@ public:
     CheckPoint() : Behaviour(kUpdate) {}
 
     std::vector<Ref<GameObject>> checkPointObjects;  // in flying order, each tagged "ring"
-    // Items passed in this scene; also the index of the next item to reveal. Shared by every
-    // chain, reset by each chain's start.
-    static int CheckPointCounter;
+    // Items passed in this scene; also the index of the next item to reveal. Class-wide: shared
+    // by every chain of an engine (the engine keeps it, not the process), reset by each chain's
+    // start.
+    static int& CheckPointCounter(Engine& engine);
     bool lastone = false;
     bool Druvowin = false;
 

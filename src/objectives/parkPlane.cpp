@@ -1,7 +1,7 @@
 #include "objectives/parkPlane.h"
 
-#include "aircraft/flight_model.h"
 #include "mission/GameManager.h"
+#include "platform/aircraft.h"
 #include "platform/physics.h"
 
 namespace ondrivel {
@@ -76,7 +76,7 @@ void parkPlane::on_collision_enter(const Collision& collision) {
 }
 
 float parkPlane::forward_speed() const {
-    auto* fm = game_object().get_component<FlightModel>();
+    auto* fm = game_object().get_component<Aeroplane>();
     return fm ? fm->forward_speed() : 0.0f;
 }
 

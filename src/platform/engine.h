@@ -215,10 +215,12 @@ private:
     std::uint64_t sequence_ = 0;
 };
 
-template <class Derived>
-class Behaviour : public Component {
+// `Base` is Component or an interface derived from it (platform/aircraft.h's Aeroplane), so
+// that game code can find an engine-side component by the interface it implements.
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
 public:
-    using Component::Component;
+    using Base::Base;
     std::shared_ptr<Component> clone() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
     }
@@ -421,6 +423,15 @@ public:
     T* service() const {
         return static_cast<T*>(service_ptr(typeid(T)));
     }
+    // State that every component of a kind shares (what a class-wide field would hold), owned
+    // by this engine rather than the process: made on first use, kept across scene loads,
+    // gone with the engine. Two engines in one process (tests) never share it.
+    template <class T>
+    T& state() {
+        void* p = state_ptr(typeid(T));
+        if (!p) p = add_state(typeid(T), std::make_shared<T>());
+        return *static_cast<T*>(p);
+    }
 
     void set_physics(PhysicsStepper* stepper);
     // The installed stepper (null when none): how physics components find their world.
@@ -438,6 +449,8 @@ private:
     friend class GameObject;
     void set_service_ptr(std::type_index type, void* service);
     void* service_ptr(std::type_index type) const;
+    void* state_ptr(std::type_index type) const;
+    void* add_state(std::type_index type, std::shared_ptr<void> state);
     void register_component(Component& c);
     void adopt_component(Component& c);
     void wake_component(Component& c);

@@ -2,9 +2,8 @@
 
 #include "aircraft/aeroplane_models.h"
 #include "aircraft/aeroplane_parts.h"
-#include "aircraft/aeroplane_user_control.h"
+#include "aircraft/chase_camera.h"
 #include "aircraft/flight_model.h"
-#include "aircraft/follow_camera.h"
 #include "aircraft/mini_map.h"
 #include "mission/ControlMapping.h"
 #include "objectives/parkPlane.h"
@@ -15,17 +14,6 @@ namespace ondrivel {
 
 namespace {
 
-// The game's mapping on the package's user-input script. The mapping works in the game's signs
-// (pitch positive nose down); the flight model's pitch is positive nose up.
-FlightInputs game_mapping(Input& input, const FlightModel& model, const AeroplaneUserControl& control) {
-    ControlMapping map;
-    map.max_roll_angle = control.max_roll_angle;
-    map.max_pitch_angle = control.max_pitch_angle;
-    FlightInputs in = map.NewControls(input, model.roll_angle(), -model.pitch_angle());
-    in.pitch = -in.pitch;
-    return in;
-}
-
 // The engine drone follows the engine's power (the throttle axis is only its rate of change).
 class EnginePowerSound : public Behaviour<EnginePowerSound> {
 public:
@@ -33,7 +21,7 @@ public:
     void update() override {
         auto* loop = game_object().get_component<EngineLoop>();
         auto* model = game_object().get_component<FlightModel>();
-        if (loop && model) loop->throttle = model->throttle();
+        if (loop && model) loop->throttle = model->engine_power();
     }
 };
 
@@ -43,7 +31,7 @@ std::vector<Template> make_player_templates(Engine& engine) {
     auto planes = make_aeroplane_templates(engine);
     for (auto& plane : planes) {
         if (!plane) continue;
-        if (auto* control = plane->get_component<AeroplaneUserControl>()) control->mapping = game_mapping;
+        plane->add_component<ControlMapping>();
         auto* parts = plane->get_component<AeroplaneParts>();
         plane->add_component<EngineLoop>().throttle_axis.clear();
         plane->add_component<EnginePowerSound>();
@@ -67,7 +55,8 @@ GameObject& build_camera_rig(Engine& engine) {
     cam.field_of_view = 60.0f;
     cam.far_plane = 9000.0f;
     cam.depth = 0.0f;
-    rig.add_component<FollowCamera>();
+    rig.add_component<ChaseCamera>();
+
     return rig;
 }
 

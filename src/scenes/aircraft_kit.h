@@ -1,6 +1,6 @@
 #pragma once
 // What the gameplay and menu scenes take from the aeroplane package: the ten aeroplane
-// templates (with the mission's control mapping and zone component on each), the chase camera
+// templates (with the game's user-input script and zone component on each), the chase camera
 // rig and the mini-map.
 
 #include <vector>

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "aircraft/aeroplane_models.h"
-#include "aircraft/aeroplane_user_control.h"
 #include "aircraft/flight_model.h"
 #include "physics_fixture.h"
 
@@ -24,7 +23,7 @@ class TestPilot : public Behaviour<TestPilot> {
         auto* m = game_object().get_component<FlightModel>();
         if (!m) return;
         const FlightInputs in = fly ? fly(*m) : inputs;
-        m->move(in.roll, in.pitch, in.yaw, in.throttle, in.air_brakes);
+        m->move(in);
     }
 };
 
@@ -53,15 +52,12 @@ class AircraftTest : public PhysicsTest {
             }
     }
 
-    // Catalogue aeroplane `n`, its own user-input script switched off, standing at the
-    // runway's start facing along it.
+    // Catalogue aeroplane `n` (no user-input script: the package's templates have none),
+    // standing at the runway's start facing along it.
     GameObject& on_runway(int n, float z = -kRunwayLength * 0.5f + 30.0f) {
         templates.push_back(make_aeroplane_template(*engine, n));
         const float gear = templates.back()->get_component<FlightModel>()->gear_height;
-        auto& p =
-            engine->instantiate(*templates.back(), Vec3(0, gear + 0.02f, z), Quat(1, 0, 0, 0));
-        p.get_component<AeroplaneUserControl>()->set_enabled(false);
-        return p;
+        return engine->instantiate(*templates.back(), Vec3(0, gear + 0.02f, z), Quat(1, 0, 0, 0));
     }
     // In the air at `speed` along +Z (or `rotation`'s nose) with the engine at `power`.
     GameObject& in_air(int n, Vec3 pos, float speed, float power,
@@ -69,7 +65,6 @@ class AircraftTest : public PhysicsTest {
         templates.push_back(make_aeroplane_template(*engine, n));
         templates.back()->get_component<FlightModel>()->initial_power = power;
         auto& p = engine->instantiate(*templates.back(), pos, rotation);
-        p.get_component<AeroplaneUserControl>()->set_enabled(false);
         p.get_component<Rigidbody>()->set_velocity(rotation * Vec3(0, 0, speed));
         return p;
     }

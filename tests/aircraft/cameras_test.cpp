@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "aircraft/current_plane_hook.h"
-#include "aircraft/follow_camera.h"
+#include "aircraft/chase_camera.h"
 #include "aircraft/mini_map.h"
 #include "aircraft/water_surface.h"
 #include "aircraft_fixture.h"
@@ -12,19 +11,15 @@ namespace {
 
 using test::AircraftTest;
 
-class CameraTest : public AircraftTest {
-  protected:
-    ~CameraTest() override { set_current_plane_hook(nullptr); }
-};
+using CameraTest = AircraftTest;
 
-TEST_F(CameraTest, FollowCameraTakesItsTargetFromTheHookAndChasesFromBehindAndAbove) {
+TEST_F(CameraTest, FollowCameraTakesThePlayersAeroplaneAndChasesFromBehindAndAbove) {
     auto& plane = in_air(2, Vec3(0, 300, 0), 90.0f, 0.7f);
     test::TestPilot& p = pilot(plane);
     (void)p;
-    Ref<GameObject> current(&plane);
-    set_current_plane_hook([&] { return current.get(); });
+    engine->state<CurrentAeroplane>().plane = Ref<GameObject>(&plane);
     auto& rig = engine->create_object("MainCamera");
-    auto& cam = rig.add_component<FollowCamera>();
+    auto& cam = rig.add_component<ChaseCamera>();
     rig.add_component<Camera>();
     run_seconds(3.0);
     ASSERT_EQ(cam.target.get(), &plane);
@@ -53,7 +48,7 @@ TEST_F(CameraTest, FollowCameraSwingsRoundATurnRatherThanJumping) {
     auto& plane = in_air(2, Vec3(0, 300, 0), 90.0f, 0.7f);
     pilot(plane);
     auto& rig = engine->create_object("MainCamera");
-    auto& cam = rig.add_component<FollowCamera>();
+    auto& cam = rig.add_component<ChaseCamera>();
     cam.set_target(&plane);
     run_seconds(1.0);
     // The aeroplane turns a quarter round at once; the camera comes round over several frames.
@@ -73,7 +68,7 @@ TEST_F(CameraTest, MiniMapFollowsFromItsStoredHeightAndHidesWithItsCanvas) {
     prefs->set_float(MiniMap::kHeightKey, 800.0f);
     auto& plane = in_air(0, Vec3(100, 300, -50), 70.0f, 0.6f);
     pilot(plane);
-    set_current_plane_hook([&] { return &plane; });
+    engine->state<CurrentAeroplane>().plane = Ref<GameObject>(&plane);
     auto& root = build_mini_map(*engine);
     auto& map = *root.get_component<MiniMap>();
     run_seconds(0.5);

@@ -29,7 +29,7 @@ TEST_P(EveryAeroplane, FullThrottleOnTheRunwayTakesOffAndClimbs) {
     pilot(plane).fly = [](FlightModel& m) {
         FlightInputs in;
         in.throttle = 1.0f;
-        in.pitch = std::clamp((0.15f - m.pitch_angle()) * 2.0f, -1.0f, 1.0f);
+        in.pitch = std::clamp((-0.15f - m.pitch_angle()) * 2.0f, -1.0f, 1.0f);
         in.roll = std::clamp(-m.roll_angle() * 2.0f, -1.0f, 1.0f);
         return in;
     };
@@ -44,7 +44,7 @@ TEST_P(EveryAeroplane, FullThrottleOnTheRunwayTakesOffAndClimbs) {
     EXPECT_FALSE(fm.grounded());
     EXPECT_GT(plane.transform().position().y, 120.0f);
     EXPECT_GT(fm.forward_speed(), fm.tuning.stall_speed);
-    EXPECT_NEAR(fm.throttle(), 1.0f, 1e-4f);
+    EXPECT_NEAR(fm.engine_power(), 1.0f, 1e-4f);
     for (auto& e : events) EXPECT_NE(e.find("OBSTACLE"), std::string::npos) << e;  // no crash
 }
 
@@ -75,7 +75,7 @@ TEST_P(EveryAeroplane, LandingOnTheRunwayWithTheBrakesRollsToAStop) {
     p.fly = [](FlightModel& m) {
         FlightInputs in;
         in.throttle = -1.0f;
-        in.pitch = std::clamp((0.02f - m.pitch_angle()) * 3.0f, -1.0f, 1.0f);
+        in.pitch = std::clamp((-0.02f - m.pitch_angle()) * 3.0f, -1.0f, 1.0f);
         in.air_brakes = m.grounded();  // brakes once the wheels are down
         return in;
     };
@@ -103,7 +103,7 @@ TEST_F(AircraftTest, StickTurnsAndBankedTurnChangesHeading) {
     p.fly = [](FlightModel& m) {
         FlightInputs in;
         in.roll = std::clamp((0.7f - m.roll_angle()) * 2.0f, -1.0f, 1.0f);  // hold a 40° bank
-        in.pitch = std::clamp((0.05f - m.pitch_angle()) * 2.0f, -1.0f, 1.0f) + 0.2f;
+        in.pitch = std::clamp((-0.05f - m.pitch_angle()) * 2.0f, -1.0f, 1.0f) - 0.2f;
         return in;
     };
     run_seconds(10.0);
@@ -142,7 +142,7 @@ TEST_F(AircraftTest, BelowTheStallSpeedItSinksAndDropsItsNose) {
     pilot(plane);
     run_seconds(2.0);
     EXPECT_LT(plane.get_component<Rigidbody>()->velocity().y, -8.0f);
-    EXPECT_LT(fm.pitch_angle(), -0.1f);
+    EXPECT_GT(fm.pitch_angle(), 0.1f) << "nose down";
 }
 
 TEST_F(AircraftTest, AirBrakesAndPowerSetTheSpeed) {
@@ -163,10 +163,10 @@ TEST_F(AircraftTest, ImmobiliseWindsTheEngineDownAndTheAeroplaneGlides) {
     run_seconds(1.0);
     fm.immobilise();
     run_seconds(0.1);
-    EXPECT_FLOAT_EQ(fm.throttle_input(), -0.5f);
-    EXPECT_LT(fm.throttle(), 1.0f);
+    EXPECT_FLOAT_EQ(fm.last_inputs().throttle, -0.5f);
+    EXPECT_LT(fm.engine_power(), 1.0f);
     run_seconds(2.5);
-    EXPECT_FLOAT_EQ(fm.throttle(), 0.0f);
+    EXPECT_FLOAT_EQ(fm.engine_power(), 0.0f);
     // Nobody at the controls any more: it keeps flying itself, winding down and gliding.
     p.set_enabled(false);
     float lowest_speed = 1e9f, fastest_sink = 0.0f, highest = 0.0f;
@@ -176,7 +176,7 @@ TEST_F(AircraftTest, ImmobiliseWindsTheEngineDownAndTheAeroplaneGlides) {
         highest = std::max(highest, plane.transform().position().y);
         return true;
     });
-    EXPECT_FLOAT_EQ(fm.throttle(), 0.0f);
+    EXPECT_FLOAT_EQ(fm.engine_power(), 0.0f);
     // Without power it trades its speed away, then comes down: gliding, not falling.
     EXPECT_LT(plane.transform().position().y, highest - 40.0f);
     EXPECT_GT(lowest_speed, fm.tuning.stall_speed * 0.8f);

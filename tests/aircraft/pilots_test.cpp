@@ -48,7 +48,7 @@ TEST_F(AircraftTest, ComputerPilotClimbsOutFromTheRunwayThenTurnsToItsTarget) {
     EXPECT_TRUE(climbed_out);
     EXPECT_LT(bank_while_climbing, 0.15f) << "wings level on the climb-out";
     EXPECT_LT(glm::distance(plane.transform().position(), goal.transform().position()), 150.0f);
-    EXPECT_LT(fm.throttle(), 0.9f) << "a gentle throttle once up";
+    EXPECT_LT(fm.engine_power(), 0.9f) << "a gentle throttle once up";
 }
 
 TEST_F(AircraftTest, ComputerPilotWithoutATargetSendsNeutralInput) {
@@ -59,63 +59,19 @@ TEST_F(AircraftTest, ComputerPilotWithoutATargetSendsNeutralInput) {
     ai.set_target(&goal);
     run_seconds(2.0);
     const auto& fm = *plane.get_component<FlightModel>();
-    EXPECT_GT(std::abs(fm.roll_input()) + std::abs(fm.yaw_input()), 0.05f);
+    EXPECT_GT(std::abs(fm.last_inputs().roll) + std::abs(fm.last_inputs().yaw), 0.05f);
     ai.clear_target();
     run_seconds(0.1);
-    EXPECT_FLOAT_EQ(fm.roll_input(), 0.0f);
-    EXPECT_FLOAT_EQ(fm.pitch_input(), 0.0f);
-    EXPECT_FLOAT_EQ(fm.yaw_input(), 0.0f);
-    EXPECT_FLOAT_EQ(fm.throttle_input(), 0.0f);
+    EXPECT_FLOAT_EQ(fm.last_inputs().roll, 0.0f);
+    EXPECT_FLOAT_EQ(fm.last_inputs().pitch, 0.0f);
+    EXPECT_FLOAT_EQ(fm.last_inputs().yaw, 0.0f);
+    EXPECT_FLOAT_EQ(fm.last_inputs().throttle, 0.0f);
     // A target destroyed under it counts as none.
     ai.set_target(&goal);
     engine->destroy(goal);
     run_seconds(0.1);
     EXPECT_FALSE(ai.has_target());
-    EXPECT_FLOAT_EQ(fm.roll_input(), 0.0f);
-}
-
-TEST_F(AircraftTest, UserControlReadsTheVirtualControlsOnlyWhileEnabled) {
-    auto& plane = in_air(0, Vec3(0, 300, 0), 70.0f, 0.5f);
-    auto& control = *plane.get_component<AeroplaneUserControl>();
-    auto& fm = *plane.get_component<FlightModel>();
-    Input& in = engine->input();
-    // Creation centred the controls and released the brake.
-    EXPECT_FLOAT_EQ(in.axis("Vertical"), 0.0f);
-    EXPECT_FALSE(in.button("Fire1"));
-
-    control.set_enabled(true);
-    in.set_axis("Horizontal", 0.5f);
-    in.set_axis("vert", -0.25f);
-    in.set_axis("Vertical", 1.0f);
-    in.set_button("Fire1", true);
-    run_seconds(0.1);
-    EXPECT_FLOAT_EQ(fm.roll_input(), 0.5f);
-    EXPECT_FLOAT_EQ(fm.yaw_input(), 0.5f);
-    EXPECT_FLOAT_EQ(fm.pitch_input(), -0.25f);
-    EXPECT_FLOAT_EQ(fm.throttle_input(), 1.0f);
-    EXPECT_TRUE(fm.air_brakes());
-
-    // Disabled: nothing reaches the flight model, whatever the controls say.
-    control.set_enabled(false);
-    run_seconds(0.1);
-    in.set_axis("Horizontal", -1.0f);
-    run_seconds(0.5);
-    EXPECT_FLOAT_EQ(fm.roll_input(), 0.5f);
-
-    // The mission's own mapping, through the hook; the reset leaves the brake alone.
-    control.mapping = [](Input& i, const FlightModel&, const AeroplaneUserControl& c) {
-        FlightInputs f;
-        f.roll = i.axis("Horizontal") * c.max_roll_angle / 160.0f;
-        return f;
-    };
-    control.set_enabled(true);
-    run_seconds(0.1);
-    EXPECT_FLOAT_EQ(fm.roll_input(), -0.5f);
-    control.reset_all_input();
-    EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0.0f);
-    EXPECT_FLOAT_EQ(in.axis("vert"), 0.0f);
-    EXPECT_FLOAT_EQ(in.axis("Vertical"), 0.0f);
-    EXPECT_TRUE(in.button("Fire1"));
+    EXPECT_FLOAT_EQ(fm.last_inputs().roll, 0.0f);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 
 namespace ondrivel {
 namespace {

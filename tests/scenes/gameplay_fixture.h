@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "audio/audio_system.h"
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
 #include "physics/world.h"

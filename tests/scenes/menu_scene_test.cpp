@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "frontend/GarageCatalogue.h"
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 #include "frontend/StorePage.h"
 #include "frontend/Vehicle_selection.h"
 #include "frontend/scene_fixture.h"

@@ -2,7 +2,7 @@
 // and collision events are handed to the components as the physics world would.
 #include <gtest/gtest.h>
 
-#include "aircraft/aeroplane_user_control.h"
+#include "mission/ControlMapping.h"
 #include "objectives/CheckPoint.h"
 #include "objectives/parkPlane.h"
 #include "scenes/gameplay_fixture.h"
@@ -48,7 +48,7 @@ TEST_F(ObjectivesTest, ChainRevealsInOrderWithItsBanners) {
     EXPECT_TRUE(chain().lastone);
     transcript.clear();
     zone().on_trigger_enter(item(8));
-    EXPECT_EQ(CheckPoint::CheckPointCounter, 9);
+    EXPECT_EQ(CheckPoint::CheckPointCounter(*engine), 9);
     EXPECT_TRUE(transcript.empty());  // nothing revealed, no banner
 }
 
@@ -132,7 +132,7 @@ TEST_F(ObjectivesTest, CrashShowsFireAndFailsLater) {
     c.other = &hill;
     zone().on_collision_enter(c);
     EXPECT_TRUE(zone().Fire->active_self());
-    EXPECT_FALSE(gm->CurrentPlane->get_component<AeroplaneUserControl>()->enabled());
+    EXPECT_FALSE(gm->CurrentPlane->get_component<ControlMapping>()->enabled());
     run_seconds(4.1);
     EXPECT_TRUE(active("MF_Panel"));
 }

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "frontend/PrefKeys.h"
+#include "progress/PrefKeys.h"
 #include "frontend/StartScene.h"
 #include "frontend/StorePage.h"
 #include "frontend/scene_fixture.h"

@@ -4,27 +4,28 @@
 // turns it to look a little ahead of the target. Disabled, it
 // stops following and leaves the rig where it is (the mission code then eases it level).
 //
-// At its start, without a target, it asks the current-plane hook (aircraft/current_plane_hook.h)
-// and keeps asking each frame until it gets one. Frame-rate independent easing on the game
-// clock. Main thread; late step.
+// The game sees it as the FollowCamera of platform/aircraft.h. At its start, without a target,
+// it takes the player's aeroplane (CurrentAeroplane) and keeps looking each frame until there is
+// one. Frame-rate independent easing on the game clock. Main thread; late step.
 
-#include "platform/engine.h"
+#include "platform/aircraft.h"
 
 namespace ondrivel {
 
-class FollowCamera : public Behaviour<FollowCamera> {
+class ChaseCamera : public Behaviour<ChaseCamera, FollowCamera> {
   public:
-    FollowCamera() : Behaviour(kLateUpdate) {}
+    ChaseCamera() : Behaviour(kLateUpdate) {}
 
     Ref<GameObject> target;
-    float distance = 16.0f;     // behind the target
-    float height = 5.0f;        // above it
-    float look_ahead = 12.0f;   // aims this far ahead of the target's nose
+    float distance = 16.0f;     // world units behind the target
+    float height = 5.0f;        // world units above it
+    float look_ahead = 12.0f;   // aims this many world units ahead of the target's nose
     float move_speed = 5.0f;    // 1/s: how quickly it closes on its spot
     float turn_speed = 6.0f;    // 1/s: how quickly it turns to look
-    float bank_follow = 0.35f;  // share of the target's bank the camera leans with
+    float bank_follow = 0.35f;  // share (0..1) of the target's bank the camera leans with
 
-    void set_target(GameObject* t);
+    void set_target(GameObject* t) override;
+
     // Jumps straight to the chase spot (no easing), e.g. after a respawn.
     void snap();
 

@@ -1,22 +1,20 @@
-#include "aircraft/follow_camera.h"
+#include "aircraft/chase_camera.h"
 
 #include <cmath>
 
-#include "aircraft/current_plane_hook.h"
-
 namespace ondrivel {
 
-void FollowCamera::set_target(GameObject* t) {
+void ChaseCamera::set_target(GameObject* t) {
     target = Ref<GameObject>(t);
     snapped_ = false;
 }
 
-void FollowCamera::start() {
-    if (!target) set_target(current_plane_from_hook());
+void ChaseCamera::start() {
+    if (!target) set_target(engine().state<CurrentAeroplane>().plane.get());
     if (target) snap();
 }
 
-void FollowCamera::desired(Vec3* position, Quat* rotation) const {
+void ChaseCamera::desired(Vec3* position, Quat* rotation) const {
     const Transform& t = target->transform();
     const Vec3 fwd = t.forward();
     const Vec3 up = t.up();
@@ -32,7 +30,7 @@ void FollowCamera::desired(Vec3* position, Quat* rotation) const {
     *rotation = glm::quatLookAtLH(glm::normalize(look), view_up);
 }
 
-void FollowCamera::snap() {
+void ChaseCamera::snap() {
     if (!target) return;
     Vec3 p;
     Quat q;
@@ -43,9 +41,10 @@ void FollowCamera::snap() {
     snapped_ = true;
 }
 
-void FollowCamera::late_update() {
+void ChaseCamera::late_update() {
     if (!target) {
-        set_target(current_plane_from_hook());
+        set_target(engine().state<CurrentAeroplane>().plane.get());
+
         if (!target) return;
     }
     if (!snapped_) {
