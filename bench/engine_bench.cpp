@@ -52,7 +52,8 @@ void BM_FrameTenThousandPendingCalls(benchmark::State& state) {
     auto& q = engine.create_object("Q").add_component<Quiet>();
     int fired = 0;
     for (int i = 0; i < 10000; ++i)
-        q.invoke_repeating("Call" + std::to_string(i % 100), 1.0 + i * 0.001, 10.0, [&] { ++fired; });
+        q.invoke_repeating("Call" + std::to_string(i % 100), 1.0 + i * 0.001, 10.0,
+                           [&] { ++fired; });
     for (auto _ : state) engine.frame(1.0 / 60);
     benchmark::DoNotOptimize(fired);
 }

@@ -51,8 +51,8 @@ FlightInputs AeroplaneAiControl::steer(FlightModel& model, const Vec3& goal) {
     }
     in.roll = std::clamp((want_bank - roll) * roll_gain, -1.0f, 1.0f);
     // In a bank, part of the pull goes into the turn; ask a little more to hold the height.
-    const float pull = std::clamp((want_pitch - nose_up) * pitch_gain + std::abs(std::sin(roll)) * 0.3f,
-                                  -1.0f, 1.0f);
+    const float pull = std::clamp(
+        (want_pitch - nose_up) * pitch_gain + std::abs(std::sin(roll)) * 0.3f, -1.0f, 1.0f);
     in.pitch = -pull;
     in.yaw = yaw;
     in.throttle = std::clamp((want_power - model.engine_power()) * 3.0f, -1.0f, 1.0f);

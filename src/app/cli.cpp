@@ -63,7 +63,8 @@ bool is_command(const std::string& s) {
 }  // namespace
 
 fs::path default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "ondrivel";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "ondrivel";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "ondrivel";
     return fs::path("ondrivel-data");
@@ -74,7 +75,8 @@ fs::path assets_dir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path())
             if (fs::is_directory(dir / "assets" / "missions", ec)) return dir / "assets";
     }
     return "assets";
@@ -101,7 +103,9 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
             }
             return true;
         };
-        auto named = [&](const std::string& name) { return a == name || a.rfind(name + "=", 0) == 0; };
+        auto named = [&](const std::string& name) {
+            return a == name || a.rfind(name + "=", 0) == 0;
+        };
         if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--version") {

@@ -15,7 +15,7 @@ namespace ondrivel {
 namespace {
 
 class Orbit : public Behaviour<Orbit> {
-public:
+  public:
     Orbit() : Behaviour(kUpdate) {}
     float radius = 100.0f;
     float degrees_per_second = 30.0f;
@@ -30,12 +30,14 @@ public:
 };
 
 class DemoReporter : public Behaviour<DemoReporter> {
-public:
+  public:
     std::ostream* out = nullptr;
     double seconds = 5.0;
     Template aeroplane;
 
-    void awake() override { invoke_repeating("Report", 1.0, 1.0, [this] { report(); }); }
+    void awake() override {
+        invoke_repeating("Report", 1.0, 1.0, [this] { report(); });
+    }
 
     void start() override {
         for (int i = 0; i < 3; ++i) {

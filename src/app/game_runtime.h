@@ -21,12 +21,12 @@ class UiSystem;
 struct RuntimeOptions {
     std::filesystem::path data_dir;
     std::filesystem::path assets;
-    bool sound = false;       // open the sound card (windowed play)
-    bool echo_log = true;     // engine log lines also on standard error
+    bool sound = false;    // open the sound card (windowed play)
+    bool echo_log = true;  // engine log lines also on standard error
 };
 
 class GameRuntime {
-public:
+  public:
     GameRuntime(App& app, const RuntimeOptions& options);
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
@@ -39,7 +39,7 @@ public:
     AudioSystem& audio() { return *audio_; }
     const RuntimeOptions& options() const { return options_; }
 
-private:
+  private:
     RuntimeOptions options_;
     Log log_;
     std::unique_ptr<PrefStore> prefs_;

@@ -43,7 +43,8 @@ bool typed_value(const std::string& text, PrefStore::Value& out, std::string& er
 int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     const auto& a = cl.args;
     auto usage = [&](const std::string& why) {
-        err << "ondrivel prefs: " << why << " (usage: prefs list | get KEY | set KEY VALUE | reset)\n";
+        err << "ondrivel prefs: " << why
+            << " (usage: prefs list | get KEY | set KEY VALUE | reset)\n";
         return 2;
     };
     if (a.empty()) return usage("say what to do");

@@ -32,12 +32,15 @@ struct Canvas {
     void put(int x, int y, Vec3 c) {
         if (x < 0 || y < 0 || x >= size || y >= size) return;
         auto* p = &rgb[static_cast<std::size_t>((y * size + x) * 3)];
-        for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f);
+        for (int i = 0; i < 3; ++i)
+            p[i] = static_cast<std::uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f);
     }
     void dot(Vec2 p, float r, Vec3 c) {
         for (int y = static_cast<int>(p.y - r); y <= static_cast<int>(p.y + r); ++y)
             for (int x = static_cast<int>(p.x - r); x <= static_cast<int>(p.x + r); ++x)
-                if ((Vec2(x, y) - p).x * (Vec2(x, y) - p).x + (Vec2(x, y) - p).y * (Vec2(x, y) - p).y <= r * r)
+                if ((Vec2(x, y) - p).x * (Vec2(x, y) - p).x +
+                        (Vec2(x, y) - p).y * (Vec2(x, y) - p).y <=
+                    r * r)
                     put(x, y, c);
     }
     void line(Vec2 a, Vec2 b, Vec3 c) {
@@ -61,7 +64,9 @@ struct Canvas {
 };
 
 Vec3 ground_colour(const WorldLayout& w, float h) {
-    if (h < w.water_level) return glm::mix(Vec3(0.1f, 0.3f, 0.55f), Vec3(0.2f, 0.5f, 0.75f), std::clamp((h - w.water_level + 25.0f) / 25.0f, 0.0f, 1.0f));
+    if (h < w.water_level)
+        return glm::mix(Vec3(0.1f, 0.3f, 0.55f), Vec3(0.2f, 0.5f, 0.75f),
+                        std::clamp((h - w.water_level + 25.0f) / 25.0f, 0.0f, 1.0f));
     if (w.sea && h < w.water_level + 6.0f) return Vec3(0.85f, 0.8f, 0.6f);  // sand
     const float t = std::clamp(h / 320.0f, 0.0f, 1.0f);
     return glm::mix(Vec3(0.35f, 0.6f, 0.3f), Vec3(0.55f, 0.5f, 0.4f), t);
@@ -82,7 +87,8 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
         } else if (a == "--out" && i + 1 < cl.args.size()) {
             file = cl.args[++i];
         } else {
-            err << "ondrivel preview: unknown option '" << a << "' (usage: preview --level N --out FILE.png)\n";
+            err << "ondrivel preview: unknown option '" << a
+                << "' (usage: preview --level N --out FILE.png)\n";
             return 2;
         }
     }
@@ -108,7 +114,8 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
             // Light from the north-west shows the relief.
             const float dx = terrain_height(world, wx + cell, wz) - h;
             const float dz = terrain_height(world, wx, wz + cell) - h;
-            const float shade = h < world.water_level ? 1.0f : std::clamp(1.0f + (dz - dx) * 0.08f, 0.6f, 1.3f);
+            const float shade =
+                h < world.water_level ? 1.0f : std::clamp(1.0f + (dz - dx) * 0.08f, 0.6f, 1.3f);
             Vec3 col = on_runway(world, wx, wz) ? Vec3(0.35f) : ground_colour(world, h) * shade;
             c.put(x, y, col);
         }
@@ -116,21 +123,28 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
     float route = 0.0f, lowest_clearance = 1e9f;
     Vec3 prev = m.spawn.position;
     for (const auto& item : m.chain) {
-        c.line(c.to_pixel(prev.x, prev.z), c.to_pixel(item.position.x, item.position.z), Vec3(1, 1, 0.6f));
+        c.line(c.to_pixel(prev.x, prev.z), c.to_pixel(item.position.x, item.position.z),
+               Vec3(1, 1, 0.6f));
         route += glm::length(item.position - prev);
-        lowest_clearance = std::min(lowest_clearance, item.position.y - terrain_height(world, item.position.x, item.position.z));
+        lowest_clearance =
+            std::min(lowest_clearance,
+                     item.position.y - terrain_height(world, item.position.x, item.position.z));
         prev = item.position;
     }
     for (const auto& item : m.chain) {
-        const Vec3 col = item.name == "Last" ? Vec3(1, 0.2f, 0.2f)
+        const Vec3 col = item.name == "Last"                          ? Vec3(1, 0.2f, 0.2f)
                          : (item.name == "SSR" || item.name == "SSL") ? Vec3(1, 0.55f, 0)
-                                                                       : Vec3(1, 0.9f, 0);
+                                                                      : Vec3(1, 0.9f, 0);
         c.dot(c.to_pixel(item.position.x, item.position.z), 5, col);
     }
-    for (const auto& v : m.parking) c.box(v.position.x, v.position.z, v.size.x, v.size.z, v.heading, Vec3(0, 1, 1));
-    for (const auto& v : m.end_points) c.box(v.position.x, v.position.z, v.size.x, v.size.z, v.heading, Vec3(1, 0, 1));
-    for (const auto& v : m.water) c.box(v.position.x, v.position.z, v.size.x, v.size.z, v.heading, Vec3(0, 0, 1));
-    for (const auto& r : m.vanishing_rings) c.dot(c.to_pixel(r.position.x, r.position.z), 4, Vec3(0.8f, 0.4f, 1));
+    for (const auto& v : m.parking)
+        c.box(v.position.x, v.position.z, v.size.x, v.size.z, v.heading, Vec3(0, 1, 1));
+    for (const auto& v : m.end_points)
+        c.box(v.position.x, v.position.z, v.size.x, v.size.z, v.heading, Vec3(1, 0, 1));
+    for (const auto& v : m.water)
+        c.box(v.position.x, v.position.z, v.size.x, v.size.z, v.heading, Vec3(0, 0, 1));
+    for (const auto& r : m.vanishing_rings)
+        c.dot(c.to_pixel(r.position.x, r.position.z), 4, Vec3(0.8f, 0.4f, 1));
     if (m.opponent) {
         Vec3 p = m.opponent->position;
         for (const auto& wp : m.opponent->waypoints) {
@@ -145,8 +159,10 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
         return 1;
     }
     char line[200];
-    std::snprintf(line, sizeof line, "level %d: %zu chain items, route %.0f units, lowest item %.0f above ground; map in %s\n",
-                  level, m.chain.size(), route, m.chain.empty() ? 0.0f : lowest_clearance, file.c_str());
+    std::snprintf(
+        line, sizeof line,
+        "level %d: %zu chain items, route %.0f units, lowest item %.0f above ground; map in %s\n",
+        level, m.chain.size(), route, m.chain.empty() ? 0.0f : lowest_clearance, file.c_str());
     out << line;
     return 0;
 }

@@ -337,7 +337,8 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
             return true;
         case Kind::Autopilot: {
             // The test pilot takes the controls of the mission's aeroplane.
-            GameObject* plane = GameManager::Instance ? GameManager::Instance->CurrentPlane.get() : nullptr;
+            GameObject* plane =
+                GameManager::Instance ? GameManager::Instance->CurrentPlane.get() : nullptr;
             if (!plane) {
                 fail(c, "no mission is being flown");
                 return false;

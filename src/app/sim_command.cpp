@@ -7,11 +7,11 @@
 #include "app/game_runtime.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
-#include "progress/PrefKeys.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
 #include "objectives/BotPilot.h"
 #include "platform/ui.h"
+#include "progress/PrefKeys.h"
 
 namespace ondrivel {
 

@@ -84,8 +84,8 @@ void CallQueue::run_due(double now) {
     incoming_.clear();
     // Drop cancelled calls now and then so a long session does not grow the heap.
     if (heap_.size() > 64) {
-        const auto dead = std::count_if(heap_.begin(), heap_.end(),
-                                        [](const Call& c) { return c.cancelled; });
+        const auto dead =
+            std::count_if(heap_.begin(), heap_.end(), [](const Call& c) { return c.cancelled; });
         if (static_cast<std::size_t>(dead) * 2 > heap_.size()) {
             heap_.erase(std::remove_if(heap_.begin(), heap_.end(),
                                        [](const Call& c) { return c.cancelled; }),

@@ -13,7 +13,7 @@ namespace ondrivel {
 class Component;
 
 class CallQueue {
-public:
+  public:
     void schedule(Component& owner, const std::string& name, double due, double period,
                   bool repeating, std::function<void()> fn);
     void cancel(const Component& owner, const std::string& name);
@@ -23,7 +23,7 @@ public:
     void run_due(double now);
     std::size_t size() const { return heap_.size() + incoming_.size(); }
 
-private:
+  private:
     struct Call {
         std::weak_ptr<Component> owner;
         const Component* raw = nullptr;

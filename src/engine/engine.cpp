@@ -8,7 +8,9 @@ namespace ondrivel {
 
 Engine::Engine(App& app, Prefs& prefs, Log& log) : impl_(std::make_unique<Impl>(app, prefs, log)) {}
 
-Engine::~Engine() { shutdown(); }
+Engine::~Engine() {
+    shutdown();
+}
 
 void Engine::shutdown() {
     impl_->pending_slot = -1;
@@ -19,11 +21,21 @@ void Engine::shutdown() {
     impl_->prefs.commit_pending();
 }
 
-Time& Engine::time() { return impl_->time; }
-Input& Engine::input() { return impl_->input; }
-Prefs& Engine::prefs() { return impl_->prefs; }
-App& Engine::app() { return impl_->app; }
-Log& Engine::log() { return impl_->log; }
+Time& Engine::time() {
+    return impl_->time;
+}
+Input& Engine::input() {
+    return impl_->input;
+}
+Prefs& Engine::prefs() {
+    return impl_->prefs;
+}
+App& Engine::app() {
+    return impl_->app;
+}
+Log& Engine::log() {
+    return impl_->log;
+}
 
 // ---- objects -------------------------------------------------------------------------------
 
@@ -101,8 +113,8 @@ GameObject& Engine::instantiate(const GameObject& original, const Vec3& position
         o.live_ = true;
         o.persistent_ = copy->persistent_;
         o.active_in_hierarchy_ =
-            o.active_self_ && (o.parent_ && &o != copy.get() ? o.parent_->active_in_hierarchy_
-                                                             : parent_active);
+            o.active_self_ &&
+            (o.parent_ && &o != copy.get() ? o.parent_->active_in_hierarchy_ : parent_active);
         for (auto& c : o.components_) register_component(*c);
     });
     if (impl_->building == 0) wake_tree(*copy);
@@ -366,8 +378,12 @@ const std::string& Engine::scene_name() const {
     return impl_->current_slot < 0 ? impl_->no_name : impl_->scenes[impl_->current_slot].name;
 }
 
-int Engine::scene_count() const { return static_cast<int>(impl_->scenes.size()); }
-bool Engine::has_scene(int index) const { return slot_of(impl_->scenes, index) >= 0; }
+int Engine::scene_count() const {
+    return static_cast<int>(impl_->scenes.size());
+}
+bool Engine::has_scene(int index) const {
+    return slot_of(impl_->scenes, index) >= 0;
+}
 
 void Engine::add_scene_listener(std::function<void(int)> listener) {
     impl_->scene_listeners.push_back(std::move(listener));
@@ -382,8 +398,7 @@ void Engine::unload_scene() {
     auto& q = impl_->destroy_objects;
     q.erase(std::remove_if(q.begin(), q.end(), [](auto& o) { return !o->persistent_; }), q.end());
     auto& qc = impl_->destroy_components;
-    qc.erase(std::remove_if(qc.begin(), qc.end(),
-                            [](auto& c) { return !c->owner_->persistent_; }),
+    qc.erase(std::remove_if(qc.begin(), qc.end(), [](auto& c) { return !c->owner_->persistent_; }),
              qc.end());
     compact_lists();
 }
@@ -406,7 +421,8 @@ void Engine::build_scene(int slot) {
 
 void Engine::compact_lists() {
     auto expired = [](const std::weak_ptr<Component>& w) { return w.expired(); };
-    for (auto* l : {&impl_->update_list, &impl_->late_list, &impl_->fixed_list, &impl_->pending_start})
+    for (auto* l :
+         {&impl_->update_list, &impl_->late_list, &impl_->fixed_list, &impl_->pending_start})
         l->erase(std::remove_if(l->begin(), l->end(), expired), l->end());
     impl_->lists_dirty = false;
 }
@@ -507,7 +523,9 @@ void Engine::set_app_paused(bool paused) {
         if (!c->destroying_) c->on_app_pause(paused);
 }
 
-bool Engine::app_paused() const { return impl_->app_paused; }
+bool Engine::app_paused() const {
+    return impl_->app_paused;
+}
 
 void Engine::set_service_ptr(std::type_index type, void* service) {
     if (service)
@@ -532,8 +550,14 @@ void* Engine::add_state(std::type_index type, std::shared_ptr<void> state) {
     return p;
 }
 
-void Engine::set_physics(PhysicsStepper* stepper) { impl_->physics = stepper; }
-PhysicsStepper* Engine::physics() const { return impl_->physics; }
-void Engine::set_renderer(std::function<void()> render) { impl_->render = std::move(render); }
+void Engine::set_physics(PhysicsStepper* stepper) {
+    impl_->physics = stepper;
+}
+PhysicsStepper* Engine::physics() const {
+    return impl_->physics;
+}
+void Engine::set_renderer(std::function<void()> render) {
+    impl_->render = std::move(render);
+}
 
 }  // namespace ondrivel

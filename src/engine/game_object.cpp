@@ -10,7 +10,9 @@ GameObject::GameObject(Engine* engine, std::string name)
 
 GameObject::~GameObject() = default;
 
-void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::set_layer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 void GameObject::set_active(bool active) {
     if (active_self_ == active) return;
@@ -41,7 +43,7 @@ GameObject* GameObject::find_child(const std::string& path) const {
 void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     if (parent == parent_) return;
     for (auto* p = parent; p; p = p->parent_)
-        if (p == this) return;  // would make a loop
+        if (p == this) return;                     // would make a loop
     if (parent && parent->live_ != live_) return;  // templates and scenes do not mix
     const Vec3 world_pos = transform_.position();
     const Quat world_rot = transform_.rotation();

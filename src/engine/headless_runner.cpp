@@ -3,7 +3,8 @@
 namespace ondrivel {
 
 void HeadlessRunner::run_frames(int frames) {
-    for (int i = 0; i < frames && !engine_.app().quit_requested(); ++i) engine_.frame(kFrameSeconds);
+    for (int i = 0; i < frames && !engine_.app().quit_requested(); ++i)
+        engine_.frame(kFrameSeconds);
 }
 
 int HeadlessRunner::run_game_seconds(double game_seconds, int max_frames) {

@@ -9,7 +9,7 @@
 namespace ondrivel {
 
 class HeadlessRunner {
-public:
+  public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
     explicit HeadlessRunner(Engine& engine) : engine_(engine) {}
@@ -21,7 +21,7 @@ public:
     // Runs until `done` holds after a frame; false if `max_frames` ran out first or the app quit.
     bool run_until(const std::function<bool()>& done, int max_frames);
 
-private:
+  private:
     Engine& engine_;
 };
 

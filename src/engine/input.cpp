@@ -9,16 +9,22 @@ float Input::axis(const std::string& name) const {
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-void Input::set_axis(const std::string& name, float value) { axes_[name] = value; }
+void Input::set_axis(const std::string& name, float value) {
+    axes_[name] = value;
+}
 
 bool Input::button(const std::string& name) const {
     auto it = buttons_.find(name);
     return it != buttons_.end() && it->second;
 }
 
-void Input::set_button(const std::string& name, bool held) { buttons_[name] = held; }
+void Input::set_button(const std::string& name, bool held) {
+    buttons_[name] = held;
+}
 
-void Input::feed_key(const std::string& key, bool pressed) { pending_keys_.push_back({key, pressed}); }
+void Input::feed_key(const std::string& key, bool pressed) {
+    pending_keys_.push_back({key, pressed});
+}
 
 void Input::feed_touch_down(int id, Vec2 position) {
     pending_touches_.push_back({id, TouchPhase::Began, position});
@@ -49,7 +55,8 @@ void Input::begin_frame() {
     for (const auto& k : pending_keys_) {
         if (k.pressed) {
             // Key repeat of a held key is not a new press.
-            if (held_.insert(k.key).second && down_.insert(k.key).second) down_list_.push_back(k.key);
+            if (held_.insert(k.key).second && down_.insert(k.key).second)
+                down_list_.push_back(k.key);
         } else {
             held_.erase(k.key);
         }

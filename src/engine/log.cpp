@@ -5,9 +5,15 @@
 
 namespace ondrivel {
 
-void Log::info(const std::string& line) { write("info", line); }
-void Log::warn(const std::string& line) { write("warning", line); }
-void Log::error(const std::string& line) { write("error", line); }
+void Log::info(const std::string& line) {
+    write("info", line);
+}
+void Log::warn(const std::string& line) {
+    write("warning", line);
+}
+void Log::error(const std::string& line) {
+    write("error", line);
+}
 
 void Log::write(const char* level, const std::string& line) {
     if (capture_) capture_->push_back(std::string(level) + ": " + line);

@@ -43,11 +43,20 @@ std::string escape(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -62,11 +71,20 @@ bool unescape(const std::string& s, std::string& out) {
         }
         if (++i == s.size()) return false;
         switch (s[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return false;
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -113,7 +131,9 @@ bool fsync_dir(const fs::path& dir) {
     return ok;
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    return std::strerror(errno);
+}
 
 }  // namespace
 
@@ -134,10 +154,11 @@ std::string PrefStore::serialise(const std::map<std::string, Value>& values) {
 }
 
 std::optional<std::map<std::string, PrefStore::Value>> PrefStore::parse(const std::string& text,
-                                                                          std::string& error) {
+                                                                        std::string& error) {
     const std::string header = std::string(kHeader) + "\n";
     if (text.compare(0, header.size(), header) != 0) {
-        error = text.empty() ? "the file is empty" : "the first line is not \"" + std::string(kHeader) + "\"";
+        error = text.empty() ? "the file is empty"
+                             : "the first line is not \"" + std::string(kHeader) + "\"";
         return std::nullopt;
     }
     const auto end_at = text.rfind("end\t");
@@ -221,7 +242,9 @@ PrefStore::PrefStore(fs::path dir, Log& log)
     load();
 }
 
-PrefStore::~PrefStore() { commit_pending(); }
+PrefStore::~PrefStore() {
+    commit_pending();
+}
 
 namespace {
 enum class ReadResult { Missing, Good, Bad };
@@ -335,9 +358,15 @@ void PrefStore::set(const std::string& key, Value v) {
     dirty_ = true;
 }
 
-void PrefStore::set_int(const std::string& key, std::int32_t value) { set(key, value); }
-void PrefStore::set_float(const std::string& key, float value) { set(key, value); }
-void PrefStore::set_string(const std::string& key, const std::string& value) { set(key, value); }
+void PrefStore::set_int(const std::string& key, std::int32_t value) {
+    set(key, value);
+}
+void PrefStore::set_float(const std::string& key, float value) {
+    set(key, value);
+}
+void PrefStore::set_string(const std::string& key, const std::string& value) {
+    set(key, value);
+}
 
 std::optional<PrefStore::Value> PrefStore::get(const std::string& key) const {
     auto it = values_.find(key);

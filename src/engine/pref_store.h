@@ -26,7 +26,7 @@
 namespace ondrivel {
 
 class PrefStore : public Prefs {
-public:
+  public:
     using Value = std::variant<std::int32_t, float, std::string>;
     struct Entry {
         std::string key;
@@ -63,7 +63,7 @@ public:
     static std::optional<std::map<std::string, Value>> parse(const std::string& text,
                                                              std::string& error);
 
-private:
+  private:
     void load();
     void set(const std::string& key, Value v);
     bool commit();

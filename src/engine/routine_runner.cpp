@@ -46,12 +46,18 @@ Routine::Handle innermost(Routine::Handle h) {
 bool wait_over(const Promise& p, const Time& t) {
     constexpr double kEpsilon = 1e-9;
     switch (p.wait) {
-        case Routine::Wait::None: return true;
-        case Routine::Wait::NextFrame: return t.frame_count() > p.frame;
-        case Routine::Wait::GameTime: return t.time() + kEpsilon >= p.until;
-        case Routine::Wait::RealTime: return t.real_time() + kEpsilon >= p.until;
-        case Routine::Wait::EndOfFrame: return false;
-        case Routine::Wait::Until: return !p.condition || p.condition();
+        case Routine::Wait::None:
+            return true;
+        case Routine::Wait::NextFrame:
+            return t.frame_count() > p.frame;
+        case Routine::Wait::GameTime:
+            return t.time() + kEpsilon >= p.until;
+        case Routine::Wait::RealTime:
+            return t.real_time() + kEpsilon >= p.until;
+        case Routine::Wait::EndOfFrame:
+            return false;
+        case Routine::Wait::Until:
+            return !p.condition || p.condition();
     }
     return false;
 }
@@ -80,8 +86,8 @@ void RoutineRunner::resume(Entry& e, Routine::Handle h) {
     h.resume();
     --depth_;
     // `e` may have moved if the routine started another one; find it again by id.
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const Entry& x) { return x.id == id; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.id == id; });
     if (it == entries_.end()) return;
     // An error anywhere in the chain ends the whole routine.
     for (auto c = top; c; c = c.promise().child) {
@@ -128,8 +134,12 @@ void RoutineRunner::run(bool end_of_frame) {
     sweep();
 }
 
-void RoutineRunner::run_waits() { run(false); }
-void RoutineRunner::run_end_of_frame() { run(true); }
+void RoutineRunner::run_waits() {
+    run(false);
+}
+void RoutineRunner::run_end_of_frame() {
+    run(true);
+}
 
 void RoutineRunner::stop(const Component& owner, std::uint64_t id) {
     for (auto& e : entries_)
@@ -144,9 +154,9 @@ void RoutineRunner::stop_all(const Component& owner) {
 }
 
 void RoutineRunner::sweep() {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const Entry& e) { return e.dead; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }),
+        entries_.end());
 }
 
 }  // namespace ondrivel

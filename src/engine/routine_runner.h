@@ -15,7 +15,7 @@ class Log;
 class Time;
 
 class RoutineRunner {
-public:
+  public:
     RoutineRunner(const Time& time, Log& log) : time_(time), log_(log) {}
 
     std::uint64_t start(Component& owner, Routine routine);
@@ -27,7 +27,7 @@ public:
     void run_end_of_frame();
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         std::weak_ptr<Component> owner;
         const Component* raw = nullptr;

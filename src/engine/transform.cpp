@@ -11,8 +11,12 @@ const Transform* parent_of(const Transform& t) {
 }
 }  // namespace
 
-Vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation_); }
-void Transform::set_local_euler_angles(const Vec3& d) { local_rotation_ = quat_from_euler(d); }
+Vec3 Transform::local_euler_angles() const {
+    return euler_from_quat(local_rotation_);
+}
+void Transform::set_local_euler_angles(const Vec3& d) {
+    local_rotation_ = quat_from_euler(d);
+}
 
 Mat4 Transform::local_matrix() const {
     Mat4 m = glm::translate(Mat4(1.0f), local_position_);
@@ -45,17 +49,27 @@ void Transform::set_rotation(const Quat& world) {
     local_rotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
 }
 
-Vec3 Transform::euler_angles() const { return euler_from_quat(rotation()); }
-void Transform::set_euler_angles(const Vec3& d) { set_rotation(quat_from_euler(d)); }
+Vec3 Transform::euler_angles() const {
+    return euler_from_quat(rotation());
+}
+void Transform::set_euler_angles(const Vec3& d) {
+    set_rotation(quat_from_euler(d));
+}
 
 Vec3 Transform::lossy_scale() const {
     const Transform* p = parent_of(*this);
     return p ? p->lossy_scale() * local_scale_ : local_scale_;
 }
 
-Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
-Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
-Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
+Vec3 Transform::forward() const {
+    return rotation() * Vec3(0, 0, 1);
+}
+Vec3 Transform::right() const {
+    return rotation() * Vec3(1, 0, 0);
+}
+Vec3 Transform::up() const {
+    return rotation() * Vec3(0, 1, 0);
+}
 
 Vec3 Transform::transform_point(const Vec3& local) const {
     return Vec3(world_matrix() * Vec4(local, 1.0f));
@@ -65,7 +79,9 @@ Vec3 Transform::inverse_transform_point(const Vec3& world) const {
     return Vec3(glm::inverse(world_matrix()) * Vec4(world, 1.0f));
 }
 
-Vec3 Transform::transform_direction(const Vec3& local) const { return rotation() * local; }
+Vec3 Transform::transform_direction(const Vec3& local) const {
+    return rotation() * local;
+}
 
 void Transform::translate(const Vec3& delta, bool local) {
     set_position(position() + (local ? transform_direction(delta) : delta));

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "frontend/GarageCatalogue.h"
-#include "progress/PrefKeys.h"
 #include "platform/text_animator.h"
+#include "progress/PrefKeys.h"
 
 namespace ondrivel {
 

@@ -10,7 +10,9 @@ void ControlMapping::awake() {
     reset_all_input();
 }
 
-void ControlMapping::reset_all_input() { reset_controls(input()); }
+void ControlMapping::reset_all_input() {
+    reset_controls(input());
+}
 
 FlightInputs ControlMapping::map(const FlightInputs& stick, float roll_angle,
                                  float pitch_angle) const {

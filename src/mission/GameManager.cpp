@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "progress/PrefKeys.h"
 #include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/ReadoutFormat.h"
 #include "platform/text_animator.h"
+#include "progress/PrefKeys.h"
 
 namespace ondrivel {
 
@@ -21,10 +21,28 @@ constexpr Vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 void GameManager::visit_refs(RefVisitor& v) {
     v(Stars);
-    for (auto* r : {&GamePlay, &MC_Panel, &MF_Panel, &RateUsPopUP, &LoadingAdvert, &Loading,
-                    &QuitPanel, &PausePanel, &MiniMap, &InstructionText, &AltiTag, &Brake_Btn,
-                    &Opponent, &DistanceText, &SpeedTag, &beach_env, &hills_Env, &HealthBar,
-                    &AdObject, &mission_16_airport, &Position_To_create_Player, &CurrentPlane,
+    for (auto* r : {&GamePlay,
+                    &MC_Panel,
+                    &MF_Panel,
+                    &RateUsPopUP,
+                    &LoadingAdvert,
+                    &Loading,
+                    &QuitPanel,
+                    &PausePanel,
+                    &MiniMap,
+                    &InstructionText,
+                    &AltiTag,
+                    &Brake_Btn,
+                    &Opponent,
+                    &DistanceText,
+                    &SpeedTag,
+                    &beach_env,
+                    &hills_Env,
+                    &HealthBar,
+                    &AdObject,
+                    &mission_16_airport,
+                    &Position_To_create_Player,
+                    &CurrentPlane,
                     &MainCamera})
         v(*r);
     v(source);
@@ -79,25 +97,31 @@ void GameManager::awake() {
         mission_error = mission < MissionErrors.size() && !MissionErrors[mission].empty()
                             ? MissionErrors[mission]
                             : "no mission template for level " + std::to_string(CurrentLevelNumber);
-        log().error("level " + std::to_string(CurrentLevelNumber) + " cannot start: " + mission_error);
+        log().error("level " + std::to_string(CurrentLevelNumber) +
+                    " cannot start: " + mission_error);
         return;
     }
 
     Position_To_create_Player = engine().find_with_tag("PTCP");
     PlayerNO = prefs().get_int(prefkeys::PlayerNo, prefkeys::PlayerNoGameplayDefault);
-    if (PlayerNO < 0 || static_cast<std::size_t>(PlayerNO) >= Player.size() || !Player[static_cast<std::size_t>(PlayerNO)]) {
-        log().warn("stored aeroplane " + std::to_string(PlayerNO) + " does not exist; flying aeroplane 0");
+    if (PlayerNO < 0 || static_cast<std::size_t>(PlayerNO) >= Player.size() ||
+        !Player[static_cast<std::size_t>(PlayerNO)]) {
+        log().warn("stored aeroplane " + std::to_string(PlayerNO) +
+                   " does not exist; flying aeroplane 0");
         PlayerNO = 0;
     }
     if (Player.empty() || !Player[0]) {
         mission_error = "no aeroplane templates";
-        log().error("level " + std::to_string(CurrentLevelNumber) + " cannot start: " + mission_error);
+        log().error("level " + std::to_string(CurrentLevelNumber) +
+                    " cannot start: " + mission_error);
         return;
     }
     GameObject* spawn = Position_To_create_Player.get();
     const Vec3 pos = spawn ? spawn->transform().position() : Vec3(0.0f);
     const Quat rot = spawn ? spawn->transform().rotation() : Quat(1, 0, 0, 0);
-    if (!spawn) log().error("level " + std::to_string(CurrentLevelNumber) + " has no spawn point tagged PTCP");
+    if (!spawn)
+        log().error("level " + std::to_string(CurrentLevelNumber) +
+                    " has no spawn point tagged PTCP");
     CurrentPlane = engine().instantiate(*Player[static_cast<std::size_t>(PlayerNO)], pos, rot);
     publish_plane();
 
@@ -126,8 +150,10 @@ void GameManager::on_destroy() {
 
 void GameManager::Sound_check() {
     const auto sound = prefs().get_int(prefkeys::Sound, prefkeys::SoundDefault);
-    if (sound == 0) set_master_volume(0.0f);
-    else if (sound == 1) set_master_volume(1.0f);
+    if (sound == 0)
+        set_master_volume(0.0f);
+    else if (sound == 1)
+        set_master_volume(1.0f);
 }
 
 void GameManager::GameStartMessage() {
@@ -181,7 +207,8 @@ void GameManager::update() {
     if (input().back_pressed()) {
         if (active(PausePanel)) {
             Pause_Resume();
-        } else if (!active(LoadingAdvert) && !active(MF_Panel) && !active(MC_Panel) && !active(Loading)) {
+        } else if (!active(LoadingAdvert) && !active(MF_Panel) && !active(MC_Panel) &&
+                   !active(Loading)) {
             Quit();
         }
     }
@@ -190,8 +217,9 @@ void GameManager::update() {
         (active(PausePanel) || active(GamePlay)))
         Pause_Resume();
     if (prefs().get_int(prefkeys::VideoUnlock, prefkeys::VideoUnlockDefault) == 1) {
-        prefs().set_int(prefkeys::TotalWatchedVideos,
-                        prefs().get_int(prefkeys::TotalWatchedVideos, prefkeys::TotalWatchedVideosDefault) + 1);
+        prefs().set_int(
+            prefkeys::TotalWatchedVideos,
+            prefs().get_int(prefkeys::TotalWatchedVideos, prefkeys::TotalWatchedVideosDefault) + 1);
         prefs().flush();
         prefs().set_int(prefkeys::VideoUnlock, 0);
     }
@@ -203,7 +231,8 @@ void GameManager::update() {
             const Vec3 e = euler_from_quat(from);
             const Quat level = quat_from_euler(Vec3(0.0f, e.y, 0.0f));
             const float t = std::clamp(0.5f * static_cast<float>(time().delta_time()), 0.0f, 1.0f);
-            cam->transform().set_rotation(glm::normalize(glm::lerp(from, glm::dot(from, level) < 0 ? -level : level, t)));
+            cam->transform().set_rotation(
+                glm::normalize(glm::lerp(from, glm::dot(from, level) < 0 ? -level : level, t)));
         }
     }
     if (StartCalculatingDistance) DistanceCalculator();
@@ -211,13 +240,18 @@ void GameManager::update() {
 
 // ---- instruments ---------------------------------------------------------------------------
 
-void GameManager::AltitudeCalculator() { show_altitude(plane_altitude()); }
-void GameManager::SpeedCalculator() { show_speed(plane_speed()); }
+void GameManager::AltitudeCalculator() {
+    show_altitude(plane_altitude());
+}
+void GameManager::SpeedCalculator() {
+    show_speed(plane_speed());
+}
 
 void GameManager::show_altitude(float a) {
     if (auto* label = Altitude.get()) label->text = format00(a);
     if (a >= 0.0f && a < 1000.0f) {
-        if (auto* tag = AltiTag.get()) tag->transform().set_local_position(Vec3(-70.0f, a / 2.9f - 170.0f, 0.0f));
+        if (auto* tag = AltiTag.get())
+            tag->transform().set_local_position(Vec3(-70.0f, a / 2.9f - 170.0f, 0.0f));
         if (auto* bar = AltiTudeFillImg.get()) bar->set_fill_amount(a / 1000.0f);
     }
 }
@@ -225,7 +259,8 @@ void GameManager::show_altitude(float a) {
 void GameManager::show_speed(float v) {
     if (auto* label = SpeedText.get()) label->text = format00(v * 2.0f);
     if (v >= 0.0f && v < 380.0f) {
-        if (auto* tag = SpeedTag.get()) tag->transform().set_local_position(Vec3(70.0f, v * 1.75f - 170.0f, 0.0f));
+        if (auto* tag = SpeedTag.get())
+            tag->transform().set_local_position(Vec3(70.0f, v * 1.75f - 170.0f, 0.0f));
         if (auto* bar = SpeedFillImg.get()) bar->set_fill_amount(v / 210.0f);
     }
 }
@@ -251,7 +286,8 @@ void GameManager::DistanceCalculator() {
         if (distance < MissionCatalogue::kChaseDrainRange) {
             fill->set_fill_amount(fill->fill_amount() - MissionCatalogue::kChaseDrainPerFrame);
             if (GameObject* child = bar->child(1))
-                if (auto* label = child->get_component<Text>()) label->text = format00(fill->fill_amount() * 100.0f);
+                if (auto* label = child->get_component<Text>())
+                    label->text = format00(fill->fill_amount() * 100.0f);
         }
         if (fill->fill_amount() <= 0.0f) Mission_Complete();
     }
@@ -274,10 +310,16 @@ void GameManager::SetInstructionText(const std::string& message) {
     note("banner", "\"" + message + "\"");
 }
 
-void GameManager::InsOff() { set_active(InstructionText, false); }
+void GameManager::InsOff() {
+    set_active(InstructionText, false);
+}
 
-void GameManager::PickUpSoundFunc() { play(pickupSound, 1.0f); }
-void GameManager::FailedSoundFunc() { play(failClicp, 1.0f); }
+void GameManager::PickUpSoundFunc() {
+    play(pickupSound, 1.0f);
+}
+void GameManager::FailedSoundFunc() {
+    play(failClicp, 1.0f);
+}
 
 // ---- endings -------------------------------------------------------------------------------
 
@@ -300,9 +342,11 @@ void GameManager::MCActiveLate() {
     set_active(MC_Panel, true);
     note("panel", "MC_Panel");
     GameCompleteMessage();
-    if (CurrentLevelNumber >= prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault))
+    if (CurrentLevelNumber >=
+        prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault))
         prefs().set_int(prefkeys::LevelUnlocked, CurrentLevelNumber + 1);
-    note("unlocked", std::to_string(prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault)));
+    note("unlocked",
+         std::to_string(prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault)));
     StartCalculatingDistance = false;
     // A won mission is the moment a player is most willing to rate the game.
     rateUspopUp();
@@ -311,8 +355,10 @@ void GameManager::MCActiveLate() {
 void GameManager::Stars_on_Complete_Mission(int stars) {
     const std::int32_t coins = MissionCatalogue::coins_for_stars(stars);
     if (coins == 0) return;
-    for (std::size_t i = 0; i < Stars.size(); ++i) set_active(Stars[i], static_cast<int>(i) == stars - 1);
-    prefs().set_int(prefkeys::Coins, prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault) + coins);
+    for (std::size_t i = 0; i < Stars.size(); ++i)
+        set_active(Stars[i], static_cast<int>(i) == stars - 1);
+    prefs().set_int(prefkeys::Coins,
+                    prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault) + coins);
     if (auto* label = cash_on_MC.get()) label->text = std::to_string(coins);
     note("stars", std::to_string(stars) + " coins " + std::to_string(coins));
 }
@@ -333,7 +379,8 @@ void GameManager::Drop_in_Water() {
     if (!MissionContinue) return;
     MissionContinue = false;
     if (GameObject* plane = CurrentPlane.get()) {
-        if (WaterSplash) engine().instantiate(*WaterSplash, plane->transform().position(), Quat(1, 0, 0, 0));
+        if (WaterSplash)
+            engine().instantiate(*WaterSplash, plane->transform().position(), Quat(1, 0, 0, 0));
     }
     set_plane_input_enabled(false);
     set_plane_drag(5.0f);
@@ -430,7 +477,9 @@ void GameManager::Rate_us() {
     if (!store_url.empty()) app().open_url(store_url);
 }
 
-void GameManager::rateUspopUp_close() { set_active(RateUsPopUP, false); }
+void GameManager::rateUspopUp_close() {
+    set_active(RateUsPopUP, false);
+}
 
 void GameManager::ShowMiniMap() {
     if (GameObject* map = MiniMap.get())
@@ -444,6 +493,8 @@ void GameManager::HideMiniMap() {
             if (auto* c = canvas->get_component<Canvas>()) c->set_enabled(false);
 }
 
-void GameManager::WatchVideoAdForFreeCar() { prefs().set_int(prefkeys::AdForCar, 1); }
+void GameManager::WatchVideoAdForFreeCar() {
+    prefs().set_int(prefkeys::AdForCar, 1);
+}
 
 }  // namespace ondrivel

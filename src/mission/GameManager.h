@@ -20,7 +20,7 @@
 namespace ondrivel {
 
 class GameManager : public Behaviour<GameManager> {
-public:
+  public:
     GameManager() : Behaviour(kUpdate) {}
 
     // Scene data.
@@ -106,7 +106,7 @@ public:
     // ("unlocked", "2"), ("panel", "MC_Panel").
     std::function<void(const std::string& kind, const std::string& details)> on_event;
 
-private:
+  private:
     void Timer_Start();
     void MCActiveLate();
     void StopCameraReset() { ResetCamera = false; }
@@ -131,7 +131,6 @@ private:
         if (on_event) on_event(kind, details);
     }
     Ref<Aeroplane> plane_;  // the flight model of CurrentPlane
-
 };
 
 }  // namespace ondrivel

@@ -93,19 +93,26 @@ int MissionCatalogue::stars(std::int32_t level, float fuel_fill, float max_dista
     const auto m = find(level);
     const StarRule rule = m ? m->star_rule : StarRule::Fuel;
     switch (rule) {
-        case StarRule::AlwaysThree: return 3;
-        case StarRule::EscortDistance: return max_distance < 350.0f ? 3 : max_distance < 400.0f ? 2 : 1;
-        case StarRule::Fuel: break;
+        case StarRule::AlwaysThree:
+            return 3;
+        case StarRule::EscortDistance:
+            return max_distance < 350.0f ? 3 : max_distance < 400.0f ? 2 : 1;
+        case StarRule::Fuel:
+            break;
     }
     return fuel_fill > 0.2f ? 3 : fuel_fill > 0.1f ? 2 : 1;
 }
 
 std::int32_t MissionCatalogue::coins_for_stars(int stars) {
     switch (stars) {
-        case 1: return 200;
-        case 2: return 400;
-        case 3: return 600;
-        default: return 0;
+        case 1:
+            return 200;
+        case 2:
+            return 400;
+        case 3:
+            return 600;
+        default:
+            return 0;
     }
 }
 

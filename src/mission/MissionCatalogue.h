@@ -17,24 +17,26 @@ enum class OpponentRole { None, Race, Escort, Chase };
 struct MissionInfo {
     std::int32_t level = 0;
     Scenery scenery = Scenery::Beach;
-    std::int32_t time_limit = 0;   // whole seconds of fuel
+    std::int32_t time_limit = 0;  // whole seconds of fuel
     std::string briefing;
-    std::string completion;        // empty: no text is shown on success
+    std::string completion;  // empty: no text is shown on success
     StarRule star_rule = StarRule::Fuel;
     std::int32_t ring_target = 0;  // 0: the chain only guides
     OpponentRole opponent = OpponentRole::None;
-    float leash_range = 0.0f;      // escort and chase only
-    bool airport = false;          // activates mission_16_airport
+    float leash_range = 0.0f;  // escort and chase only
+    bool airport = false;      // activates mission_16_airport
 };
 
 class MissionCatalogue {
-public:
+  public:
     static constexpr std::int32_t kFirstLevel = 1;
     static constexpr std::int32_t kLastLevel = 20;
     static constexpr float kChaseDrainRange = 250.0f;
     static constexpr float kChaseDrainPerFrame = 0.0006f;
 
-    static bool valid_level(std::int32_t level) { return level >= kFirstLevel && level <= kLastLevel; }
+    static bool valid_level(std::int32_t level) {
+        return level >= kFirstLevel && level <= kLastLevel;
+    }
     // The row of a level; nullopt outside 1 to 20.
     static std::optional<MissionInfo> find(std::int32_t level);
     // Hills exactly for 1-6, 14, 15, 18 and 19; every other value, in range or not, is beach.

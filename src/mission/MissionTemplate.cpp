@@ -24,7 +24,8 @@ std::string at(const std::string& path, std::size_t i) {
 }
 
 void only_keys(const Json& obj, const std::string& path, std::set<std::string> allowed) {
-    if (!obj.is_object()) throw Bad(path.empty() ? "the file must hold an object" : path + ": expected an object");
+    if (!obj.is_object())
+        throw Bad(path.empty() ? "the file must hold an object" : path + ": expected an object");
     for (auto it = obj.begin(); it != obj.end(); ++it)
         if (!allowed.count(it.key())) throw Bad(join(path, it.key()) + ": unknown field");
 }
@@ -37,7 +38,8 @@ const Json* field(const Json& obj, const std::string& key) {
 float number(const Json& v, const std::string& path) {
     if (!v.is_number()) throw Bad(path + ": expected a number");
     const double d = v.get<double>();
-    if (!std::isfinite(d) || std::abs(d) > 1e6) throw Bad(path + ": expected a number within ±1000000");
+    if (!std::isfinite(d) || std::abs(d) > 1e6)
+        throw Bad(path + ": expected a number within ±1000000");
     return static_cast<float>(d);
 }
 
@@ -99,7 +101,8 @@ void chain_item(const Json& o, const std::string& path, MissionTemplateData::Cha
     placed(o, path, c);
     if (auto* k = field(o, "kind")) {
         const std::string kind = text(*k, join(path, "kind"));
-        if (kind != "gate" && kind != "ring") throw Bad(join(path, "kind") + ": expected \"gate\" or \"ring\"");
+        if (kind != "gate" && kind != "ring")
+            throw Bad(join(path, "kind") + ": expected \"gate\" or \"ring\"");
         c.ring = kind == "ring";
     }
     if (auto* s = field(o, "size")) c.size = positive(*s, join(path, "size"));
@@ -112,8 +115,9 @@ void volume(const Json& o, const std::string& path, MissionTemplateData::Volume&
 }
 
 MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
-    only_keys(root, "", {"level", "title", "spawn", "chain", "runways", "parking", "end_points",
-                         "water", "vanishing_rings", "opponent"});
+    only_keys(root, "",
+              {"level", "title", "spawn", "chain", "runways", "parking", "end_points", "water",
+               "vanishing_rings", "opponent"});
     MissionTemplateData m;
     const Json& level = required(root, "level", "");
     if (!level.is_number_integer()) throw Bad("level: expected a whole number");
@@ -131,7 +135,8 @@ MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
     m.chain = items<MissionTemplateData::ChainItem>(root, "chain", chain_item);
     m.vanishing_rings = items<MissionTemplateData::ChainItem>(root, "vanishing_rings", chain_item);
     m.runways = items<MissionTemplateData::Runway>(
-        root, "runways", [](const Json& o, const std::string& path, MissionTemplateData::Runway& r) {
+        root, "runways",
+        [](const Json& o, const std::string& path, MissionTemplateData::Runway& r) {
             only_keys(o, path, {"name", "position", "heading", "length", "width"});
             placed(o, path, r);
             if (auto* l = field(o, "length")) r.length = positive(*l, join(path, "length"));

@@ -36,7 +36,7 @@ struct MissionTemplateData {
         float heading = 0.0f;
     };
     struct ChainItem : Placed {
-        bool ring = false;  // a round ring, else a square gate
+        bool ring = false;   // a round ring, else a square gate
         float size = 60.0f;  // opening across
     };
     struct Runway : Placed {

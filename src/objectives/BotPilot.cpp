@@ -19,17 +19,25 @@ float wrap(float a) {
     while (a < -kPi) a += 2 * kPi;
     return a;
 }
-float heading_of(const Vec3& v) { return std::atan2(v.x, v.z); }
+float heading_of(const Vec3& v) {
+    return std::atan2(v.x, v.z);
+}
 }  // namespace
 
 const char* BotPilot::phase_name() const {
     switch (phase_) {
-        case Phase::TakeOff: return "take-off";
-        case Phase::Chain: return "chain";
-        case Phase::EndPoint: return "end-point";
-        case Phase::Approach: return "approach";
-        case Phase::Rollout: return "rollout";
-        case Phase::Done: return "done";
+        case Phase::TakeOff:
+            return "take-off";
+        case Phase::Chain:
+            return "chain";
+        case Phase::EndPoint:
+            return "end-point";
+        case Phase::Approach:
+            return "approach";
+        case Phase::Rollout:
+            return "rollout";
+        case Phase::Done:
+            return "done";
     }
     return "?";
 }
@@ -61,7 +69,8 @@ GameObject* BotPilot::runway_under(const Vec3& point) const {
     for (GameObject* r : engine().find_all_with_tag("OBSTACLE")) {
         if (!r->get_component<BoxCollider>() || r->parent() == nullptr) continue;
         if (r->get_component<BoxCollider>()->is_trigger) continue;
-        const float d = glm::length(Vec2(r->transform().position().x - point.x, r->transform().position().z - point.z));
+        const float d = glm::length(
+            Vec2(r->transform().position().x - point.x, r->transform().position().z - point.z));
         if (d < best_d) {
             best_d = d;
             best = r;
@@ -79,7 +88,8 @@ void BotPilot::fly_to(const Vec3& target, float speed) {
     float climb = std::clamp(std::atan2(to.y, flat) * 1.3f, -0.3f, 0.35f);
     // Hills between two gates: keep clear of the ground whatever the aim.
     auto* fm = game_object().get_component<Aeroplane>();
-    if (fm && fm->altitude() < 45.0f) climb = std::max(climb, 0.25f * (1.0f - fm->altitude() / 45.0f) + 0.05f);
+    if (fm && fm->altitude() < 45.0f)
+        climb = std::max(climb, 0.25f * (1.0f - fm->altitude() / 45.0f) + 0.05f);
     set_controls(bank, climb, speed, false);
 }
 
@@ -88,7 +98,8 @@ void BotPilot::fly_landing(GameObject& bay) {
     if (!runway) return fly_to(bay.transform().position(), approach_speed);
     auto* fm = game_object().get_component<Aeroplane>();
     const Vec3 c = runway->transform().position();
-    const Vec3 axis = glm::normalize(Vec3(runway->transform().forward().x, 0.0f, runway->transform().forward().z));
+    const Vec3 axis = glm::normalize(
+        Vec3(runway->transform().forward().x, 0.0f, runway->transform().forward().z));
     const float length = runway->get_component<BoxCollider>()->size.z - 20.0f;
     const Vec3 p = transform().position();
     if (landing_direction_ == 0) landing_direction_ = glm::dot(p - c, axis) < 0.0f ? 1 : -1;
@@ -102,7 +113,8 @@ void BotPilot::fly_landing(GameObject& bay) {
         phase_ = Phase::Rollout;
         // Roll straight down the centreline and creep into the bay.
         const Vec3 ahead = c + d * (glm::dot(p - c, d) + 60.0f);
-        const float err = wrap(heading_of(ahead - side * off - p) - heading_of(transform().forward()));
+        const float err =
+            wrap(heading_of(ahead - side * off - p) - heading_of(transform().forward()));
         const float v = fm ? fm->forward_speed() : 0.0f;
         FlightInputs stick;
         stick.roll = std::clamp(err * 2.0f, -1.0f, 1.0f);

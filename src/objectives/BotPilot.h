@@ -15,7 +15,7 @@
 namespace ondrivel {
 
 class BotPilot : public Behaviour<BotPilot> {
-public:
+  public:
     BotPilot() : Behaviour(kUpdate) {}
 
     float cruise_speed = 85.0f;
@@ -28,7 +28,7 @@ public:
 
     void update() override;
 
-private:
+  private:
     void fly_to(const Vec3& target, float speed);
     void fly_landing(GameObject& bay);
     void set_controls(float bank, float pitch_up, float speed, bool brake);

@@ -11,7 +11,9 @@ struct ChainState {
 };
 }  // namespace
 
-int& CheckPoint::CheckPointCounter(Engine& engine) { return engine.state<ChainState>().counter; }
+int& CheckPoint::CheckPointCounter(Engine& engine) {
+    return engine.state<ChainState>().counter;
+}
 
 void CheckPoint::start() {
     for (std::size_t i = 0; i < checkPointObjects.size(); ++i)

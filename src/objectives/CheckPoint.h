@@ -11,7 +11,7 @@
 namespace ondrivel {
 
 class CheckPoint : public Behaviour<CheckPoint> {
-public:
+  public:
     CheckPoint() : Behaviour(kUpdate) {}
 
     std::vector<Ref<GameObject>> checkPointObjects;  // in flying order, each tagged "ring"
@@ -34,7 +34,7 @@ public:
 
 // Vanishes, with its children, as soon as an aeroplane (tag "plane") flies into it.
 class disapearRing : public Behaviour<disapearRing> {
-public:
+  public:
     void on_trigger_enter(GameObject& other) override;
 };
 

@@ -14,7 +14,7 @@
 namespace ondrivel {
 
 class parkPlane : public Behaviour<parkPlane> {
-public:
+  public:
     parkPlane() : Behaviour(kUpdate) {}
 
     static constexpr float kParkingSpeed = 10.0f;
@@ -40,7 +40,7 @@ public:
         v(Pro);
     }
 
-private:
+  private:
     float forward_speed() const;
     float body_speed() const;
     void disable_box_trigger(GameObject& volume);

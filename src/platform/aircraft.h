@@ -16,8 +16,8 @@ namespace ondrivel {
 // the keyboard, a pad and the test pilot write them; the aeroplane's user-input script reads
 // them every physics step.
 namespace controls {
-inline constexpr const char* kRollAxis = "Horizontal";    // stick sideways, -1..1, right positive
-inline constexpr const char* kPitchAxis = "vert";         // stick fore and aft, -1..1, forward positive
+inline constexpr const char* kRollAxis = "Horizontal";  // stick sideways, -1..1, right positive
+inline constexpr const char* kPitchAxis = "vert";  // stick fore and aft, -1..1, forward positive
 inline constexpr const char* kThrottleAxis = "Vertical";  // throttle, -1..1
 inline constexpr const char* kBrakeButton = "Fire1";      // air brakes while held
 }  // namespace controls

@@ -12,7 +12,7 @@ namespace ondrivel {
 enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
 
 class App {
-public:
+  public:
     virtual ~App() = default;
     // Asks the frame loop to end after the current frame.
     virtual void quit() = 0;
@@ -30,7 +30,7 @@ bool url_scheme_allowed(const std::string& url);
 
 // The app of headless runs and tests: records what it was asked to do.
 class HeadlessApp : public App {
-public:
+  public:
     void quit() override { quit_ = true; }
     bool quit_requested() const override { return quit_; }
     bool open_url(const std::string& url) override;
@@ -43,7 +43,7 @@ public:
     // Every URL open_url accepted, in order.
     const std::vector<std::string>& opened_urls() const { return opened_; }
 
-private:
+  private:
     bool quit_ = false;
     bool awake_ = false;
     Reachability reachability_ = Reachability::ViaLocalArea;

@@ -42,7 +42,7 @@ class GameObject;
 // A non-owning reference to an object or component; null once the target is freed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { assign(target); }
@@ -56,7 +56,7 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
 
-private:
+  private:
     void assign(T* target);
     std::weak_ptr<T> weak_;
 };
@@ -67,7 +67,7 @@ using Template = std::shared_ptr<GameObject>;
 // Components list their reference fields in visit_refs(); references to anything outside
 // the template are left as they are.
 class RefVisitor {
-public:
+  public:
     template <class T>
     void operator()(Ref<T>& ref);
     template <class T>
@@ -88,7 +88,7 @@ struct Collision {
 };
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     const Vec3& local_position() const { return local_position_; }
@@ -126,7 +126,7 @@ public:
 
     GameObject& game_object() const { return *owner_; }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     GameObject* owner_;
@@ -139,12 +139,13 @@ private:
 // step) only if it asked for that step in its constructor: a component without steps costs
 // nothing per frame. Derive from Behaviour<Self> to get copying for spawned templates.
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     enum Step : unsigned { kNoSteps = 0, kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
 
     explicit Component(unsigned steps = kNoSteps) : steps_(steps) {}
     // Copies what a scene author set (enabled flag, steps); runtime state starts fresh.
-    Component(const Component& o) : std::enable_shared_from_this<Component>(), steps_(o.steps_), enabled_(o.enabled_) {}
+    Component(const Component& o)
+        : std::enable_shared_from_this<Component>(), steps_(o.steps_), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -201,7 +202,7 @@ public:
     App& app() const;
     Log& log() const;
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     GameObject* owner_ = nullptr;
@@ -219,7 +220,7 @@ private:
 // that game code can find an engine-side component by the interface it implements.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
-public:
+  public:
     using Base::Base;
     std::shared_ptr<Component> clone() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
@@ -227,7 +228,7 @@ public:
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
-public:
+  public:
     GameObject(Engine* engine, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -295,7 +296,7 @@ public:
     bool is_template() const { return !live_; }
     bool destroying() const { return destroying_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     friend class Transform;
@@ -327,7 +328,7 @@ struct SceneLoad {
 
 // Drives the physics world once per fixed step (installed by the physics layer).
 class PhysicsStepper {
-public:
+  public:
     virtual ~PhysicsStepper() = default;
     // Steps the world by `dt` game seconds and dispatches the contacts it collected.
     virtual void step(double dt) = 0;
@@ -336,7 +337,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     using SceneBuilder = std::function<void(Engine&)>;
 
     Engine(App& app, Prefs& prefs, Log& log);
@@ -360,8 +361,8 @@ public:
     Template create_template(std::string name);
     // A deep copy of `original` (template or live object) at a world pose, under `parent`
     // or at the scene root. The copy's components wake once the whole copy exists.
-    GameObject& instantiate(const GameObject& original, const Vec3& position,
-                            const Quat& rotation, GameObject* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                            GameObject* parent = nullptr);
     GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
     // Removed, with its children, at the end of the frame.
     void destroy(GameObject& object);
@@ -444,7 +445,7 @@ public:
     struct Impl;
     Impl& impl() { return *impl_; }
 
-private:
+  private:
     friend class Component;
     friend class GameObject;
     void set_service_ptr(std::type_index type, void* service);
@@ -476,8 +477,8 @@ void Ref<T>::assign(T* target) {
     if constexpr (std::is_base_of_v<GameObject, T>) {
         weak_ = std::static_pointer_cast<T>(target->weak_from_this().lock());
     } else {
-        weak_ = std::static_pointer_cast<T>(
-            static_cast<Component*>(target)->weak_from_this().lock());
+        weak_ =
+            std::static_pointer_cast<T>(static_cast<Component*>(target)->weak_from_this().lock());
     }
 }
 

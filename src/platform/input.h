@@ -25,7 +25,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Key names are SDL's names ("Escape", "Space", "G", "Up", "Return").
     static constexpr const char* kBackKey = "Escape";
 
@@ -57,7 +57,7 @@ public:
     // Engine side: first step of every frame.
     void begin_frame();
 
-private:
+  private:
     struct PendingKey {
         std::string key;
         bool pressed;

@@ -11,7 +11,7 @@
 namespace ondrivel {
 
 class Log {
-public:
+  public:
     Log() = default;
     // Appends to `file` as well (its folder is created on the first line); empty for none.
     explicit Log(std::filesystem::path file) : file_(std::move(file)) {}
@@ -24,7 +24,7 @@ public:
     // Tests keep every line they see, as "<level>: <text>".
     void set_capture(std::vector<std::string>* lines) { capture_ = lines; }
 
-private:
+  private:
     void write(const char* level, const std::string& line);
     std::filesystem::path file_;
     std::ofstream out_;

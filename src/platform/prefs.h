@@ -13,7 +13,7 @@
 namespace ondrivel {
 
 class Prefs {
-public:
+  public:
     virtual ~Prefs() = default;
 
     virtual std::int32_t get_int(const std::string& key, std::int32_t fallback) const = 0;

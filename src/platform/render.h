@@ -26,8 +26,8 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
-    bool repeat = true;   // wrap, else clamp to edge
-    bool smooth = true;   // linear filtering with mipmaps, else nearest
+    bool repeat = true;  // wrap, else clamp to edge
+    bool smooth = true;  // linear filtering with mipmaps, else nearest
     std::uint64_t version = 1;
 
     Image() = default;
@@ -101,7 +101,7 @@ struct Material {
     ImagePtr main_texture;
     Vec2 texture_offset{0.0f};
     Vec2 texture_scale{1.0f};
-    bool unlit = false;        // ignores light and fog (sky, effects)
+    bool unlit = false;  // ignores light and fog (sky, effects)
     bool double_sided = false;
     bool fog = true;
     // Further named textures ("_Texture01", "_BumpMap"); the name "_MainTex" is main_texture.
@@ -113,7 +113,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 
 // Draws `mesh` with `material` at its object's transform, while active and enabled.
 class MeshRenderer : public Behaviour<MeshRenderer> {
-public:
+  public:
     MeshRenderer() = default;
     MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)), material(std::move(mat)) {}
     MeshPtr mesh;
@@ -123,11 +123,12 @@ public:
 enum class ClearMode { SolidColour, DepthOnly, Nothing };
 
 struct ViewportRect {
-    float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;  // fractions of the window, origin bottom left
+    float x = 0.0f, y = 0.0f, width = 1.0f,
+          height = 1.0f;  // fractions of the window, origin bottom left
 };
 
 class Camera : public Behaviour<Camera> {
-public:
+  public:
     float field_of_view = 60.0f;  // vertical, degrees
     float near_plane = 0.3f;
     float far_plane = 5000.0f;
@@ -155,14 +156,14 @@ public:
 
 // A directional light shining along its object's forward axis.
 class Light : public Behaviour<Light> {
-public:
+  public:
     Vec3 colour{1.0f, 0.97f, 0.9f};
     float intensity = 1.0f;
 };
 
 // Scene-wide look; the renderer uses the first active one it finds.
 class RenderSettings : public Behaviour<RenderSettings> {
-public:
+  public:
     Vec3 ambient{0.4f, 0.42f, 0.48f};
     bool fog = true;
     Vec3 fog_colour{0.7f, 0.8f, 0.9f};
@@ -177,8 +178,8 @@ struct UiVertex {
     Vec4 colour{1.0f};
 };
 struct UiBatch {
-    ImagePtr texture;  // null: plain colour
-    bool alpha_texture = false;  // texture holds coverage in its red channel (font atlas)
+    ImagePtr texture;                // null: plain colour
+    bool alpha_texture = false;      // texture holds coverage in its red channel (font atlas)
     std::vector<UiVertex> vertices;  // three per triangle
 };
 struct UiDrawList {

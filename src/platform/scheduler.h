@@ -41,7 +41,7 @@ struct WaitUntil {
 };
 
 class Routine {
-public:
+  public:
     enum class Wait { None, NextFrame, GameTime, RealTime, EndOfFrame, Until };
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
@@ -85,7 +85,6 @@ public:
 
         struct Sub;
         Sub await_transform(Routine&& r);
-
     };
 
     Routine() = default;
@@ -111,7 +110,7 @@ public:
         handle_ = {};
     }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_{};
 };

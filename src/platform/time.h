@@ -10,7 +10,7 @@
 namespace ondrivel {
 
 class Time {
-public:
+  public:
     static constexpr double kMaxFrameTime = 0.1;
     static constexpr double kFixedStep = 0.02;
 
@@ -31,7 +31,7 @@ public:
     void advance(double real_seconds);
     void set_in_physics_step(bool on) { in_physics_step_ = on; }
 
-private:
+  private:
     double delta_ = 0.0;
     double time_ = 0.0;
     double real_delta_ = 0.0;

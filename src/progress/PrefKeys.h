@@ -11,8 +11,8 @@ namespace ondrivel::prefkeys {
 
 // Progress and economy.
 inline constexpr const char* Coins = "Coins";
-inline constexpr std::int32_t CoinsDefault = 0;             // display and arithmetic
-inline constexpr std::int32_t CoinsAffordDefault = 50;      // the garage's two affordability tests
+inline constexpr std::int32_t CoinsDefault = 0;         // display and arithmetic
+inline constexpr std::int32_t CoinsAffordDefault = 50;  // the garage's two affordability tests
 inline constexpr const char* LevelUnlocked = "Level_Unlocked";
 inline constexpr std::int32_t LevelUnlockedDefault = 1;
 inline constexpr const char* CurrentLevel = "CurrentLevel";
@@ -22,10 +22,12 @@ inline constexpr std::int32_t PlayerNoMenuDefault = 0;      // read by the menu 
 inline constexpr std::int32_t PlayerNoGameplayDefault = 1;  // read by the gameplay scene
 inline constexpr std::int32_t OwnedDefault = 0;             // buyCar2..buyCar10
 // "buyCar" followed by N holds 1 once aeroplane N-1 is owned (aeroplane 0 has no key).
-inline std::string buy_car(int aeroplane) { return "buyCar" + std::to_string(aeroplane + 1); }
+inline std::string buy_car(int aeroplane) {
+    return "buyCar" + std::to_string(aeroplane + 1);
+}
 // Milestone flag k (1..9) of the garage's video unlocks; tested non-zero.
-inline constexpr std::array<const char*, 9> Milestones = {"ONE",  "two",   "three", "four", "five",
-                                                          "six",  "seven", "eight", "nine"};
+inline constexpr std::array<const char*, 9> Milestones = {"ONE", "two",   "three", "four", "five",
+                                                          "six", "seven", "eight", "nine"};
 inline constexpr std::int32_t MilestoneDefault = 0;
 inline constexpr const char* TotalWatchedVideos = "TotoalWatchedVideos";
 inline constexpr std::int32_t TotalWatchedVideosDefault = 0;
@@ -56,7 +58,9 @@ inline constexpr const char* MainMenu = "MainMenu";
 inline constexpr std::int32_t MainMenuDefault = 0;
 
 // Cross-promotion: rotation position of main screen k+1.
-inline std::string ias_ad_slot(int screen_index) { return "IAS_ADSlot_" + std::to_string(screen_index); }
+inline std::string ias_ad_slot(int screen_index) {
+    return "IAS_ADSlot_" + std::to_string(screen_index);
+}
 inline constexpr std::int32_t IasAdSlotDefault = 0;
 
 // Kept by the mini-map package in the same store, as a float.

@@ -16,7 +16,7 @@ namespace {
 
 // The engine drone follows the engine's power (the throttle axis is only its rate of change).
 class EnginePowerSound : public Behaviour<EnginePowerSound> {
-public:
+  public:
     EnginePowerSound() : Behaviour(kUpdate) {}
     void update() override {
         auto* loop = game_object().get_component<EngineLoop>();
@@ -60,6 +60,8 @@ GameObject& build_camera_rig(Engine& engine) {
     return rig;
 }
 
-GameObject& build_minimap(Engine& engine) { return build_mini_map(engine); }
+GameObject& build_minimap(Engine& engine) {
+    return build_mini_map(engine);
+}
 
 }  // namespace ondrivel

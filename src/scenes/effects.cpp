@@ -15,7 +15,8 @@ void SplashEffect::awake() {
 void SplashEffect::update() {
     age_ += static_cast<float>(time().delta_time());
     const float t = std::min(age_ / seconds, 1.0f);
-    transform().set_local_scale(Vec3(1.0f + 3.0f * t, 1.0f + 5.0f * std::sin(t * 3.14159f), 1.0f + 3.0f * t));
+    transform().set_local_scale(
+        Vec3(1.0f + 3.0f * t, 1.0f + 5.0f * std::sin(t * 3.14159f), 1.0f + 3.0f * t));
     if (auto* r = game_object().get_component<MeshRenderer>())
         if (r->material) r->material->colour.w = 0.8f * (1.0f - t);
     if (age_ >= seconds) engine().destroy(game_object());

@@ -7,13 +7,13 @@ namespace ondrivel {
 
 // A splash column that rises, spreads and fades, then removes its object.
 class SplashEffect : public Behaviour<SplashEffect> {
-public:
+  public:
     SplashEffect() : Behaviour(kUpdate) {}
     float seconds = 2.5f;
     void awake() override;
     void update() override;
 
-private:
+  private:
     float age_ = 0.0f;
 };
 

@@ -36,8 +36,10 @@ GameObject& dialog(GameObject& canvas, const std::string& name, const std::strin
                    Vec2 size) {
     auto& shade = ui::panel(canvas, name, kDim);
     auto& box = ui::image(shade, "Box", Vec2(0.5f), Vec2(0.0f), size, kPanel);
-    ui::label(box, "Title", title, Vec2(0.5f, 1.0f), Vec2(0.0f, -20.0f), Vec2(size.x, 60.0f), 40.0f, kGold)
-        .get_component<Text>()->bold = true;
+    ui::label(box, "Title", title, Vec2(0.5f, 1.0f), Vec2(0.0f, -20.0f), Vec2(size.x, 60.0f), 40.0f,
+              kGold)
+        .get_component<Text>()
+        ->bold = true;
     shade.set_active(false);
     return shade;
 }
@@ -45,9 +47,11 @@ GameObject& dialog(GameObject& canvas, const std::string& name, const std::strin
 // A vertical instrument: track, filled bar, a marker the controller moves, and a readout.
 void instrument(GameObject& parent, const std::string& title, float x, Ref<UiImage>& bar,
                 Ref<GameObject>& marker, Ref<Text>& readout, Vec4 colour) {
-    auto& track = ui::image(parent, title + "Track", Vec2(0.5f), Vec2(x, 2.5f), Vec2(24.0f, 345.0f), kTrack);
+    auto& track =
+        ui::image(parent, title + "Track", Vec2(0.5f), Vec2(x, 2.5f), Vec2(24.0f, 345.0f), kTrack);
     track.get_component<UiImage>()->raycast_target = false;
-    auto& fill = ui::image(track, title + "Bar", Vec2(0.0f), Vec2(0.0f), Vec2(24.0f, 345.0f), colour);
+    auto& fill =
+        ui::image(track, title + "Bar", Vec2(0.0f), Vec2(0.0f), Vec2(24.0f, 345.0f), colour);
     auto* img = fill.get_component<UiImage>();
     img->type = UiImageType::Filled;
     img->fill_method = FillMethod::Vertical;
@@ -56,22 +60,26 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
     img->raycast_target = false;
     bar = img;
     // The marker's local position is set by the controller: (x, value scaled - 170).
-    auto& tag = ui::image(parent, title + "Tag", Vec2(0.5f), Vec2(0.0f), Vec2(56.0f, 8.0f), Vec4(1.0f, 0.85f, 0.2f, 1.0f));
+    auto& tag = ui::image(parent, title + "Tag", Vec2(0.5f), Vec2(0.0f), Vec2(56.0f, 8.0f),
+                          Vec4(1.0f, 0.85f, 0.2f, 1.0f));
     tag.get_component<RectTransform>()->pivot = Vec2(0.5f);
     tag.get_component<UiImage>()->raycast_target = false;
     tag.transform().set_local_position(Vec3(x, -170.0f, 0.0f));
     marker = tag;
-    auto& label = ui::label(parent, title, "00", Vec2(0.5f), Vec2(x, 200.0f), Vec2(120.0f, 40.0f), 30.0f);
+    auto& label =
+        ui::label(parent, title, "00", Vec2(0.5f), Vec2(x, 200.0f), Vec2(120.0f, 40.0f), 30.0f);
     label.get_component<Text>()->shadow = true;
     readout = label.get_component<Text>();
-    ui::label(parent, title + "Caption", title == "Altitude" ? "ALT" : "SPD", Vec2(0.5f), Vec2(x, 235.0f),
-              Vec2(120.0f, 30.0f), 22.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
+    ui::label(parent, title + "Caption", title == "Altitude" ? "ALT" : "SPD", Vec2(0.5f),
+              Vec2(x, 235.0f), Vec2(120.0f, 30.0f), 22.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
 }
 
 void build_banner(GameObject& canvas, GameManager& gm) {
-    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -82.0f), Vec2(740.0f, 70.0f), kPanel);
+    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -82.0f),
+                             Vec2(740.0f, 70.0f), kPanel);
     banner.get_component<UiImage>()->raycast_target = false;
-    auto& text = ui::label(banner, "Message", "", Vec2(0.0f), Vec2(20.0f, 4.0f), Vec2(700.0f, 62.0f), 30.0f);
+    auto& text =
+        ui::label(banner, "Message", "", Vec2(0.0f), Vec2(20.0f, 4.0f), Vec2(700.0f, 62.0f), 30.0f);
     auto* t = text.get_component<Text>();
     t->best_fit = true;
     t->shadow = true;
@@ -86,54 +94,71 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     gm.GamePlay = play;
 
     // Stick bottom left, throttle bottom right, brake beside it.
-    auto& stick = ui::image(play, "TouchStick", Vec2(0.0f), Vec2(40.0f, 40.0f), Vec2(220.0f, 220.0f), Vec4(1, 1, 1, 0.22f));
+    auto& stick = ui::image(play, "TouchStick", Vec2(0.0f), Vec2(40.0f, 40.0f),
+                            Vec2(220.0f, 220.0f), Vec4(1, 1, 1, 0.22f));
     stick.get_component<UiImage>()->sprite = icons::disc(128);
     stick.add_component<TouchStick>();
-    auto& knob = ui::image(stick, "Knob", Vec2(0.5f), Vec2(0.0f), Vec2(90.0f, 90.0f), Vec4(1, 1, 1, 0.7f));
+    auto& knob =
+        ui::image(stick, "Knob", Vec2(0.5f), Vec2(0.0f), Vec2(90.0f, 90.0f), Vec4(1, 1, 1, 0.7f));
     knob.get_component<UiImage>()->sprite = icons::disc(64);
     knob.get_component<UiImage>()->raycast_target = false;
-    auto& lever = ui::image(play, "Throttle", Vec2(1.0f, 0.0f), Vec2(-130.0f, 40.0f), Vec2(90.0f, 260.0f), Vec4(1, 1, 1, 0.18f));
+    auto& lever = ui::image(play, "Throttle", Vec2(1.0f, 0.0f), Vec2(-130.0f, 40.0f),
+                            Vec2(90.0f, 260.0f), Vec4(1, 1, 1, 0.18f));
     lever.add_component<ThrottleLever>();
-    auto& handle = ui::image(lever, "Handle", Vec2(0.5f), Vec2(0.0f), Vec2(80.0f, 30.0f), Vec4(1, 1, 1, 0.7f));
+    auto& handle =
+        ui::image(lever, "Handle", Vec2(0.5f), Vec2(0.0f), Vec2(80.0f, 30.0f), Vec4(1, 1, 1, 0.7f));
     handle.get_component<UiImage>()->raycast_target = false;
-    auto& brake = ui::button(play, "Brake_Btn", "BRAKE", Vec2(1.0f, 0.0f), Vec2(-290.0f, 40.0f), Vec2(140.0f, 90.0f), nullptr, kRed);
+    auto& brake = ui::button(play, "Brake_Btn", "BRAKE", Vec2(1.0f, 0.0f), Vec2(-290.0f, 40.0f),
+                             Vec2(140.0f, 90.0f), nullptr, kRed);
     brake.add_component<BrakeButton>();
     brake.set_active(false);
     gm.Brake_Btn = brake;
 
     // Fuel gauge along the top.
-    auto& fuel = ui::image(play, "Fuel", Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f), Vec2(400.0f, 28.0f), kTrack);
-    auto& gauge = ui::image(fuel, "FuelGauge", Vec2(0.0f), Vec2(0.0f), Vec2(400.0f, 28.0f), Vec4(1.0f));
+    auto& fuel =
+        ui::image(play, "Fuel", Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f), Vec2(400.0f, 28.0f), kTrack);
+    auto& gauge =
+        ui::image(fuel, "FuelGauge", Vec2(0.0f), Vec2(0.0f), Vec2(400.0f, 28.0f), Vec4(1.0f));
     auto* g = gauge.get_component<UiImage>();
     g->type = UiImageType::Filled;
     g->fill_method = FillMethod::Horizontal;
     g->fill_origin = FillOrigin::Left;
     g->raycast_target = false;
     gm.fill_Image = g;
-    ui::label(fuel, "FuelCaption", "FUEL", Vec2(0.0f, 0.5f), Vec2(-90.0f, 0.0f), Vec2(80.0f, 30.0f), 22.0f);
-    auto& fc = ui::label(fuel, "FuelConter", "100", Vec2(1.0f, 0.5f), Vec2(90.0f, 0.0f), Vec2(80.0f, 36.0f), 28.0f);
+    ui::label(fuel, "FuelCaption", "FUEL", Vec2(0.0f, 0.5f), Vec2(-90.0f, 0.0f), Vec2(80.0f, 30.0f),
+              22.0f);
+    auto& fc = ui::label(fuel, "FuelConter", "100", Vec2(1.0f, 0.5f), Vec2(90.0f, 0.0f),
+                         Vec2(80.0f, 36.0f), 28.0f);
     fc.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
     gm.FuelConter = fc.get_component<Text>();
 
     // Altitude and speed on the left.
-    auto& inst = ui::element(play, "Instruments", Vec2(0.0f, 0.5f), Vec2(40.0f, 60.0f), Vec2(260.0f, 400.0f));
-    instrument(inst, "Altitude", -70.0f, gm.AltiTudeFillImg, gm.AltiTag, gm.Altitude, Vec4(0.35f, 0.75f, 1.0f, 0.9f));
-    instrument(inst, "SpeedText", 70.0f, gm.SpeedFillImg, gm.SpeedTag, gm.SpeedText, Vec4(0.4f, 1.0f, 0.5f, 0.9f));
+    auto& inst = ui::element(play, "Instruments", Vec2(0.0f, 0.5f), Vec2(40.0f, 60.0f),
+                             Vec2(260.0f, 400.0f));
+    instrument(inst, "Altitude", -70.0f, gm.AltiTudeFillImg, gm.AltiTag, gm.Altitude,
+               Vec4(0.35f, 0.75f, 1.0f, 0.9f));
+    instrument(inst, "SpeedText", 70.0f, gm.SpeedFillImg, gm.SpeedTag, gm.SpeedText,
+               Vec4(0.4f, 1.0f, 0.5f, 0.9f));
 
-    op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-30.0f, -275.0f), Vec2(70.0f, 70.0f), &GameManager::Pause_Resume);
+    op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-30.0f, -275.0f), Vec2(70.0f, 70.0f),
+              &GameManager::Pause_Resume);
 
     // Escort and chase readouts, shown by the computer-flown aeroplane when it starts.
-    auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -90.0f), Vec2(220.0f, 50.0f), kTrack);
-    ui::label(dist, "Caption", "DISTANCE", Vec2(0.0f, 0.5f), Vec2(10.0f, 0.0f), Vec2(120.0f, 30.0f), 20.0f);
+    auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -90.0f),
+                           Vec2(220.0f, 50.0f), kTrack);
+    ui::label(dist, "Caption", "DISTANCE", Vec2(0.0f, 0.5f), Vec2(10.0f, 0.0f), Vec2(120.0f, 30.0f),
+              20.0f);
     ui::label(dist, "Value", "00", Vec2(1.0f, 0.5f), Vec2(-10.0f, 0.0f), Vec2(80.0f, 36.0f), 28.0f);
     dist.set_active(false);
     gm.DistanceText = dist;
-    auto& health = ui::image(play, "HealthBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -150.0f), Vec2(320.0f, 24.0f), kTrack);
+    auto& health = ui::image(play, "HealthBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -150.0f),
+                             Vec2(320.0f, 24.0f), kTrack);
     auto& hfill = ui::image(health, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 24.0f), kRed);
     auto* hf = hfill.get_component<UiImage>();
     hf->type = UiImageType::Filled;
     hf->fill_method = FillMethod::Horizontal;
-    ui::label(health, "Value", "100", Vec2(1.0f, 0.5f), Vec2(80.0f, 0.0f), Vec2(70.0f, 30.0f), 24.0f);
+    ui::label(health, "Value", "100", Vec2(1.0f, 0.5f), Vec2(80.0f, 0.0f), Vec2(70.0f, 30.0f),
+              24.0f);
     health.set_active(false);
     gm.HealthBar = health;
 }
@@ -142,47 +167,63 @@ void build_panels(GameObject& canvas, GameManager& gm) {
     auto& mc = dialog(canvas, "MC_Panel", "MISSION COMPLETE", Vec2(640.0f, 420.0f));
     auto& mcbox = *mc.find_child("Box");
     for (int stars = 1; stars <= 3; ++stars) {
-        auto& row = ui::element(mcbox, "Star" + std::to_string(stars), Vec2(0.5f, 1.0f), Vec2(0.0f, -100.0f), Vec2(300.0f, 90.0f));
+        auto& row = ui::element(mcbox, "Star" + std::to_string(stars), Vec2(0.5f, 1.0f),
+                                Vec2(0.0f, -100.0f), Vec2(300.0f, 90.0f));
         for (int i = 0; i < 3; ++i) {
-            auto& star = ui::image(row, "Star", Vec2(0.0f, 0.5f), Vec2(10.0f + 100.0f * static_cast<float>(i), 0.0f), Vec2(80.0f, 80.0f),
-                                   i < stars ? kGold : Vec4(0.3f, 0.3f, 0.35f, 1.0f));
+            auto& star = ui::image(
+                row, "Star", Vec2(0.0f, 0.5f), Vec2(10.0f + 100.0f * static_cast<float>(i), 0.0f),
+                Vec2(80.0f, 80.0f), i < stars ? kGold : Vec4(0.3f, 0.3f, 0.35f, 1.0f));
             star.get_component<UiImage>()->sprite = icons::star(96);
         }
         row.set_active(false);
         gm.Stars.push_back(row);
     }
-    ui::label(mcbox, "CoinsCaption", "COINS", Vec2(0.5f, 1.0f), Vec2(-80.0f, -220.0f), Vec2(150.0f, 40.0f), 28.0f);
-    auto& cash = ui::label(mcbox, "cash_on_MC", "0", Vec2(0.5f, 1.0f), Vec2(80.0f, -220.0f), Vec2(150.0f, 40.0f), 34.0f, kGold);
+    ui::label(mcbox, "CoinsCaption", "COINS", Vec2(0.5f, 1.0f), Vec2(-80.0f, -220.0f),
+              Vec2(150.0f, 40.0f), 28.0f);
+    auto& cash = ui::label(mcbox, "cash_on_MC", "0", Vec2(0.5f, 1.0f), Vec2(80.0f, -220.0f),
+                           Vec2(150.0f, 40.0f), 34.0f, kGold);
     cash.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
     gm.cash_on_MC = cash.get_component<Text>();
-    op_button(mcbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(-210.0f, 30.0f), Vec2(180.0f, 70.0f), &GameManager::Home);
-    op_button(mcbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(0.0f, 30.0f), Vec2(180.0f, 70.0f), &GameManager::RestartMission);
-    op_button(mcbox, gm, "NextMission", "NEXT", Vec2(0.5f, 0.0f), Vec2(210.0f, 30.0f), Vec2(180.0f, 70.0f), &GameManager::NextMission, kGreen);
+    op_button(mcbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(-210.0f, 30.0f),
+              Vec2(180.0f, 70.0f), &GameManager::Home);
+    op_button(mcbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(0.0f, 30.0f),
+              Vec2(180.0f, 70.0f), &GameManager::RestartMission);
+    op_button(mcbox, gm, "NextMission", "NEXT", Vec2(0.5f, 0.0f), Vec2(210.0f, 30.0f),
+              Vec2(180.0f, 70.0f), &GameManager::NextMission, kGreen);
     gm.MC_Panel = mc;
 
     auto& mf = dialog(canvas, "MF_Panel", "MISSION FAILED", Vec2(560.0f, 320.0f));
     auto& mfbox = *mf.find_child("Box");
-    op_button(mfbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(-110.0f, 40.0f), Vec2(180.0f, 70.0f), &GameManager::Home);
-    op_button(mfbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(110.0f, 40.0f), Vec2(180.0f, 70.0f), &GameManager::RestartMission, kGreen);
+    op_button(mfbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(-110.0f, 40.0f),
+              Vec2(180.0f, 70.0f), &GameManager::Home);
+    op_button(mfbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(110.0f, 40.0f),
+              Vec2(180.0f, 70.0f), &GameManager::RestartMission, kGreen);
     gm.MF_Panel = mf;
 
     auto& pause = dialog(canvas, "PausePanel", "PAUSED", Vec2(560.0f, 360.0f));
     auto& pbox = *pause.find_child("Box");
-    op_button(pbox, gm, "Pause_Resume", "RESUME", Vec2(0.5f), Vec2(0.0f, 10.0f), Vec2(280.0f, 70.0f), &GameManager::Pause_Resume, kGreen);
-    op_button(pbox, gm, "RestartMission", "RESTART", Vec2(0.5f, 0.0f), Vec2(-125.0f, 30.0f), Vec2(220.0f, 64.0f), &GameManager::RestartMission);
-    op_button(pbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(125.0f, 30.0f), Vec2(220.0f, 64.0f), &GameManager::Home);
+    op_button(pbox, gm, "Pause_Resume", "RESUME", Vec2(0.5f), Vec2(0.0f, 10.0f),
+              Vec2(280.0f, 70.0f), &GameManager::Pause_Resume, kGreen);
+    op_button(pbox, gm, "RestartMission", "RESTART", Vec2(0.5f, 0.0f), Vec2(-125.0f, 30.0f),
+              Vec2(220.0f, 64.0f), &GameManager::RestartMission);
+    op_button(pbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(125.0f, 30.0f), Vec2(220.0f, 64.0f),
+              &GameManager::Home);
     gm.PausePanel = pause;
 
     auto& quit = dialog(canvas, "QuitPanel", "QUIT THE GAME?", Vec2(560.0f, 300.0f));
     auto& qbox = *quit.find_child("Box");
-    op_button(qbox, gm, "Quit_Yes", "YES", Vec2(0.5f, 0.0f), Vec2(-110.0f, 40.0f), Vec2(180.0f, 70.0f), &GameManager::Quit_Yes, kRed);
-    op_button(qbox, gm, "Quit", "NO", Vec2(0.5f, 0.0f), Vec2(110.0f, 40.0f), Vec2(180.0f, 70.0f), &GameManager::Quit, kGreen);
+    op_button(qbox, gm, "Quit_Yes", "YES", Vec2(0.5f, 0.0f), Vec2(-110.0f, 40.0f),
+              Vec2(180.0f, 70.0f), &GameManager::Quit_Yes, kRed);
+    op_button(qbox, gm, "Quit", "NO", Vec2(0.5f, 0.0f), Vec2(110.0f, 40.0f), Vec2(180.0f, 70.0f),
+              &GameManager::Quit, kGreen);
     gm.QuitPanel = quit;
 
     auto& rate = dialog(canvas, "RateUsPopUP", "ENJOYING THE FLIGHT?", Vec2(600.0f, 320.0f));
     auto& rbox = *rate.find_child("Box");
-    op_button(rbox, gm, "Rate_us", "RATE US", Vec2(0.5f, 0.0f), Vec2(-120.0f, 40.0f), Vec2(200.0f, 70.0f), &GameManager::Rate_us, kGreen);
-    op_button(rbox, gm, "rateUspopUp_close", "LATER", Vec2(0.5f, 0.0f), Vec2(120.0f, 40.0f), Vec2(200.0f, 70.0f), &GameManager::rateUspopUp_close);
+    op_button(rbox, gm, "Rate_us", "RATE US", Vec2(0.5f, 0.0f), Vec2(-120.0f, 40.0f),
+              Vec2(200.0f, 70.0f), &GameManager::Rate_us, kGreen);
+    op_button(rbox, gm, "rateUspopUp_close", "LATER", Vec2(0.5f, 0.0f), Vec2(120.0f, 40.0f),
+              Vec2(200.0f, 70.0f), &GameManager::rateUspopUp_close);
     gm.RateUsPopUP = rate;
 
     // The banner speaks over the result panels (the completion text), under the loading screens.

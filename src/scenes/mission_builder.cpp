@@ -76,9 +76,9 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
         auto& o = engine.create_object(item_name, root.get());
         o.set_tag("ring");
         place(o, item);
-        const auto& look = item_name == "Last" ? last_paint
+        const auto& look = item_name == "Last"                          ? last_paint
                            : (item_name == "SSR" || item_name == "SSL") ? turn_paint
-                                                                       : gate_paint;
+                                                                        : gate_paint;
         if (item.ring)
             build_ring(engine, o, item.size, look);
         else
@@ -93,10 +93,12 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
         auto& o = volume(engine, *root, "ParkingBay", "1park", bay, nullptr);
         auto& marking = engine.create_object("Marking", &o);
         marking.transform().set_local_position(Vec3(0.0f, -bay.size.y * 0.5f + 1.4f, 0.0f));
-        marking.add_component<MeshRenderer>(meshes::box(Vec3(bay.size.x, 0.2f, bay.size.z)), bay_paint);
+        marking.add_component<MeshRenderer>(meshes::box(Vec3(bay.size.x, 0.2f, bay.size.z)),
+                                            bay_paint);
     }
     auto end_paint = paint("EndPoint", Vec4(1.0f, 0.3f, 0.9f, 0.25f), true);
-    for (const auto& end : data.end_points) volume(engine, *root, "EndPoint", "EndPoint", end, end_paint);
+    for (const auto& end : data.end_points)
+        volume(engine, *root, "EndPoint", "EndPoint", end, end_paint);
     for (const auto& water : data.water) {
         auto& o = volume(engine, *root, "Water", "WATER", water, nullptr);
         o.set_layer(kWaterLayer);

@@ -72,12 +72,14 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
 // Asphalt with edge lines and a dashed centre line; one tile is 120 units of runway.
 ImagePtr runway_texture() {
     auto img = std::make_shared<Image>("Runway", 64, 256);
-    auto grain = textures::noise(64, Vec4(0.25f, 0.25f, 0.27f, 1), Vec4(0.33f, 0.33f, 0.35f, 1), 3u, 16.0f);
+    auto grain =
+        textures::noise(64, Vec4(0.25f, 0.25f, 0.27f, 1), Vec4(0.33f, 0.33f, 0.35f, 1), 3u, 16.0f);
     for (int y = 0; y < img->height; ++y)
         for (int x = 0; x < img->width; ++x) {
             const bool edge = x == 2 || x == 3 || x == 60 || x == 61;
             const bool dash = (x >= 31 && x <= 32) && (y % 128) < 72;
-            img->set_pixel(x, y, edge || dash ? Vec4(0.92f, 0.92f, 0.9f, 1.0f) : grain->pixel(x, y % 64));
+            img->set_pixel(x, y,
+                           edge || dash ? Vec4(0.92f, 0.92f, 0.9f, 1.0f) : grain->pixel(x, y % 64));
         }
     return img;
 }
@@ -98,7 +100,8 @@ void build_runways(Engine& engine, GameObject& root, const WorldLayout& w) {
         auto& apron = engine.create_object("Apron", &runway);
         apron.set_tag("OBSTACLE");
         apron.transform().set_local_position(Vec3(0.0f, -0.15f, 0.0f));
-        apron.add_component<MeshRenderer>(meshes::box(Vec3(a.width + 40.0f, 2.0f, a.length + 40.0f)), tarmac);
+        apron.add_component<MeshRenderer>(
+            meshes::box(Vec3(a.width + 40.0f, 2.0f, a.length + 40.0f)), tarmac);
         // The brake zone: a tall volume over the runway.
         auto& zone = engine.create_object("RunwayZone", &runway);
         zone.set_tag("OBSTACLE");
@@ -108,7 +111,8 @@ void build_runways(Engine& engine, GameObject& root, const WorldLayout& w) {
 }
 
 void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
-    auto water_tex = textures::noise(128, Vec4(0.16f, 0.42f, 0.62f, 1), Vec4(0.3f, 0.6f, 0.78f, 1), 5u, 10.0f);
+    auto water_tex =
+        textures::noise(128, Vec4(0.16f, 0.42f, 0.62f, 1), Vec4(0.3f, 0.6f, 0.78f, 1), 5u, 10.0f);
     auto water_mat = material("Water", Vec4(1.0f, 1.0f, 1.0f, 0.85f), water_tex, Vec2(40.0f));
     water_mat->double_sided = true;
     auto volume = [&](const std::string& name, Vec3 centre, Vec3 size) {
@@ -124,15 +128,18 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
         sea.add_component<MeshRenderer>(meshes::grid_plane(4.0f * w.half_size, 64), water_mat);
         // The volume's top is a little above the surface; islands and runways stand higher.
-        volume("SeaWater", Vec3(0.0f, w.water_level - 15.0f, 0.0f), Vec3(4.0f * w.half_size, 31.0f, 4.0f * w.half_size));
+        volume("SeaWater", Vec3(0.0f, w.water_level - 15.0f, 0.0f),
+               Vec3(4.0f * w.half_size, 31.0f, 4.0f * w.half_size));
     } else {
         int i = 0;
         for (const auto& lake : w.lakes) {
             auto& surface = engine.create_object("Lake" + std::to_string(++i), &root);
             surface.set_layer(kWaterLayer);
             surface.transform().set_position(Vec3(lake.centre.x, w.water_level, lake.centre.y));
-            surface.add_component<MeshRenderer>(meshes::grid_plane(2.4f * lake.radius, 16), water_mat);
-            volume("LakeWater" + std::to_string(i), Vec3(lake.centre.x, w.water_level - 15.0f, lake.centre.y),
+            surface.add_component<MeshRenderer>(meshes::grid_plane(2.4f * lake.radius, 16),
+                                                water_mat);
+            volume("LakeWater" + std::to_string(i),
+                   Vec3(lake.centre.x, w.water_level - 15.0f, lake.centre.y),
                    Vec3(1.6f * lake.radius, 31.0f, 1.6f * lake.radius));
         }
     }
@@ -161,7 +168,8 @@ void build_trees(Engine& engine, GameObject& root, const WorldLayout& w) {
         if (h < w.water_level + 8.0f) continue;
         bool near_runway = false;
         for (const auto& a : w.airfields)
-            near_runway = near_runway || glm::length(Vec2(x - a.centre.x, z - a.centre.z)) < a.length * 0.5f + 250.0f;
+            near_runway = near_runway || glm::length(Vec2(x - a.centre.x, z - a.centre.z)) <
+                                             a.length * 0.5f + 250.0f;
         if (near_runway) continue;
         auto& tree = engine.create_object("Tree", &forest);
         tree.set_tag("Tree");
@@ -196,7 +204,8 @@ GameObject& build_mission_16_airport(Engine& engine) {
     auto glass = material("Tower", Vec4(0.35f, 0.55f, 0.7f, 1.0f));
     for (int i = 0; i < 3; ++i) {
         auto& hangar = engine.create_object("Hangar", &root);
-        hangar.transform().set_position(a.centre + Vec3(110.0f, 12.0f, -250.0f + 160.0f * static_cast<float>(i)));
+        hangar.transform().set_position(
+            a.centre + Vec3(110.0f, 12.0f, -250.0f + 160.0f * static_cast<float>(i)));
         hangar.add_component<MeshRenderer>(meshes::box(Vec3(60.0f, 24.0f, 80.0f)), wall);
         hangar.add_component<BoxCollider>(Vec3(60.0f, 24.0f, 80.0f));
         auto& top = engine.create_object("Roof", &hangar);

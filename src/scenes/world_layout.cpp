@@ -9,13 +9,16 @@ namespace ondrivel {
 namespace {
 
 float hash(int x, int z, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(z) * 668265263u + seed * 2246822519u;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(z) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
 }
 
-float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+float smooth(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
 
 // Value noise in 0..1 with cells `cell` units wide.
 float value_noise(float x, float z, float cell, std::uint32_t seed) {
@@ -54,7 +57,8 @@ WorldLayout make_hills() {
         {Vec3(600, 0, 5200), 90.0f, 900.0f, 60.0f},
         {Vec3(-4200, 0, 2400), 0.0f, 900.0f, 60.0f},
     };
-    w.lakes = {{Vec2(1700, 1800), 420.0f}, {Vec2(-1500, 4300), 380.0f}, {Vec2(2600, -2500), 500.0f}};
+    w.lakes = {
+        {Vec2(1700, 1800), 420.0f}, {Vec2(-1500, 4300), 380.0f}, {Vec2(2600, -2500), 500.0f}};
     return w;
 }
 
@@ -109,7 +113,8 @@ float terrain_height(const WorldLayout& world, float x, float z) {
             const float d = glm::length(Vec2(x, z) - lake.centre) / lake.radius;
             if (d < 1.4f) {
                 const float t = smooth(std::clamp((d - 0.7f) / 0.7f, 0.0f, 1.0f));
-                h = (world.water_level - 18.0f) * (1.0f - t) + std::max(h, world.water_level + 4.0f) * t;
+                h = (world.water_level - 18.0f) * (1.0f - t) +
+                    std::max(h, world.water_level + 4.0f) * t;
             }
         }
         // Keep dry land above the lakes' level away from the lakes.

@@ -23,7 +23,7 @@ TEST_F(AircraftTest, TenTemplatesEachCompleteAndEachTheirOwn) {
         EXPECT_NE(t.get_component<Rigidbody>(), nullptr);
         EXPECT_NE(t.get_component<CompoundCollider>(), nullptr);
         EXPECT_EQ(t.get_components<SphereCollider>().size(), 3u);  // wheels
-        EXPECT_NE(t.get_component<Aeroplane>(), nullptr);  // what the game flies through
+        EXPECT_NE(t.get_component<Aeroplane>(), nullptr);          // what the game flies through
         auto* fm = t.get_component<FlightModel>();
         ASSERT_NE(fm, nullptr);
         // The garage bars are what it flies by.

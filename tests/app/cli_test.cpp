@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     CliTest() : dir(test::make_temp_dir("ondrivel-cli")) {}
     ~CliTest() override { fs::remove_all(dir); }
     int run(std::vector<std::string> args) {
@@ -35,8 +35,9 @@ TEST_F(CliTest, PrefsSetGetListReset) {
     EXPECT_EQ(run({"prefs", "set", "MinimapCameraHeight", "512.5"}), 0);
     EXPECT_EQ(run({"prefs", "set", "Name", "Red Baron"}), 0);
     EXPECT_EQ(run({"prefs", "list"}), 0);
-    EXPECT_EQ(out.str(),
-              "Coins = 600 (int)\nMinimapCameraHeight = 512.5 (float)\nName = Red Baron (string)\n");
+    EXPECT_EQ(
+        out.str(),
+        "Coins = 600 (int)\nMinimapCameraHeight = 512.5 (float)\nName = Red Baron (string)\n");
     {
         Log log;
         PrefStore store(dir / "prefs", log);
@@ -115,9 +116,10 @@ TEST_F(CliTest, SimPrintsTheTranscriptOfAWonMission) {
     setenv("ONDRIVEL_ASSETS", ONDRIVEL_ASSETS, 1);
     EXPECT_EQ(run({"sim", "--level", "11", "--bot", "--plane", "2"}), 0) << err.str();
     const std::string o = out.str();
-    for (const char* want : {"t=0.00 scene 2\n", "t=0.02 banner \"You need to pass thorugh all rings\"\n",
-                             "t=1.00 state alt=", "fuel 100\n", "complete\n", "stars 3 coins 600\n",
-                             "panel MC_Panel\n", "unlocked 12\n"})
+    for (const char* want :
+         {"t=0.00 scene 2\n", "t=0.02 banner \"You need to pass thorugh all rings\"\n",
+          "t=1.00 state alt=", "fuel 100\n", "complete\n", "stars 3 coins 600\n",
+          "panel MC_Panel\n", "unlocked 12\n"})
         EXPECT_NE(o.find(want), std::string::npos) << want << " in\n" << o;
     // Every line has the same shape.
     std::istringstream lines(o);

@@ -9,7 +9,7 @@ using test::EngineTest;
 
 // Records every hook as "<name>:<hook>".
 class Recorder : public Behaviour<Recorder> {
-public:
+  public:
     explicit Recorder(std::vector<std::string>* log = nullptr)
         : Behaviour(kUpdate | kLateUpdate | kFixedUpdate), events(log) {}
     std::vector<std::string>* events;
@@ -140,7 +140,8 @@ struct Controller : Behaviour<Controller> {
 Controller* Controller::Instance = nullptr;
 
 TEST_F(EngineTest, InstanceFieldClearedWhenItsObjectGoes) {
-    engine->register_scene(0, "A", [](Engine& e) { e.create_object("C").add_component<Controller>(); });
+    engine->register_scene(0, "A",
+                           [](Engine& e) { e.create_object("C").add_component<Controller>(); });
     engine->register_scene(1, "B", [](Engine& e) { e.create_object("Other"); });
     engine->load_scene_now(0);
     ASSERT_NE(Controller::Instance, nullptr);

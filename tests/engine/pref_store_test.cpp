@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PrefStoreTest : public ::testing::Test {
-protected:
+  protected:
     PrefStoreTest() : dir(test::make_temp_dir("ondrivel-prefs")) {
         log.set_echo_to_stderr(false);
         log.set_capture(&lines);

@@ -26,7 +26,7 @@ struct Keeper : Behaviour<Keeper> {
 Keeper* Keeper::instance = nullptr;
 
 class SceneTest : public EngineTest {
-protected:
+  protected:
     SceneTest() {
         engine->register_scene(0, "Start", [](Engine& e) {
             e.create_object("Splash");

@@ -19,7 +19,7 @@ TEST(EulerTest, AxesFollowTheGameConvention) {
         Vec3 forward;
     } cases[] = {
         {{0, 0, 0}, {0, 0, 1}},
-        {{0, 90, 0}, {1, 0, 0}},     // yaw right
+        {{0, 90, 0}, {1, 0, 0}},  // yaw right
         {{0, -90, 0}, {-1, 0, 0}},
         {{30, 0, 0}, {0, -0.5f, 0.8660254f}},  // pitch down
     };

@@ -90,7 +90,7 @@ TEST_F(AircraftTest, UserInputScriptFliesByTheControlsOnlyWhileEnabled) {
 
 TEST(ReadoutFormatTest, RoundsToAtLeastTwoDigits) {
     const std::pair<double, const char*> cases[] = {
-        {7.2, "07"}, {99.7, "100"}, {0.0, "00"}, {1000.0, "1000"}, {210.0, "210"},
+        {7.2, "07"}, {99.7, "100"}, {0.0, "00"},   {1000.0, "1000"},   {210.0, "210"},
         {2.5, "03"}, {-3.4, "-03"}, {12.49, "12"}, {85.0000001, "85"},
     };
     for (auto [v, text] : cases) EXPECT_EQ(format00(v), text) << v;

@@ -21,7 +21,8 @@ TEST(MissionCatalogueTest, EveryLevelsRow) {
     const Row rows[] = {
         {1, Scenery::Hills, 340, "Follow the checkpoints to reach the destination.", landed},
         {2, Scenery::Hills, 340, "Welcome back Captain! Becareful with sharp turns.", landed},
-        {3, Scenery::Hills, 380, "Get first position to complete the mission", "Congratulations Captain! You won the race"},
+        {3, Scenery::Hills, 380, "Get first position to complete the mission",
+         "Congratulations Captain! You won the race"},
         {4, Scenery::Hills, 380, "Remember! you have limited time to fly", landed},
         {5, Scenery::Hills, 500, "Slow down your speed to take sharp turns.", landed},
         {6, Scenery::Hills, 500, escort, "Good job Captain! Mr.president's flight is safe"},
@@ -31,7 +32,8 @@ TEST(MissionCatalogueTest, EveryLevelsRow) {
         {10, Scenery::Beach, 530, "Becareful with low heights captain!", landed},
         {11, Scenery::Beach, 530, rings, landed},
         {12, Scenery::Beach, 500, chase, "Congratulations Captain! terrorist got arrested."},
-        {13, Scenery::Beach, 500, "Hrry Up! someone is waiting for you.", "Welldone Captain! You saved lives today"},
+        {13, Scenery::Beach, 500, "Hrry Up! someone is waiting for you.",
+         "Welldone Captain! You saved lives today"},
         {14, Scenery::Hills, 520, rings, landed},
         {15, Scenery::Hills, 500, "You need to be smart and active.", ""},
         {16, Scenery::Beach, 550, "You need to be smart and active.", ""},
@@ -62,8 +64,10 @@ TEST(MissionCatalogueTest, OutOfRangeLevelsHaveNoRowAndBeachScenery) {
 }
 
 TEST(MissionCatalogueTest, RingTargetsAndOpponents) {
-    const std::pair<int, int> targets[] = {{11, 4}, {14, 6}, {17, 9}, {18, 10}, {20, 20}, {1, 0}, {3, 0}};
-    for (auto [level, rings] : targets) EXPECT_EQ(MissionCatalogue::ring_target(level), rings) << level;
+    const std::pair<int, int> targets[] = {{11, 4},  {14, 6}, {17, 9}, {18, 10},
+                                           {20, 20}, {1, 0},  {3, 0}};
+    for (auto [level, rings] : targets)
+        EXPECT_EQ(MissionCatalogue::ring_target(level), rings) << level;
     EXPECT_EQ(MissionCatalogue::find(3)->opponent, OpponentRole::Race);
     for (int l : {6, 19}) {
         EXPECT_EQ(MissionCatalogue::find(l)->opponent, OpponentRole::Escort);
@@ -82,9 +86,9 @@ TEST(MissionCatalogueTest, StarRulesAtTheirBoundaries) {
         float fuel, distance;
         int stars;
     } cases[] = {
-        {1, 0.21f, 0, 3},    {1, 0.2f, 0, 2},     {1, 0.11f, 0, 2}, {1, 0.1f, 0, 1},
-        {1, 0.0f, 0, 1},     {3, 0.01f, 999, 3},  {6, 0.0f, 349, 3}, {6, 1.0f, 350, 2},
-        {6, 1.0f, 399, 2},   {6, 1.0f, 400, 1},   {19, 0.0f, 349.9f, 3}, {9, 0.5f, 5000, 3},
+        {1, 0.21f, 0, 3},  {1, 0.2f, 0, 2},    {1, 0.11f, 0, 2},      {1, 0.1f, 0, 1},
+        {1, 0.0f, 0, 1},   {3, 0.01f, 999, 3}, {6, 0.0f, 349, 3},     {6, 1.0f, 350, 2},
+        {6, 1.0f, 399, 2}, {6, 1.0f, 400, 1},  {19, 0.0f, 349.9f, 3}, {9, 0.5f, 5000, 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MissionCatalogue::stars(c.level, c.fuel, c.distance), c.stars)

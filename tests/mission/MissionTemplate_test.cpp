@@ -48,11 +48,13 @@ TEST(MissionTemplateTest, MistakesNameTheFileAndField) {
         {"[]", "the file must hold an object"},
         {R"({"spawn": {"position": [0,0,0]}})", "level09.json: level: missing"},
         {R"({"level": 9, "spwan": {}})", "spwan: unknown field"},
-        {R"({"level": 8, "spawn": {"position": [0,0,0]}})", "level: says 8 but the file is for level 9"},
+        {R"({"level": 8, "spawn": {"position": [0,0,0]}})",
+         "level: says 8 but the file is for level 9"},
         {R"({"level": "9", "spawn": {"position": [0,0,0]}})", "level: expected a whole number"},
         {R"({"level": 9})", "spawn: missing"},
         {R"({"level": 9, "spawn": {"position": [0,0]}})", "spawn.position: expected [x, y, z]"},
-        {R"({"level": 9, "spawn": {"position": [0,"a",0]}})", "spawn.position[1]: expected a number"},
+        {R"({"level": 9, "spawn": {"position": [0,"a",0]}})",
+         "spawn.position[1]: expected a number"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0]}, {"name": "X"}]})",
          "chain[1].position: missing"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0], "kind": "hoop"}]})",
@@ -63,7 +65,8 @@ TEST(MissionTemplateTest, MistakesNameTheFileAndField) {
          "opponent.plane: expected an aeroplane number 0 to 9"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 1, "position": [0,0,0], "waypoints": []}})",
          "opponent.waypoints: expected at least one waypoint"},
-        {R"({"level": 9, "spawn": {"position": [0,0,1e300]}})", "spawn.position[2]: expected a number within"},
+        {R"({"level": 9, "spawn": {"position": [0,0,1e300]}})",
+         "spawn.position[2]: expected a number within"},
     };
     for (const auto& c : cases) {
         auto r = parse_mission_template(c.text, "level09.json", 9);

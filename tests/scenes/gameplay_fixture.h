@@ -5,24 +5,25 @@
 #include <memory>
 
 #include "audio/audio_system.h"
-#include "progress/PrefKeys.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
 #include "physics/world.h"
 #include "platform/ui.h"
+#include "progress/PrefKeys.h"
 #include "scenes/gameplay_scene.h"
 #include "support/engine_fixture.h"
 
 namespace ondrivel::test {
 
 class GameplayTest : public EngineTest {
-protected:
+  protected:
     GameplayTest()
         : physics(std::make_unique<PhysicsWorld>(*engine)),
           audio(std::make_unique<AudioSystem>(*engine, open_audio_device(false, log))),
           ui(std::make_unique<UiSystem>(*engine)) {
         engine->set_physics(physics.get());
-        engine->register_scene(2, "Gameplay", [](Engine& e) { build_gameplay_scene(e, ONDRIVEL_ASSETS); });
+        engine->register_scene(2, "Gameplay",
+                               [](Engine& e) { build_gameplay_scene(e, ONDRIVEL_ASSETS); });
         engine->register_scene(1, "Menu", [](Engine& e) { e.create_object("MenuStandIn"); });
     }
     ~GameplayTest() override {
@@ -39,7 +40,10 @@ protected:
         engine->load_scene_now(2);
         runner.run_frames(1);
         gm = GameManager::Instance;
-        if (gm) gm->on_event = [this](const std::string& k, const std::string& d) { transcript.push_back(k + " " + d); };
+        if (gm)
+            gm->on_event = [this](const std::string& k, const std::string& d) {
+                transcript.push_back(k + " " + d);
+            };
         return *gm;
     }
     bool active(const char* name) { return engine->find(name) != nullptr; }

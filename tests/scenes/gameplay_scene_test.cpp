@@ -14,7 +14,8 @@ TEST_F(GameplayTest, BuildsTheLevelsSceneryBriefingAndFuel) {
         const char* scenery;
         const char* other;
         int time;
-    } cases[] = {{1, "hills_Env", "beach_env", 340}, {7, "beach_env", "hills_Env", 350},
+    } cases[] = {{1, "hills_Env", "beach_env", 340},
+                 {7, "beach_env", "hills_Env", 350},
                  {20, "beach_env", "hills_Env", 550}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
@@ -40,7 +41,8 @@ TEST_F(GameplayTest, FuelWarningAtTick272AndEngineCutAtTick341) {
     int warned_at = 0, cut_at = 0;
     // Tick n leaves 340 - n seconds; the cut comes on the tick after the last one.
     g.on_event = [&](const std::string& kind, const std::string& details) {
-        if (kind == "banner" && details == "\"Hurry up Captain. You are out of fuel.\"") warned_at = 340 - g.LevelTime;
+        if (kind == "banner" && details == "\"Hurry up Captain. You are out of fuel.\"")
+            warned_at = 340 - g.LevelTime;
         if (kind == "engine-cut") cut_at = 341 - g.LevelTime;
     };
     // Keep the aeroplane out of trouble: the clock is what is tested.
@@ -193,7 +195,10 @@ TEST_F(GameplayTest, RatingPopUpEveryFifthMomentUntilRated) {
         int stored;
         bool shows;
         int after;
-    } cases[] = {{0, false, 1}, {3, false, 4}, {4, true, 0}, {10, false, 10},
+    } cases[] = {{0, false, 1},
+                 {3, false, 4},
+                 {4, true, 0},
+                 {10, false, 10},
                  // 9 cannot arise by counting; once raised it lands on the "rated" value 10.
                  {9, false, 10}};
     for (const auto& c : cases) {

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "frontend/GarageCatalogue.h"
-#include "progress/PrefKeys.h"
 #include "frontend/StorePage.h"
 #include "frontend/Vehicle_selection.h"
 #include "frontend/scene_fixture.h"
+#include "progress/PrefKeys.h"
 
 namespace ondrivel {
 namespace {

@@ -24,10 +24,10 @@ TEST(MissionContentTest, EveryLevelLoadsAndFitsItsWorld) {
 
         ASSERT_FALSE(m.chain.empty());
         for (const auto& item : m.chain) {
-            const float clearance = item.position.y - terrain_height(w, item.position.x, item.position.z);
-            EXPECT_GE(clearance, item.name == "Last" ? 40.0f : 60.0f) << item.name << " at "
-                                                                       << item.position.x << ", "
-                                                                       << item.position.z;
+            const float clearance =
+                item.position.y - terrain_height(w, item.position.x, item.position.z);
+            EXPECT_GE(clearance, item.name == "Last" ? 40.0f : 60.0f)
+                << item.name << " at " << item.position.x << ", " << item.position.z;
             EXPECT_LT(std::abs(item.position.x), w.half_size - 300);
             EXPECT_LT(std::abs(item.position.z), w.half_size - 300);
         }

@@ -13,11 +13,13 @@ namespace {
 using test::GameplayTest;
 
 class ObjectivesTest : public GameplayTest {
-protected:
+  protected:
     CheckPoint& chain() { return *engine->find_component<CheckPoint>(); }
     parkPlane& zone() { return *gm->CurrentPlane->get_component<parkPlane>(); }
     GameObject& item(std::size_t i) { return *chain().checkPointObjects[i].get(); }
-    std::string banner() const { return gm->InstructionText->child(0)->get_component<Text>()->text; }
+    std::string banner() const {
+        return gm->InstructionText->child(0)->get_component<Text>()->text;
+    }
     // A volume of the scene with this tag, made for the test.
     GameObject& volume(const char* tag) {
         auto& v = engine->create_object(std::string("Test") + tag);

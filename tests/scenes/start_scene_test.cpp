@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "progress/PrefKeys.h"
 #include "frontend/StartScene.h"
 #include "frontend/StorePage.h"
 #include "frontend/scene_fixture.h"
+#include "progress/PrefKeys.h"
 
 namespace ondrivel {
 namespace {

@@ -23,7 +23,8 @@ TEST(WorldLayoutTest, RunwaysAreFlatAtTheirAirfieldHeight) {
 
 TEST(WorldLayoutTest, LakesAndSeaLieBelowTheWaterLine) {
     const auto& hills = world_layout(Scenery::Hills);
-    for (const auto& l : hills.lakes) EXPECT_LT(terrain_height(hills, l.centre.x, l.centre.y), hills.water_level);
+    for (const auto& l : hills.lakes)
+        EXPECT_LT(terrain_height(hills, l.centre.x, l.centre.y), hills.water_level);
     const auto& beach = world_layout(Scenery::Beach);
     EXPECT_LT(terrain_height(beach, 6500, -6500), beach.water_level);
     for (const auto& i : beach.islands)

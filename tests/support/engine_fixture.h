@@ -23,7 +23,7 @@ inline std::filesystem::path make_temp_dir(const std::string& stem) {
 }
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     EngineTest()
         : dir(make_temp_dir("ondrivel-test")),
           prefs(std::make_unique<PrefStore>(dir / "prefs", log)),
