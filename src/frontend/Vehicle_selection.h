@@ -52,9 +52,9 @@ class Vehicle_selection : public Behaviour<Vehicle_selection> {
     Ref<Text> Name_text;                 // the model's name, when the scene has names
     std::vector<std::string> car_names;  // by aeroplane number
     Ref<UiImage> speed, handling, brake;
-    Ref<GameObject> player_lookat;  // centre of the orbit
-    float cameraRotateSpeed = 5.0f;
-    Ref<AudioSource> source;  // plays the one-shots below at full volume
+    Ref<GameObject> player_lookat;   // centre of the orbit
+    float cameraRotateSpeed = 5.0f;  // degrees per frame at a full drag
+    Ref<AudioSource> source;         // plays the one-shots below at full volume
     AudioClipPtr clickBtn, nextPrev;
     std::string store_url;  // the app's store page (a setting)
 

@@ -44,15 +44,15 @@ class GameManager : public Behaviour<GameManager> {
     Ref<GameObject> CurrentPlane;
     Ref<GameObject> MainCamera;
     std::int32_t CurrentLevelNumber = 0;
-    std::int32_t LevelTime = 0;
-    float ValueToMinus = 0.0f;
+    std::int32_t LevelTime = 0;  // whole seconds of fuel left
+    float ValueToMinus = 0.0f;   // fuel gauge fraction (0-1) burnt per second
     bool ResetCamera = false;
     bool once = false;
     bool MissionContinue = false;
     bool StartCalculatingDistance = false;
-    float distance = 0.0f;
-    float MaxDistance = 0.0f;
-    float Range = 0.0f;
+    float distance = 0.0f;     // world units to the opponent, this frame
+    float MaxDistance = 0.0f;  // world units, the largest distance seen this mission
+    float Range = 0.0f;        // world units; beyond it the mission fails
     // Set when the mission could not be built (no template); the scene shows why and waits.
     std::string mission_error;
 

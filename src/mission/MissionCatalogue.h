@@ -23,7 +23,7 @@ struct MissionInfo {
     StarRule star_rule = StarRule::Fuel;
     std::int32_t ring_target = 0;  // 0: the chain only guides
     OpponentRole opponent = OpponentRole::None;
-    float leash_range = 0.0f;  // escort and chase only
+    float leash_range = 0.0f;  // world units; escort and chase only
     bool airport = false;      // activates mission_16_airport
 };
 
@@ -31,8 +31,8 @@ class MissionCatalogue {
   public:
     static constexpr std::int32_t kFirstLevel = 1;
     static constexpr std::int32_t kLastLevel = 20;
-    static constexpr float kChaseDrainRange = 250.0f;
-    static constexpr float kChaseDrainPerFrame = 0.0006f;
+    static constexpr float kChaseDrainRange = 250.0f;      // world units
+    static constexpr float kChaseDrainPerFrame = 0.0006f;  // of the health bar (0-1)
 
     static bool valid_level(std::int32_t level) {
         return level >= kFirstLevel && level <= kLastLevel;

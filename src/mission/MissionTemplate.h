@@ -33,18 +33,18 @@ struct MissionTemplateData {
     struct Placed {
         std::string name;
         Vec3 position{0.0f};
-        float heading = 0.0f;
+        float heading = 0.0f;  // degrees about Y
     };
     struct ChainItem : Placed {
         bool ring = false;   // a round ring, else a square gate
-        float size = 60.0f;  // opening across
+        float size = 60.0f;  // opening across, world units
     };
     struct Runway : Placed {
-        float length = 900.0f;
-        float width = 60.0f;
+        float length = 900.0f;  // world units
+        float width = 60.0f;    // world units
     };
     struct Volume : Placed {
-        Vec3 size{40.0f};
+        Vec3 size{40.0f};  // world units
     };
     struct Opponent : Placed {
         int plane = 0;

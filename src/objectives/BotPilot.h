@@ -18,6 +18,7 @@ class BotPilot : public Behaviour<BotPilot> {
   public:
     BotPilot() : Behaviour(kUpdate) {}
 
+    // Airspeeds, world units per second.
     float cruise_speed = 85.0f;
     float approach_speed = 48.0f;
     float taxi_speed = 7.0f;

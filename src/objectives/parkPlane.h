@@ -17,7 +17,7 @@ class parkPlane : public Behaviour<parkPlane> {
   public:
     parkPlane() : Behaviour(kUpdate) {}
 
-    static constexpr float kParkingSpeed = 10.0f;
+    static constexpr float kParkingSpeed = 10.0f;  // world units per second
 
     bool once = false;
     Ref<GameObject> Fire;
@@ -26,7 +26,7 @@ class parkPlane : public Behaviour<parkPlane> {
     bool Pro2 = false;
     bool Pro4 = false;
     std::vector<Ref<GameObject>> Pro;
-    float speed = 0.0f;
+    float speed = 0.0f;  // forward speed, world units per second
 
     void start() override;
     void update() override;
