@@ -138,6 +138,19 @@ bool per_collider_friction(btManifoldPoint& cp, const btCollisionObjectWrapper* 
     return true;
 }
 
+class ContactHookScope {
+  public:
+    explicit ContactHookScope(ContactAddedCallback hook) : previous_(gContactAddedCallback) {
+        gContactAddedCallback = hook;
+    }
+    ~ContactHookScope() { gContactAddedCallback = previous_; }
+    ContactHookScope(const ContactHookScope&) = delete;
+    ContactHookScope& operator=(const ContactHookScope&) = delete;
+
+  private:
+    ContactAddedCallback previous_;
+};
+
 }  // namespace
 
 // ---- set-up --------------------------------------------------------------------------------
@@ -146,7 +159,6 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_uniq
     bt_->world.setGravity(bt(gravity_));
     // Statics are moved rarely and we update their boxes ourselves when they do.
     bt_->world.setForceUpdateAllAabbs(false);
-    gContactAddedCallback = &per_collider_friction;
     engine_.set_physics(this);
     // Components that were enabled before the world existed join now.
     engine_.visit_active([this](GameObject& o) {
@@ -347,28 +359,43 @@ void PhysicsWorld::unbuild_collider(ColliderEntry& e) {
     e.needs_build = true;
 }
 
-void PhysicsWorld::build_collider(ColliderEntry& e) {
-    Collider& c = *e.collider;
-    GameObject& obj = *e.object;
-    const Vec3 scale = obj.transform().lossy_scale();
-    e.trigger = c.is_trigger;
-    e.needs_build = false;
-
-    auto add_part = [&](std::unique_ptr<btCollisionShape> shape, const btTransform& local) {
-        e.parts.push_back({shape.get(), local});
-        e.shapes.push_back(std::move(shape));
-    };
+namespace {
+void add_part(PhysicsWorld::ColliderEntry& e, std::unique_ptr<btCollisionShape> shape,
+              const btTransform& local) {
+    e.parts.push_back({shape.get(), local});
+    e.shapes.push_back(std::move(shape));
+}
+void add_primitive(PhysicsWorld::ColliderEntry& e, const ColliderShape& s, const Vec3& scale) {
     btTransform local;
+    auto shape = make_primitive(s, scale, &local);
+    add_part(e, std::move(shape), local);
+}
+}  // namespace
+
+void PhysicsWorld::build_collider(ColliderEntry& e) {
+    e.trigger = e.collider->is_trigger;
+    e.needs_build = false;
+    make_parts(e, e.object->transform().lossy_scale());
+    if (e.parts.empty()) return;
+    if (e.body && !e.trigger) {
+        e.body->needs_build = true;  // joins the body's compound there
+        structure_dirty_ = true;
+        return;
+    }
+    add_standalone(e);
+}
+
+void PhysicsWorld::make_parts(ColliderEntry& e, const Vec3& scale) {
+    Collider& c = *e.collider;
     switch (c.kind()) {
         case ColliderKind::Box: {
             auto& b = static_cast<BoxCollider&>(c);
-            add_part(make_primitive(ColliderShape::box(b.center, b.size), scale, &local), local);
+            add_primitive(e, ColliderShape::box(b.center, b.size), scale);
             break;
         }
         case ColliderKind::Sphere: {
             auto& s = static_cast<SphereCollider&>(c);
-            add_part(make_primitive(ColliderShape::sphere(s.center, s.radius), scale, &local),
-                     local);
+            add_primitive(e, ColliderShape::sphere(s.center, s.radius), scale);
             break;
         }
         case ColliderKind::Capsule: {
@@ -377,75 +404,70 @@ void PhysicsWorld::build_collider(ColliderEntry& e) {
             Quat turn(1, 0, 0, 0);
             if (k.direction == 0) turn = glm::angleAxis(glm::half_pi<float>(), Vec3(0, 0, 1));
             if (k.direction == 2) turn = glm::angleAxis(glm::half_pi<float>(), Vec3(1, 0, 0));
-            add_part(make_primitive(ColliderShape::capsule(k.center, k.radius, k.height, turn),
-                                    scale, &local),
-                     local);
+            add_primitive(e, ColliderShape::capsule(k.center, k.radius, k.height, turn), scale);
             break;
         }
-        case ColliderKind::Compound: {
-            for (auto& s : static_cast<CompoundCollider&>(c).shapes)
-                add_part(make_primitive(s, scale, &local), local);
+        case ColliderKind::Compound:
+            for (auto& s : static_cast<CompoundCollider&>(c).shapes) add_primitive(e, s, scale);
             break;
-        }
-        case ColliderKind::Mesh: {
-            auto& m = static_cast<MeshCollider&>(c);
-            if (e.body) {
-                engine_.log().warn("physics: mesh collider on \"" + obj.name() +
-                                   "\" is left out: triangle meshes are static only");
-                break;
-            }
-            if (!m.mesh) break;
-            auto tris = std::make_unique<btTriangleMesh>();
-            const auto& v = m.mesh->vertices;
-            const auto& idx = m.mesh->indices;
-            for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-                if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size())
-                    continue;  // a broken index is skipped, not followed
-                tris->addTriangle(bt(v[idx[i]].position * scale),
-                                  bt(v[idx[i + 1]].position * scale),
-                                  bt(v[idx[i + 2]].position * scale), false);
-            }
-            if (tris->getNumTriangles() == 0) break;
-            auto shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
-            e.triangles = std::move(tris);
-            add_part(std::move(shape), btTransform::getIdentity());
+        case ColliderKind::Mesh:
+            make_mesh_part(e, static_cast<MeshCollider&>(c), scale);
             break;
-        }
-        case ColliderKind::Terrain: {
-            auto& t = static_cast<TerrainCollider&>(c);
-            if (e.body) {
-                engine_.log().warn("physics: terrain collider on \"" + obj.name() +
-                                   "\" is left out: terrain is static only");
-                break;
-            }
-            if (!t.valid()) {
-                engine_.log().warn("physics: terrain collider on \"" + obj.name() +
-                                   "\" is left out: needs columns, rows >= 2, a height per "
-                                   "sample and a positive cell size");
-                break;
-            }
-            e.heights = t.heights;
-            const auto [lo, hi] = std::minmax_element(e.heights.begin(), e.heights.end());
-            const float min_h = *lo, max_h = std::max(*hi, *lo + 0.01f);
-            auto shape = std::make_unique<btHeightfieldTerrainShape>(
-                t.columns, t.rows, e.heights.data(), min_h, max_h, 1, false);
-            shape->setLocalScaling(btVector3(t.cell * scale.x, scale.y, t.cell * scale.z));
-            shape->buildAccelerator();
-            // Bullet centres a heightfield on its bounds; ours has its corner at the origin.
-            const Vec3 centre((t.columns - 1) * t.cell * scale.x * 0.5f,
-                              (min_h + max_h) * 0.5f * scale.y,
-                              (t.rows - 1) * t.cell * scale.z * 0.5f);
-            add_part(std::move(shape), btTransform(btQuaternion::getIdentity(), bt(centre)));
+        case ColliderKind::Terrain:
+            make_terrain_part(e, static_cast<TerrainCollider&>(c), scale);
             break;
-        }
     }
-    if (e.parts.empty()) return;
+}
 
-    if (e.body && !e.trigger) {
-        e.body->needs_build = true;  // joins the body's compound there
-        structure_dirty_ = true;
+void PhysicsWorld::make_mesh_part(ColliderEntry& e, const MeshCollider& m, const Vec3& scale) {
+    if (e.body) {
+        engine_.log().warn("physics: mesh collider on \"" + e.object->name() +
+                           "\" is left out: triangle meshes are static only");
         return;
     }
+    if (!m.mesh) return;
+    auto tris = std::make_unique<btTriangleMesh>();
+    const auto& v = m.mesh->vertices;
+    const auto& idx = m.mesh->indices;
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size())
+            continue;  // a broken index is skipped, not followed
+        tris->addTriangle(bt(v[idx[i]].position * scale), bt(v[idx[i + 1]].position * scale),
+                          bt(v[idx[i + 2]].position * scale), false);
+    }
+    if (tris->getNumTriangles() == 0) return;
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
+    e.triangles = std::move(tris);
+    add_part(e, std::move(shape), btTransform::getIdentity());
+}
+
+void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
+                                     const Vec3& scale) {
+    if (e.body) {
+        engine_.log().warn("physics: terrain collider on \"" + e.object->name() +
+                           "\" is left out: terrain is static only");
+        return;
+    }
+    if (!t.valid()) {
+        engine_.log().warn("physics: terrain collider on \"" + e.object->name() +
+                           "\" is left out: needs columns, rows >= 2, a height per "
+                           "sample and a positive cell size");
+        return;
+    }
+    e.heights = t.heights;
+    const auto [lo, hi] = std::minmax_element(e.heights.begin(), e.heights.end());
+    const float min_h = *lo, max_h = std::max(*hi, *lo + 0.01f);
+    auto shape = std::make_unique<btHeightfieldTerrainShape>(t.columns, t.rows, e.heights.data(),
+                                                             min_h, max_h, 1, false);
+    shape->setLocalScaling(btVector3(t.cell * scale.x, scale.y, t.cell * scale.z));
+    shape->buildAccelerator();
+    // Bullet centres a heightfield on its bounds; ours has its corner at the origin.
+    const Vec3 centre((t.columns - 1) * t.cell * scale.x * 0.5f, (min_h + max_h) * 0.5f * scale.y,
+                      (t.rows - 1) * t.cell * scale.z * 0.5f);
+    add_part(e, std::move(shape), btTransform(btQuaternion::getIdentity(), bt(centre)));
+}
+
+void PhysicsWorld::add_standalone(ColliderEntry& e) {
     // Statics and triggers are their own Bullet objects.
     btCollisionShape* shape = e.parts.front().shape;
     e.offset = e.parts.front().local;
@@ -456,14 +478,14 @@ void PhysicsWorld::build_collider(ColliderEntry& e) {
         e.offset = btTransform::getIdentity();
         e.shapes.push_back(std::move(compound));
     }
-    const float friction = c.friction, bounce = c.bounciness;
+    const Collider& c = *e.collider;
     if (e.trigger) {
         e.object_bt = std::make_unique<btCollisionObject>();
         e.object_bt->setCollisionShape(shape);
     } else {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
-        info.m_friction = friction;
-        info.m_restitution = bounce;
+        info.m_friction = c.friction;
+        info.m_restitution = c.bounciness;
         e.object_bt = std::make_unique<btRigidBody>(info);
     }
     int flags = e.object_bt->getCollisionFlags();
@@ -472,19 +494,20 @@ void PhysicsWorld::build_collider(ColliderEntry& e) {
     e.object_bt->setCollisionFlags(flags);
     e.object_bt->setUserPointer(&e);
     e.object_bt->setUserIndex(kColliderEntry);
-    e.last_position = obj.transform().position();
-    e.last_rotation = obj.transform().rotation();
+    const Transform& tf = e.object->transform();
+    e.last_position = tf.position();
+    e.last_rotation = tf.rotation();
     e.object_bt->setWorldTransform(bt_pose(e.last_position, e.last_rotation) * e.offset);
-    int group = 0, mask = 0;
     if (e.body) {
-        group = kBodyTrigger;
-        mask = kEverything;
         e.object_bt->setActivationState(DISABLE_DEACTIVATION);
+        bt_->world.addCollisionObject(e.object_bt.get(), kBodyTrigger, kEverything);
     } else {
-        group = e.trigger ? kStaticTrigger : kStaticSolid;
-        mask = kMoving;
+        // Asleep, Bullet leaves its bounds alone every step; sync_poses updates them when the
+        // object moves. Bodies stay awake, so they still meet it.
+        e.object_bt->setActivationState(ISLAND_SLEEPING);
+        bt_->world.addCollisionObject(e.object_bt.get(), e.trigger ? kStaticTrigger : kStaticSolid,
+                                      kMoving);
     }
-    bt_->world.addCollisionObject(e.object_bt.get(), group, mask);
     bt_->world.updateSingleAabb(e.object_bt.get());
 }
 
@@ -675,6 +698,7 @@ void PhysicsWorld::sync_poses(float dt) {
         c.object_bt->setWorldTransform(bt_pose(pos, rot) * c.offset);
         c.object_bt->setInterpolationWorldTransform(c.object_bt->getWorldTransform());
         bt_->world.updateSingleAabb(c.object_bt.get());
+        if (!c.body) ++static_bounds_updates_;
     }
 }
 
@@ -693,13 +717,27 @@ void PhysicsWorld::write_back() {
     }
 }
 
+std::size_t PhysicsWorld::static_bounds_refreshes() const {
+    // Bullet recomputes the bounds of every awake object in each step.
+    std::size_t awake = 0;
+    for (auto& c : colliders_)
+        if (c->object_bt && !c->body && c->object_bt->isActive()) ++awake;
+    return awake + static_bounds_updates_;
+}
+
 void PhysicsWorld::step(double dt) {
     const float fdt = static_cast<float>(dt);
+    static_bounds_updates_ = 0;
     sync_structure();
     sync_poses(fdt);
     // Two substeps: a fast aeroplane sinks half as deep into what it hits before the solver
     // pushes it out, which keeps crashes from being flung back into the air.
-    bt_->world.stepSimulation(fdt, 2, fdt * 0.5f);
+    {
+        // Bullet's contact hook is one process-wide pointer: hold it only while this world
+        // steps, so another world, or none at all, never runs a hook of a world that is gone.
+        ContactHookScope hook(&per_collider_friction);
+        bt_->world.stepSimulation(fdt, 2, fdt * 0.5f);
+    }
     write_back();
     collect_events();
     dispatch();

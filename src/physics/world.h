@@ -44,6 +44,9 @@ class PhysicsWorld : public PhysicsStepper {
     std::size_t body_count() const { return bodies_.size(); }
     std::size_t collider_count() const { return colliders_.size(); }
     std::size_t overlap_count() const { return pairs_.size(); }
+    // Static colliders whose bounds were worked out again in the last step: only those whose
+    // object moved.
+    std::size_t static_bounds_refreshes() const;
 
     // Component side (from their enable / disable hooks).
     void add(Rigidbody& body);
@@ -98,6 +101,10 @@ class PhysicsWorld : public PhysicsStepper {
 
     void sync_structure();
     void build_collider(ColliderEntry& entry);
+    void make_parts(ColliderEntry& entry, const Vec3& scale);
+    void make_mesh_part(ColliderEntry& entry, const MeshCollider& mesh, const Vec3& scale);
+    void make_terrain_part(ColliderEntry& entry, const TerrainCollider& terrain, const Vec3& scale);
+    void add_standalone(ColliderEntry& entry);
     void unbuild_collider(ColliderEntry& entry);
     void build_body(BodyEntry& body);
     void unbuild_body(BodyEntry& body);
@@ -119,6 +126,7 @@ class PhysicsWorld : public PhysicsStepper {
     std::unordered_map<const GameObject*, BodyEntry*> body_by_object_;
     std::uint64_t next_owner_id_ = 1;
     bool structure_dirty_ = false;
+    std::size_t static_bounds_updates_ = 0;  // by sync_poses, in the last step
 
     std::unordered_map<PairKey, PairState, PairKeyHash> pairs_;
     std::unordered_map<PairKey, PairState, PairKeyHash> next_pairs_;  // reused each step

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include "physics_fixture.h"
+
+namespace ondrivel {
+namespace {
+
+using test::PhysicsTest;
+
+TEST_F(PhysicsTest, StaticBoundsAreWorkedOutOnceAndAgainOnlyWhenTheObjectMoves) {
+    // One of each kind of static: a solid box, a trigger volume, a terrain, a tree-like capsule.
+    terrain(Vec3(-300, -20, -300));
+    box("Runway", Vec3(0, 0, 0), Vec3(30, 1, 400), false);
+    GameObject& zone = box("Zone", Vec3(0, 5, 0), Vec3(10, 10, 10), true);
+    auto& tree = engine->create_object("Tree");
+    tree.transform().set_position(Vec3(50, 0, 50));
+    tree.add_component<CapsuleCollider>();
+    ball("Ball", Vec3(0, 3, 0));
+
+    run_seconds(0.02);
+    ASSERT_EQ(world.collider_count(), 5u);
+    for (int i = 0; i < 20; ++i) {
+        run_seconds(0.02);
+        EXPECT_EQ(world.static_bounds_refreshes(), 0u) << "step " << i;
+    }
+    zone.transform().set_position(Vec3(0, 5, 40));
+    run_seconds(0.02);
+    EXPECT_EQ(world.static_bounds_refreshes(), 1u);
+    run_seconds(0.02);
+    EXPECT_EQ(world.static_bounds_refreshes(), 0u);
+}
+
+TEST_F(PhysicsTest, MovedStaticTriggerIsMetWhereItIsNow) {
+    GameObject& zone = box("Zone", Vec3(0, 0, 0), Vec3(4, 4, 4), true);
+    zone.add_component<test::ContactRecorder>(&events);
+    ball("Ball", Vec3(30, 0, 0)).get_component<Rigidbody>()->use_gravity = false;
+    run_seconds(0.2);
+    EXPECT_TRUE(of("Zone").empty());
+    zone.transform().set_position(Vec3(30, 0, 0));
+    run_seconds(0.1);
+    EXPECT_EQ(count("Zone:enter:Untagged/Ball"), 1);
+}
+
+TEST_F(PhysicsTest, ContactHookIsHeldOnlyWhileAWorldSteps) {
+    // Bullet's hook is one process-wide pointer: a world that is gone must not leave its own.
+    box("Ground", Vec3(0, -0.5f, 0), Vec3(40, 1, 40), false);
+    ball("Ball", Vec3(0, 0.4f, 0));
+    auto first = std::make_unique<PhysicsWorld>(*engine);
+    auto second = std::make_unique<PhysicsWorld>(*engine);
+    EXPECT_EQ(gContactAddedCallback, nullptr);
+    second->step(0.02);
+    EXPECT_EQ(gContactAddedCallback, nullptr);
+    second.reset();
+    first->step(0.02);
+    first.reset();
+    EXPECT_EQ(gContactAddedCallback, nullptr);
+}
+
+}  // namespace
+}  // namespace ondrivel
