@@ -1,0 +1,52 @@
+# Flies one mission with the test pilot and compares what `ondrivel sim` prints with the
+# transcript kept in tests/golden (MODE=check), or writes that transcript (MODE=gen).
+#   cmake -DONDRIVEL=<binary> -DLEVEL=<n> -DGOLDEN=<dir> -DDATA=<scratch dir> [-DMODE=gen] -P transcript.cmake
+# Regenerate all twenty after a deliberate change of gameplay or mission content:
+#   scripts/update-transcripts [build dir]
+cmake_policy(SET CMP0007 NEW)
+if(NOT MODE)
+  set(MODE check)
+endif()
+file(REMOVE_RECURSE "${DATA}")
+execute_process(COMMAND "${ONDRIVEL}" --data-dir "${DATA}" sim --level ${LEVEL} --bot
+                OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+file(REMOVE_RECURSE "${DATA}")
+string(APPEND out "rc ${rc}\n")
+set(golden "${GOLDEN}/level${LEVEL}.txt")
+if(MODE STREQUAL "gen")
+  file(WRITE "${golden}" "${out}")
+  return()
+endif()
+if(NOT EXISTS "${golden}")
+  message(FATAL_ERROR "level ${LEVEL}: no reference transcript ${golden}; run scripts/update-transcripts")
+endif()
+file(READ "${golden}" want)
+if(want STREQUAL out)
+  return()
+endif()
+# Say where the flight first went another way.
+string(REPLACE "\n" ";" want_lines "${want}")
+string(REPLACE "\n" ";" got_lines "${out}")
+list(LENGTH want_lines nw)
+list(LENGTH got_lines ng)
+set(i 0)
+while(i LESS nw AND i LESS ng)
+  list(GET want_lines ${i} w)
+  list(GET got_lines ${i} g)
+  if(NOT w STREQUAL g)
+    break()
+  endif()
+  math(EXPR i "${i} + 1")
+endwhile()
+math(EXPR line "${i} + 1")
+set(w "(end)")
+set(g "(end)")
+if(i LESS nw)
+  list(GET want_lines ${i} w)
+endif()
+if(i LESS ng)
+  list(GET got_lines ${i} g)
+endif()
+message(FATAL_ERROR "level ${LEVEL}: the transcript differs from ${golden} at line ${line}\n"
+                    "  expected: ${w}\n  got:      ${g}\n"
+                    "If the change of gameplay is meant, regenerate: scripts/update-transcripts")
