@@ -55,7 +55,12 @@ void BotPilot::set_controls(float bank, float pitch_up, float speed, bool brake)
 }
 
 GameObject* BotPilot::next_chain_item() const {
-    auto* chain = engine().find_component<CheckPoint>();
+    // The chain lives as long as its mission: search the scene again only once it has gone.
+    CheckPoint* chain = chain_.get();
+    if (!chain || chain->being_destroyed() || !chain->game_object().active_in_hierarchy()) {
+        chain = engine().find_component<CheckPoint>();
+        chain_ = chain;
+    }
     if (!chain) return nullptr;
     const int i = CheckPoint::CheckPointCounter(engine());
     if (i < 0 || static_cast<std::size_t>(i) >= chain->checkPointObjects.size()) return nullptr;

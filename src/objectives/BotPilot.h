@@ -5,7 +5,7 @@
 // to the chain's next item; once the chain is done it flies into an end point, or lands on the
 // runway of a parking bay and taxis into the bay.
 //
-// Sits on the aeroplane; reads the chain and the mission volumes from the scene each frame.
+// Sits on the aeroplane; finds the chain once and reads the mission volumes from the scene.
 // Main thread; per-frame step.
 
 #include <string>
@@ -13,6 +13,8 @@
 #include "platform/engine.h"
 
 namespace ondrivel {
+
+class CheckPoint;
 
 class BotPilot : public Behaviour<BotPilot> {
   public:
@@ -36,7 +38,8 @@ class BotPilot : public Behaviour<BotPilot> {
     GameObject* next_chain_item() const;
     GameObject* runway_under(const Vec3& point) const;
     Phase phase_ = Phase::TakeOff;
-    int landing_direction_ = 0;  // +1 along the runway's axis, -1 against it
+    int landing_direction_ = 0;      // +1 along the runway's axis, -1 against it
+    mutable Ref<CheckPoint> chain_;  // found at the first frame of a mission
 };
 
 }  // namespace ondrivel
