@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "platform/engine.h"
 

@@ -9,6 +9,7 @@
 #include "aircraft/aeroplane_ai_control.h"
 #include "aircraft/aeroplane_models.h"
 #include "aircraft/flight_model.h"
+#include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "physics/world.h"
 #include "platform/engine.h"

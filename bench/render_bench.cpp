@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "platform/render.h"
 #include "render/frame_plan.h"

@@ -6,11 +6,13 @@
 
 #include "audio/clip_synth.h"
 #include "audio/mixer.h"
+#include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "platform/ui.h"
 #include "ui/font.h"
 #include "ui/text_layout.h"
 #include "ui/ui_demo_scene.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel {
 namespace {

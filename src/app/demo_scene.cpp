@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/cli.h"
+#include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
 #include "engine/pref_store.h"

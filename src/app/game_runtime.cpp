@@ -6,6 +6,7 @@
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/start_scene.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel {
 

@@ -19,7 +19,9 @@
 #include "ui/ui_demo_scene.h"
 #if ONDRIVEL_HAVE_DESKTOP
 #include "desktop/desktop_session.h"
+#include "engine/headless_app.h"
 #include "render/png_file.h"
+#include "ui/ui_system.h"
 #endif
 
 namespace ondrivel {

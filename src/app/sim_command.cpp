@@ -5,6 +5,7 @@
 
 #include "app/cli.h"
 #include "app/game_runtime.h"
+#include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
 #include "mission/GameManager.h"

@@ -7,6 +7,7 @@
 
 #if ONDRIVEL_HAVE_UI
 #include "platform/ui.h"
+#include "ui/ui_system.h"
 #endif
 
 namespace ondrivel {

@@ -19,6 +19,7 @@
 #endif
 #if ONDRIVEL_HAVE_AUDIO
 #include "audio/audio_system.h"
+#include "ui/ui_system.h"
 #endif
 
 namespace ondrivel {

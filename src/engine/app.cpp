@@ -14,10 +14,4 @@ bool url_scheme_allowed(const std::string& url) {
     return scheme == "http" || scheme == "https" || scheme == "market";
 }
 
-bool HeadlessApp::open_url(const std::string& url) {
-    if (!url_scheme_allowed(url)) return false;
-    opened_.push_back(url);
-    return true;
-}
-
 }  // namespace ondrivel

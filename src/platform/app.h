@@ -1,11 +1,11 @@
 #pragma once
 // Services of the application around the game: quitting, opening a URL, keeping the screen
-// awake and network reachability. The desktop front end and the headless runner each provide
-// one; main thread only. App pause and resume reach components through their hooks
-// (Component::on_app_pause), raised by the engine when the front end reports them.
+// awake and network reachability. The desktop front end and the headless runs
+// (engine/headless_app.h) each provide one; main thread only. App pause and resume reach components
+// through their hooks (Component::on_app_pause), raised by the engine when the front end reports
+// them.
 
 #include <string>
-#include <vector>
 
 namespace ondrivel {
 
@@ -27,27 +27,5 @@ class App {
 
 // True for http:, https: and market: URLs, the only ones the game may open.
 bool url_scheme_allowed(const std::string& url);
-
-// The app of headless runs and tests: records what it was asked to do.
-class HeadlessApp : public App {
-  public:
-    void quit() override { quit_ = true; }
-    bool quit_requested() const override { return quit_; }
-    bool open_url(const std::string& url) override;
-    void set_keep_screen_awake(bool awake) override { awake_ = awake; }
-    bool keep_screen_awake() const override { return awake_; }
-    Reachability reachability() const override { return reachability_; }
-
-    // Tests force the network off (or back on) with this.
-    void set_reachability(Reachability r) { reachability_ = r; }
-    // Every URL open_url accepted, in order.
-    const std::vector<std::string>& opened_urls() const { return opened_; }
-
-  private:
-    bool quit_ = false;
-    bool awake_ = false;
-    Reachability reachability_ = Reachability::ViaLocalArea;
-    std::vector<std::string> opened_;
-};
 
 }  // namespace ondrivel

@@ -4,8 +4,9 @@
 // the UI as objects named after the game's fields and operations and the objects' active
 // flags show and hide it.
 //
-// Ownership: scenes own the UI objects; the UiSystem (one per engine, installed as a service
-// by whoever runs the engine) owns only the font and the per-frame layout. Main thread only.
+// Ownership: scenes own the UI objects; the UiSystem (ui/ui_system.h: one per engine, installed
+// as a service by whoever runs the engine) owns only the font and the per-frame layout. Main
+// thread only.
 //
 // Space: a canvas is laid out in reference units of a 1280x720 screen, y up, origin bottom
 // left, scaled to the window by blending the width and height ratios (match 0 = width,
@@ -29,7 +30,6 @@
 
 namespace ondrivel {
 
-class Font;
 class UiSystem;
 
 // A rectangle in canvas units (y up).
@@ -232,96 +232,6 @@ class Button : public Behaviour<Button>, public PointerHandler {
     bool pressed_ = false;
     bool hovered_ = false;
     bool focused_ = false;
-};
-
-// What UiSystem::click found.
-struct UiClickResult {
-    bool clicked = false;
-    std::string problem;  // why not, in words fit for a script's failure line
-};
-
-// Lays out every active canvas, routes touches and the mouse to buttons and controls, moves
-// keyboard and pad focus, and fills the draw list. Installs itself as the engine's UiSystem
-// service (and a persistent object "UiSystem" whose late step drives it); remove it before
-// the engine goes.
-class UiSystem {
-  public:
-    explicit UiSystem(Engine& engine);
-    ~UiSystem();
-    UiSystem(const UiSystem&) = delete;
-    UiSystem& operator=(const UiSystem&) = delete;
-
-    // The window size in pixels (headless: 1280x720 unless told otherwise).
-    void set_screen_size(Vec2 pixels);
-    Vec2 screen_size() const { return screen_; }
-    // Looks for DejaVu Sans (regular and bold) unless given paths; false and one log line
-    // when no font could be read (labels then draw nothing, layout still works).
-    bool load_font(const std::string& regular = "", const std::string& bold = "");
-    Font* font();
-
-    // One frame: layout, pointer presses, hover, focus navigation and keyboard clicks.
-    void update();
-    // Lays out for the current screen size and appends every visible element to `list`.
-    void build_draw_list(UiDrawList& list);
-
-    // The button that a press at `pixel` (origin bottom left) would go to; null when none, or
-    // when something that takes presses covers it.
-    Button* hit_test(Vec2 pixel);
-    // The topmost raycast target's object under `pixel`; null when none.
-    GameObject* raycast(Vec2 pixel);
-    // Clicks the first visible, active, interactable button whose object is named `name`, or
-    // else whose label reads `name`. Like a player, it cannot press a button that something
-    // else covers (a loading screen, a dialog): that is a problem, not a click.
-    UiClickResult click(const std::string& name);
-    // Buttons on screen now, in hierarchy order.
-    std::vector<Button*> visible_buttons();
-    // Those of them a press could reach now: interactable and not covered.
-    std::vector<Button*> pressable_buttons();
-
-    // The button the keyboard and pad act on; drawn with a ring around it. Null until a
-    // navigation key is pressed, and again once it is hidden.
-    Button* focused() const { return focus_.get(); }
-    void set_focus(Button* button);
-    Vec4 focus_ring_colour{1.0f, 0.85f, 0.3f, 1.0f};
-
-    // Called by canvases as they show and hide.
-    void add_canvas(Canvas& canvas);
-    void remove_canvas(Canvas& canvas);
-
-    struct Element;
-
-  private:
-    void layout();
-    void layout_tree(GameObject& object, const UiRect& parent_rect, Vec2 origin, Vec2 scale,
-                     int canvas_index);
-    int topmost_at(Vec2 canvas_pixel_bottom_left) const;
-    // The object whose handlers take a press on that element (it or one above it).
-    GameObject* handler_for(int element) const;
-    void handle_pointers();
-    void handle_hover();
-    void handle_focus_keys();
-    void paint(UiDrawList& list);
-
-    Engine& engine_;
-    Vec2 screen_{1280.0f, 720.0f};
-    std::unique_ptr<Font> font_;
-    bool font_tried_ = false;
-    struct TextCache;
-    std::unique_ptr<TextCache> text_cache_;
-    std::vector<Ref<Canvas>> canvases_;
-    std::uint64_t next_canvas_order_ = 1;
-    std::vector<Element> elements_;
-    std::vector<Ref<Canvas>> laid_canvases_;
-    bool navigation_claimed_ = false;
-    bool relayout_ = false;
-    Ref<Button> focus_;
-    struct Capture {
-        int touch_id;
-        Ref<GameObject> handler;
-        int canvas_index;
-    };
-    std::vector<Capture> captures_;
-    Ref<GameObject> driver_;
 };
 
 // Builders for scenes and tests: each makes a named object with the parts it needs.

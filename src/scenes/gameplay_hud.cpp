@@ -1,9 +1,11 @@
 #include "scenes/gameplay_hud.h"
 
 #include "frontend/menu_icons.h"
-#include "platform/flight_controls.h"
 #include "platform/text_animator.h"
 #include "platform/ui.h"
+#include "ui/brake_button.h"
+#include "ui/throttle_lever.h"
+#include "ui/touch_stick.h"
 
 namespace ondrivel {
 

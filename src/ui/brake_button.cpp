@@ -1,4 +1,4 @@
-#include "platform/flight_controls.h"
+#include "ui/brake_button.h"
 
 namespace ondrivel {
 

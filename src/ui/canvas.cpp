@@ -1,4 +1,5 @@
 #include "platform/ui.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/flight_controls.h"
+#include "ui/throttle_lever.h"
 
 namespace ondrivel {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/flight_controls.h"
+#include "ui/touch_stick.h"
 
 namespace ondrivel {
 

@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "platform/audio.h"
-#include "platform/flight_controls.h"
 #include "platform/render.h"
 #include "platform/text_animator.h"
 #include "platform/ui.h"
+#include "ui/brake_button.h"
+#include "ui/throttle_lever.h"
+#include "ui/touch_stick.h"
 
 namespace ondrivel {
 

@@ -1,6 +1,7 @@
 #include "ui/ui_driver.h"
 
 #include "platform/ui.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel {
 

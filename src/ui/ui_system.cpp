@@ -1,3 +1,5 @@
+#include "ui/ui_system.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>

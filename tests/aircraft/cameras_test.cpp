@@ -5,6 +5,7 @@
 #include "aircraft/water_surface.h"
 #include "aircraft_fixture.h"
 #include "platform/ui.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel {
 namespace {

@@ -8,6 +8,7 @@
 #include "audio/null_audio_device.h"
 #include "platform/ui.h"
 #include "support/engine_fixture.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel {
 namespace {

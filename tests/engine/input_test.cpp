@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/headless_app.h"
 #include "platform/app.h"
 #include "platform/input.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "support/engine_fixture.h"
 

@@ -15,6 +15,7 @@
 #include "scenes/menu_scene.h"
 #include "scenes/start_scene.h"
 #include "support/engine_fixture.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel::test {
 

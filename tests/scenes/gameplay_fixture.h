@@ -12,6 +12,7 @@
 #include "progress/PrefKeys.h"
 #include "scenes/gameplay_scene.h"
 #include "support/engine_fixture.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel::test {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/pref_store.h"
 #include "platform/engine.h"

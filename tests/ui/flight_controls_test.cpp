@@ -1,4 +1,6 @@
-#include "platform/flight_controls.h"
+#include "ui/brake_button.h"
+#include "ui/throttle_lever.h"
+#include "ui/touch_stick.h"
 
 #include <gtest/gtest.h>
 

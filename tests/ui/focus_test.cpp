@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/flight_controls.h"
+#include "ui/touch_stick.h"
 #include "ui_fixture.h"
 
 namespace ondrivel {

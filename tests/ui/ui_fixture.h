@@ -5,6 +5,7 @@
 
 #include "platform/ui.h"
 #include "support/engine_fixture.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel::test {
 

@@ -1,0 +1,47 @@
+#pragma once
+// The on-screen stick: feeds the virtual axes "Horizontal" and "vert" of platform/input.h
+// (-1..1; right and forward are positive) that the aeroplane's input script reads on every
+// physics step. While shown it also listens to Left/A, Right/D, Up/W (forward), Down/S (back)
+// and the pad axes "Pad LeftX", "Pad LeftY" (set by the desktop layer; positive up).
+// Hiding the control (the flight panel during a pause) takes its keys away too. It writes only
+// while one of its inputs is in use and once more when the last one lets go, so a value written
+// by a script or by reset_all_input stays. Main thread; keys are read in the per-frame step,
+// presses come from the UiSystem.
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace ondrivel {
+
+// A round stick: drag from inside its rectangle; the knob (child 0, if any) follows within
+// `radius`; the axes spring back to 0 when the touch lets go.
+class TouchStick : public Behaviour<TouchStick>, public PointerHandler {
+  public:
+    TouchStick() : Behaviour(kUpdate) {}
+    std::string horizontal_axis = "Horizontal";
+    std::string vertical_axis = "vert";
+    float radius = 90.0f;   // canvas units of full deflection
+    float key_rate = 3.0f;  // keys move the stick this much per second
+    float pad_dead_zone = 0.15f;
+
+    Vec2 value() const { return value_; }
+
+    void pointer_down(const PointerEvent& e) override;
+    void pointer_drag(const PointerEvent& e) override;
+    void pointer_up(const PointerEvent& e) override;
+    bool claims_navigation_keys() const override { return true; }
+    void update() override;
+    void on_disable() override;
+
+  private:
+    void write(Vec2 v);
+    void from_touch(Vec2 canvas_position);
+    void show_knob();
+    bool touched_ = false;
+    bool writing_ = false;
+    Vec2 value_{0.0f};
+};
+
+}  // namespace ondrivel
