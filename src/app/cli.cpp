@@ -78,6 +78,9 @@ fs::path assets_dir() {
         for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
              dir = dir.parent_path())
             if (fs::is_directory(dir / "assets" / "missions", ec)) return dir / "assets";
+        // An installed game: <prefix>/bin/ondrivel with its data in <prefix>/share/ondrivel.
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "ondrivel";
+        if (fs::is_directory(installed / "missions", ec)) return installed;
     }
     return "assets";
 }

@@ -23,7 +23,8 @@ struct CommandLine {
 std::filesystem::path default_data_dir();
 
 // The game's data files (missions, feed, settings): $ONDRIVEL_ASSETS, else the assets folder
-// beside the build folder the binary sits in, else ./assets.
+// beside the build folder the binary sits in, else <prefix>/share/ondrivel of an installed
+// binary, else ./assets.
 std::filesystem::path assets_dir();
 
 // Global options may stand anywhere; on a mistake returns nullopt with one line in `error`.
