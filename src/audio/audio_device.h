@@ -17,6 +17,7 @@ class AudioDevice {
     virtual void start(Mixer& mixer) = 0;
     virtual void stop() = 0;
     virtual bool plays_sound() const = 0;
+    virtual void set_paused(bool paused) = 0;
     // Told of every one-shot, with the master volume in force as it starts (`time` in game
     // seconds).
     virtual void one_shot(const AudioClip& /*clip*/, float /*volume*/, float /*master*/,

@@ -25,6 +25,7 @@ class AudioSystem : public Audio {
     VoiceId start_loop(const AudioClipPtr& clip, float volume, float pitch) override;
     void set_loop(VoiceId voice, float volume, float pitch) override;
     void stop_loop(VoiceId voice) override;
+    void set_paused(bool paused) override { device_->set_paused(paused); }
     AudioClipPtr clip(const std::string& name) const override;
 
     struct Loop {

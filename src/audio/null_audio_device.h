@@ -21,6 +21,8 @@ class NullAudioDevice : public AudioDevice {
     void start(Mixer&) override {}
     void stop() override {}
     bool plays_sound() const override { return false; }
+    void set_paused(bool paused) override { paused_ = paused; }
+    bool paused() const { return paused_; }
     void one_shot(const AudioClip& clip, float volume, float master, double time) override;
 
     const std::vector<OneShot>& one_shots() const { return one_shots_; }
@@ -28,6 +30,7 @@ class NullAudioDevice : public AudioDevice {
 
   private:
     std::vector<OneShot> one_shots_;
+    bool paused_ = false;
 };
 
 }  // namespace ondrivel

@@ -45,6 +45,10 @@ void SdlAudioDevice::start(Mixer& mixer) {
     SDL_PauseAudioDevice(device_, 0);
 }
 
+void SdlAudioDevice::set_paused(bool paused) {
+    if (device_ != 0 && mixer_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void SdlAudioDevice::stop() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // waits for a running callback to return

@@ -23,6 +23,7 @@ class SdlAudioDevice : public AudioDevice {
     void start(Mixer& mixer) override;
     void stop() override;
     bool plays_sound() const override { return device_ != 0; }
+    void set_paused(bool paused) override;
 
   private:
     static void callback(void* self, std::uint8_t* stream, int bytes);

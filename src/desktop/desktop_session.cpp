@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #if ONDRIVEL_HAVE_UI
+#include "platform/audio.h"
 #include "platform/ui.h"
 #include "ui/ui_system.h"
 #endif
@@ -77,8 +78,10 @@ DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
       pump_(engine.input(), EventPump::Handlers{
                                 [this] { engine_.app().quit(); },
                                 [this](bool paused) {
-                                    if (options_.pause_on_focus_loss)
-                                        engine_.set_app_paused(paused);
+                                    if (!options_.pause_on_focus_loss) return;
+                                    engine_.set_app_paused(paused);
+                                    if (auto* audio = engine_.service<Audio>())
+                                        audio->set_paused(paused);
                                 },
                                 [this] { window_->toggle_fullscreen(); },
                             }) {

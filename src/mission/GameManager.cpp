@@ -148,6 +148,26 @@ void GameManager::on_destroy() {
     if (Instance == this) Instance = nullptr;
 }
 
+// The overlays mute the game; closing one gives back the volume the player had (sound off stays
+// off), not full volume.
+void GameManager::mute_for_overlay() {
+    if (!active(PausePanel) && !active(QuitPanel))
+        if (auto* audio = engine().service<Audio>())
+            volume_before_overlay_ = audio->master_volume();
+    set_master_volume(0.0f);
+}
+
+void GameManager::unmute_after_overlay() {
+    set_master_volume(volume_before_overlay_);
+}
+
+// Leaving the window mid-flight opens the pause panel, so the player comes back to a paused
+// mission and resumes when ready.
+void GameManager::on_app_pause(bool paused) {
+    // The flight's HUD is up only while flying: the panels and the result screens hide it.
+    if (paused && active(GamePlay)) Pause_Resume();
+}
+
 void GameManager::Sound_check() {
     const auto sound = prefs().get_int(prefkeys::Sound, prefkeys::SoundDefault);
     if (sound == 0)
@@ -405,13 +425,13 @@ void GameManager::Player_Got_Hit() {
 void GameManager::Pause_Resume() {
     if (active(PausePanel)) {
         engine().time().set_time_scale(1.0);
-        set_master_volume(1.0f);
+        unmute_after_overlay();
         set_active(PausePanel, false);
         set_active(GamePlay, true);
         set_active(AdObject, false);
     } else {
         engine().time().set_time_scale(0.0);
-        set_master_volume(0.0f);
+        mute_for_overlay();
         set_active(PausePanel, true);
         set_active(GamePlay, false);
         set_active(AdObject, true);
@@ -422,14 +442,14 @@ void GameManager::Pause_Resume() {
 void GameManager::Quit() {
     if (active(QuitPanel)) {
         engine().time().set_time_scale(1.0);
-        set_master_volume(1.0f);
+        unmute_after_overlay();
         set_active(QuitPanel, false);
         set_active(GamePlay, true);
         ShowMiniMap();
     } else {
         HideMiniMap();
         engine().time().set_time_scale(0.0);
-        set_master_volume(0.0f);
+        mute_for_overlay();
         set_active(QuitPanel, true);
         set_active(GamePlay, false);
     }

@@ -62,6 +62,7 @@ class GameManager : public Behaviour<GameManager> {
     void start() override;
     void update() override;
     void on_destroy() override;
+    void on_app_pause(bool paused) override;
     void visit_refs(RefVisitor& v) override;
 
     // Called through Instance by the objective components.
@@ -112,6 +113,9 @@ class GameManager : public Behaviour<GameManager> {
     void StopCameraReset() { ResetCamera = false; }
     void InsOff();
     void Sound_check();
+    void mute_for_overlay();
+    void unmute_after_overlay();
+    float volume_before_overlay_ = 1.0f;  // master volume (0-1) when the open overlay muted it
     void play(const AudioClipPtr& clip, float volume);
     void set_master_volume(float v);
     void set_active(const Ref<GameObject>& o, bool on);

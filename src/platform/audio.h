@@ -43,6 +43,9 @@ class Audio {
     virtual VoiceId start_loop(const AudioClipPtr& clip, float volume, float pitch) = 0;
     virtual void set_loop(VoiceId voice, float volume, float pitch) = 0;
     virtual void stop_loop(VoiceId voice) = 0;
+    // Silences the sound card as a whole (the window is in the background) without touching the
+    // master volume or any voice; unpausing carries on where it stopped.
+    virtual void set_paused(bool paused) = 0;
     // The clips made at start-up: "click", "pickup", "failure", "browse", "splash", "engine";
     // null for any other name.
     virtual AudioClipPtr clip(const std::string& name) const = 0;

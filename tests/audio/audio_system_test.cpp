@@ -25,6 +25,15 @@ class AudioTest : public test::EngineTest {
     std::unique_ptr<AudioSystem> audio;
 };
 
+TEST_F(AudioTest, PausingSilencesTheDeviceAndKeepsTheVolume) {
+    audio->set_master_volume(0.6f);
+    audio->set_paused(true);
+    EXPECT_TRUE(device->paused());
+    EXPECT_FLOAT_EQ(audio->master_volume(), 0.6f);
+    audio->set_paused(false);
+    EXPECT_FALSE(device->paused());
+}
+
 TEST_F(AudioTest, ComponentsReachTheServiceAndOneShotsAreRecorded) {
     EXPECT_EQ(engine->service<Audio>(), audio.get());
     GameObject& o = engine->create_object("GameManager");

@@ -143,17 +143,43 @@ TEST_F(GameplayTest, BackKeyPerPanel) {
     EXPECT_FALSE(active("QuitPanel"));  // no quit dialog over a result panel
 }
 
-TEST_F(GameplayTest, ResumeTurnsSoundOnEvenWhenSoundIsOff) {
-    prefs->set_int(prefkeys::Sound, 0);
+TEST_F(GameplayTest, ClosingAnOverlayGivesBackThePlayersVolume) {
+    struct Case {
+        int sound;
+        float volume_in_flight;
+    };
+    // 7 is neither on nor off: the start leaves the volume as it was, and so does an overlay.
+    for (const Case c : {Case{0, 0.0f}, Case{1, 1.0f}, Case{7, 0.4f}}) {
+        SCOPED_TRACE(c.sound);
+        prefs->set_int(prefkeys::Sound, c.sound);
+        audio->set_master_volume(0.4f);
+        GameManager& g = fly(1);
+        EXPECT_FLOAT_EQ(audio->master_volume(), c.volume_in_flight);
+        g.Pause_Resume();
+        EXPECT_EQ(audio->master_volume(), 0.0f);
+        g.Pause_Resume();
+        EXPECT_FLOAT_EQ(audio->master_volume(), c.volume_in_flight);
+        g.Quit();
+        g.Quit();
+        EXPECT_FLOAT_EQ(audio->master_volume(), c.volume_in_flight);
+    }
+}
+
+TEST_F(GameplayTest, LeavingTheWindowMidFlightPausesTheMission) {
     GameManager& g = fly(1);
-    EXPECT_EQ(audio->master_volume(), 0.0f);
+    run_seconds(5.0);
+    engine->set_app_paused(true);
+    EXPECT_TRUE(active("PausePanel"));
+    EXPECT_EQ(engine->time().time_scale(), 0.0);
+    engine->set_app_paused(false);
+    EXPECT_TRUE(active("PausePanel"));  // the player resumes when ready
     g.Pause_Resume();
-    g.Pause_Resume();
-    EXPECT_EQ(audio->master_volume(), 1.0f);
-    prefs->set_int(prefkeys::Sound, 7);  // neither 0 nor 1: left as it is
-    audio->set_master_volume(0.4f);
-    fly(1);
-    EXPECT_FLOAT_EQ(audio->master_volume(), 0.4f);
+    EXPECT_FALSE(active("PausePanel"));
+    g.Player_Got_Hit();
+    run_seconds(4.5);
+    ASSERT_TRUE(active("MF_Panel"));
+    engine->set_app_paused(true);
+    EXPECT_FALSE(active("PausePanel"));  // nothing to pause once the mission has ended
 }
 
 TEST_F(GameplayTest, BannerHidesWithTheFirstOnesTimer) {
