@@ -76,7 +76,7 @@ void FlightModel::measure_altitude() {
     if (physics::raycast(engine(), p, Vec3(0, -1, 0), kRayLength, &hit, q))
         altitude_ = hit.distance;
     else
-        altitude_ = p.y;
+        altitude_ = std::max(0.0f, p.y);
     grounded_ = altitude_ <= gear_height + kGroundClearance && transform().up().y > 0.5f;
 }
 

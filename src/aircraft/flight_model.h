@@ -39,7 +39,7 @@ class FlightModel : public Behaviour<FlightModel, Aeroplane> {
     bool immobilised() const override { return immobilised_; }
 
     // World units above the ground, runway or sea straight below (measured every physics step;
-    // the height above sea level when there is nothing below).
+    // the height above sea level, never below 0, when there is nothing below).
     float altitude() const override { return altitude_; }
     float forward_speed() const override;
     float roll_angle() const override;

@@ -53,6 +53,7 @@ void GameManager::visit_refs(RefVisitor& v) {
     v(Altitude);
     v(SpeedText);
     v(cash_on_MC);
+    v(FailureReason);
 }
 
 void GameManager::set_active(const Ref<GameObject>& o, bool on) {
@@ -89,6 +90,7 @@ void GameManager::awake() {
     const bool hills = MissionCatalogue::scenery(CurrentLevelNumber) == Scenery::Hills;
     set_active(hills_Env, hills);
     set_active(beach_env, !hills);
+    mission_area_ = hills ? mission_area_hills : mission_area_beach;
 
     const std::size_t mission = static_cast<std::size_t>(CurrentLevelNumber - 1);
     if (mission < Missions.size() && Missions[mission]) {
@@ -198,6 +200,7 @@ void GameManager::Timer_Start() {
         cancel_invoke("Timer_Start");
         immobilise_plane();
         if (gauge) gauge->set_fill_amount(0.0f);
+        engine_cut = true;
         note("engine-cut");
         return;
     }
@@ -256,6 +259,41 @@ void GameManager::update() {
         }
     }
     if (StartCalculatingDistance) DistanceCalculator();
+    watch_mission_area();
+    watch_out_of_fuel();
+}
+
+void GameManager::watch_mission_area() {
+    GameObject* plane = CurrentPlane.get();
+    if (!MissionContinue || mission_area_ <= 0.0f || !plane) return;
+    const Vec3 p = plane->transform().position();
+    const float out = std::max(std::abs(p.x), std::abs(p.z)) - mission_area_;
+    if (out > kAreaGrace) {
+        set_failure_cause(FailureCause::LeftArea);
+        MissionContinue = false;
+        Mission_Failed();
+    } else if (out > 0.0f) {
+        // Said again as each banner goes, for as long as the aeroplane stays out.
+        if (!turn_back_shown_ || !active(InstructionText)) SetInstructionText("Turn back");
+        turn_back_shown_ = true;
+    } else {
+        turn_back_shown_ = false;
+    }
+}
+
+void GameManager::watch_out_of_fuel() {
+    // A bay wins at parking speed, so an aeroplane standing still here is outside every bay.
+    if (!engine_cut || !MissionContinue || !CurrentPlane) return;
+    if (plane_body_speed() >= kRestSpeed) {
+        rest_seconds_ = 0.0;
+        return;
+    }
+    rest_seconds_ += time().delta_time();
+    if (rest_seconds_ >= kOutOfFuelRestSeconds) {
+        set_failure_cause(FailureCause::OutOfFuel);
+        MissionContinue = false;
+        Mission_Failed();
+    }
 }
 
 // ---- instruments ---------------------------------------------------------------------------
@@ -295,6 +333,7 @@ void GameManager::DistanceCalculator() {
             if (auto* label = child->get_component<Text>()) label->text = format00(distance);
     if (MaxDistance < distance) MaxDistance = distance;
     if (distance > Range) {
+        set_failure_cause(FailureCause::TooFar);
         Mission_Failed();
         StartCalculatingDistance = false;
         set_active(DistanceText, false);
@@ -383,8 +422,14 @@ void GameManager::Stars_on_Complete_Mission(int stars) {
     note("stars", std::to_string(stars) + " coins " + std::to_string(coins));
 }
 
+void GameManager::set_failure_cause(FailureCause cause) {
+    if (failure_cause == FailureCause::None) failure_cause = cause;
+}
+
 void GameManager::Mission_Failed() {
     note("failed");
+    if (auto* label = FailureReason.get()) label->text = failure_cause_text(failure_cause);
+    if (failure_cause != FailureCause::None) note("cause", failure_cause_text(failure_cause));
     HideMiniMap();
     set_active(GamePlay, false);
     set_active(MF_Panel, true);
@@ -398,6 +443,7 @@ void GameManager::Mission_Failed() {
 void GameManager::Drop_in_Water() {
     if (!MissionContinue) return;
     MissionContinue = false;
+    set_failure_cause(FailureCause::Water);
     if (GameObject* plane = CurrentPlane.get()) {
         if (WaterSplash)
             engine().instantiate(*WaterSplash, plane->transform().position(), Quat(1, 0, 0, 0));
@@ -413,6 +459,7 @@ void GameManager::Drop_in_Water() {
 void GameManager::Player_Got_Hit() {
     if (!MissionContinue) return;
     MissionContinue = false;
+    set_failure_cause(FailureCause::Crashed);
     set_plane_input_enabled(false);
     set_follow_camera_enabled(false);
     ResetCamera = true;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mission/FailureCause.h"
 #include "platform/aircraft.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -36,6 +37,14 @@ class GameManager : public Behaviour<GameManager> {
     AudioClipPtr button_sound, pickupSound, failClicp;
     Ref<UiImage> fill_Image, AltiTudeFillImg, SpeedFillImg;
     Ref<Text> FuelConter, Altitude, SpeedText, cash_on_MC;
+    Ref<Text> FailureReason;  // the failure panel's line saying why
+    // Half the side of the square mission area about the world's origin, per scenery, in world
+    // units (0: no limit). Past it the player is told to turn back; kAreaGrace further on the
+    // mission is lost, well before the ground ends.
+    float mission_area_hills = 0.0f, mission_area_beach = 0.0f;
+    static constexpr float kAreaGrace = 2000.0f;          // world units
+    static constexpr double kOutOfFuelRestSeconds = 3.0;  // at rest after the engine cut
+    static constexpr float kRestSpeed = 0.5f;             // world units per second
     std::string store_url;  // the app's store page, opened by the rating pop-up
 
     // Mission state.
@@ -53,6 +62,8 @@ class GameManager : public Behaviour<GameManager> {
     float distance = 0.0f;     // world units to the opponent, this frame
     float MaxDistance = 0.0f;  // world units, the largest distance seen this mission
     float Range = 0.0f;        // world units; beyond it the mission fails
+    FailureCause failure_cause = FailureCause::None;
+    bool engine_cut = false;  // the fuel ran out and the engine was cut
     // Set when the mission could not be built (no template); the scene shows why and waits.
     std::string mission_error;
 
@@ -72,7 +83,11 @@ class GameManager : public Behaviour<GameManager> {
     void Mission_Complete();
     void Mission_Failed();
     void Drop_in_Water();
+    // The aeroplane crashed; without an earlier cause the panel says it crashed into the ground.
     void Player_Got_Hit();
+    // Names why the mission is being lost, before calling Player_Got_Hit or Mission_Failed (a
+    // rival or target at its end point). Only the first cause of a mission is kept.
+    void set_failure_cause(FailureCause cause);
 
     // Called by the scene's buttons.
     void Pause_Resume();
@@ -116,6 +131,9 @@ class GameManager : public Behaviour<GameManager> {
     void mute_for_overlay();
     void unmute_after_overlay();
     float volume_before_overlay_ = 1.0f;  // master volume (0-1) when the open overlay muted it
+    // The mends for missions that could otherwise never end.
+    void watch_mission_area();
+    void watch_out_of_fuel();
     void play(const AudioClipPtr& clip, float volume);
     void set_master_volume(float v);
     void set_active(const Ref<GameObject>& o, bool on);
@@ -123,6 +141,7 @@ class GameManager : public Behaviour<GameManager> {
     // What the controller needs of the aeroplane.
     float plane_altitude() const;
     float plane_speed() const;
+    float plane_body_speed() const;  // world units per second in any direction
     void immobilise_plane();
     void reset_plane_input();
     void set_plane_input_enabled(bool on);
@@ -135,6 +154,9 @@ class GameManager : public Behaviour<GameManager> {
         if (on_event) on_event(kind, details);
     }
     Ref<Aeroplane> plane_;  // the flight model of CurrentPlane
+    float mission_area_ = 0.0f;
+    bool turn_back_shown_ = false;
+    double rest_seconds_ = 0.0;
 };
 
 }  // namespace ondrivel

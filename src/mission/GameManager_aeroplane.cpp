@@ -25,6 +25,11 @@ float GameManager::plane_speed() const {
     return a ? a->forward_speed() : 0.0f;
 }
 
+float GameManager::plane_body_speed() const {
+    auto* body = on_plane<Rigidbody>(CurrentPlane);
+    return body ? glm::length(body->velocity()) : 0.0f;
+}
+
 void GameManager::immobilise_plane() {
     if (Aeroplane* a = plane_.get()) a->immobilise();
 }

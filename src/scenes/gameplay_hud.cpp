@@ -196,6 +196,10 @@ void build_panels(GameObject& canvas, GameManager& gm) {
 
     auto& mf = dialog(canvas, "MF_Panel", "MISSION FAILED", Vec2(560.0f, 320.0f));
     auto& mfbox = *mf.find_child("Box");
+    // Why it ended, on a line of its own under the title.
+    auto& reason = ui::label(mfbox, "FailureReason", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -120.0f),
+                             Vec2(520.0f, 44.0f), 30.0f);
+    gm.FailureReason = reason.get_component<Text>();
     op_button(mfbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(-110.0f, 40.0f),
               Vec2(180.0f, 70.0f), &GameManager::Home);
     op_button(mfbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(110.0f, 40.0f),

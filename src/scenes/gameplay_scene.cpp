@@ -9,6 +9,7 @@
 #include "scenes/gameplay_hud.h"
 #include "scenes/mission_builder.h"
 #include "scenes/scenery_builder.h"
+#include "scenes/world_layout.h"
 
 namespace ondrivel {
 
@@ -23,6 +24,10 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets) {
     gm.hills_Env = hills;
     gm.beach_env = beach;
     gm.mission_16_airport = airport;
+    // "Turn back" a little inside the terrain's edge; the skirt carries the ground on beyond.
+    constexpr float kAreaInset = 500.0f;
+    gm.mission_area_hills = world_layout(Scenery::Hills).half_size - kAreaInset;
+    gm.mission_area_beach = world_layout(Scenery::Beach).half_size - kAreaInset;
     auto* store = engine.service<StorePageSetting>();
     gm.store_url = store ? store->url : store_page_url();
 

@@ -67,6 +67,23 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     collider.columns = n;
     collider.rows = n;
     collider.cell = kCell;
+
+    // Past the terrain's edge the land (or the sea bed) goes on flat to the horizon, so nothing
+    // falls off the world. It lies below the lowest terrain, hidden under it inside.
+    const float skirt_top = w.water_level - 26.0f;
+    const float skirt_size = 6.0f * w.half_size;
+    auto& skirt = engine.create_object("Skirt", &root);
+    skirt.set_tag("Terrain");
+    skirt.transform().set_position(Vec3(0.0f, skirt_top, 0.0f));
+    auto skirt_look = material("Skirt",
+                               w.sea ? ground_colour(w, w.water_level - 25.0f, 0.0f)
+                                     : ground_colour(w, w.water_level + 4.0f, 0.0f),
+                               tex, Vec2(400.0f));
+    skirt.add_component<MeshRenderer>(meshes::grid_plane(skirt_size, 16), skirt_look);
+    auto& slab = engine.create_object("SkirtGround", &skirt);
+    slab.set_tag("Terrain");
+    slab.transform().set_local_position(Vec3(0.0f, -10.0f, 0.0f));
+    slab.add_component<BoxCollider>(Vec3(skirt_size, 20.0f, skirt_size), false);
 }
 
 // Asphalt with edge lines and a dashed centre line; one tile is 120 units of runway.
@@ -126,8 +143,10 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         auto& sea = engine.create_object("Sea", &root);
         sea.set_layer(kWaterLayer);
         sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
-        sea.add_component<MeshRenderer>(meshes::grid_plane(4.0f * w.half_size, 64), water_mat);
+        // As wide as the skirt of sea bed under it: sea to the horizon.
+        sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 64), water_mat);
         // The volume's top is a little above the surface; islands and runways stand higher.
+        // (Narrower than the surface: a mission is lost long before its edge.)
         volume("SeaWater", Vec3(0.0f, w.water_level - 15.0f, 0.0f),
                Vec3(4.0f * w.half_size, 31.0f, 4.0f * w.half_size));
     } else {
