@@ -42,6 +42,8 @@ constexpr Syntax kSyntax[] = {
     {"wait-real", Kind::WaitReal, 1, "wait-real SECONDS"},
     {"press", Kind::Press, 1, "press KEY"},
     {"key", Kind::Press, 1, "key KEY"},
+    {"hold", Kind::Hold, 2, "hold KEY SECONDS"},
+    {"release", Kind::Release, 1, "release KEY"},
     {"click", Kind::Click, 1, "click NAME"},
     {"axis", Kind::Axis, 2, "axis NAME VALUE"},
     {"button", Kind::Button, 2, "button NAME 0|1"},
@@ -133,10 +135,11 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
         for (const auto& s : kSyntax)
             if (words[0] == s.word) syntax = &s;
         if (!syntax) {
-            error = {number, "unknown command '" + words[0] +
-                                 "' (wait, wait-real, press, key, click, axis, button, "
-                                 "expect-active, expect-inactive, expect-text, expect-pref, "
-                                 "expect-scene, screenshot)"};
+            error = {number,
+                     "unknown command '" + words[0] +
+                         "' (wait, wait-real, press, key, hold, release, click, axis, button, "
+                         "expect-active, expect-inactive, expect-text, expect-pref, "
+                         "expect-scene, screenshot)"};
             return std::nullopt;
         }
         if (static_cast<int>(words.size()) - 1 != syntax->args) {
@@ -161,6 +164,13 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
             case Kind::WaitReal:
                 if (!parse_number(c.name, c.number) || c.number < 0.0 || c.number > 86400.0) {
                     error = {number, "'" + c.name + "' is not a number of seconds from 0 to 86400"};
+                    return std::nullopt;
+                }
+                break;
+            case Kind::Hold:
+                if (!parse_number(c.value, c.number) || c.number < 0.0 || c.number > 86400.0) {
+                    error = {number,
+                             "'" + c.value + "' is not a number of seconds from 0 to 86400"};
                     return std::nullopt;
                 }
                 break;
@@ -231,8 +241,16 @@ bool ScriptDriver::before_frame() {
         in.feed_key(release_key_, false);
         release_key_.clear();
     }
-    const bool quit = game_quit();
     const Time& t = engine_.time();
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->until > 0.0 && t.time() >= it->until) {
+            in.feed_key(it->key, false);
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const bool quit = game_quit();
     switch (wait_) {
         case Wait::None:
             break;
@@ -309,6 +327,18 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
             in.feed_key(c.name, true);
             release_key_ = c.name;
             wait_ = Wait::Frame;
+            return true;
+        case Kind::Hold: {
+            for (auto it = held_.begin(); it != held_.end();)
+                it = it->key == c.name ? held_.erase(it) : it + 1;
+            in.feed_key(c.name, true);
+            held_.push_back({c.name, c.number > 0.0 ? t.time() + c.number - 1e-9 : 0.0});
+            return true;
+        }
+        case Kind::Release:
+            for (auto it = held_.begin(); it != held_.end();)
+                it = it->key == c.name ? held_.erase(it) : it + 1;
+            in.feed_key(c.name, false);
             return true;
         case Kind::Click: {
             if (!ui_) {

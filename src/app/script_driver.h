@@ -6,6 +6,9 @@
 //   wait 2.5                  game seconds (at least one frame)
 //   wait-real 1               real seconds (runs on while the game is paused)
 //   press Escape | key G      the key is down for one frame, up the next
+//   hold Left 3               the key goes down now and up after 3 game seconds (0: until
+//                             released); the script goes on at once, so keys can overlap
+//   release Left              a held key goes up now
 //   click NAME | click "Label text"
 //                             the first shown, interactable button of that object name, else
 //                             of that label, that a press could reach; then one frame
@@ -41,6 +44,8 @@ struct ScriptCommand {
         Wait,
         WaitReal,
         Press,
+        Hold,
+        Release,
         Click,
         Axis,
         Button,
@@ -120,6 +125,11 @@ class ScriptDriver {
     double stalled_at_ = 0.0;
     double stalled_since_ = 0.0;
     std::string release_key_;
+    struct Held {
+        std::string key;
+        double until = 0.0;  // game time; 0 until released
+    };
+    std::vector<Held> held_;
 };
 
 // Registers the scenes a script starts from (scene 0 first).

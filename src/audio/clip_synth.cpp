@@ -87,6 +87,17 @@ std::vector<AudioClipPtr> synthesise_clips(int rate) {
         }));
     }
     {
+        Noise noise;
+        float low = 0.0f;
+        clips.push_back(make("crash", rate, 1.0, 0.6f, [&](double t, int) {
+            // A thump under a roar of low noise that dies away.
+            low += 0.08f * (noise.next() - low);
+            const double roar = std::min(1.0, t / 0.005) * std::exp(-t * 4.0);
+            const double thump = std::sin(kTwoPi * 48.0 * t) * std::exp(-t * 9.0);
+            return static_cast<float>(3.0 * low * roar + 0.8 * thump);
+        }));
+    }
+    {
         // Whole cycles of every partial in exactly one second, so the loop has no seam.
         struct Partial {
             double freq, amp, phase;

@@ -460,6 +460,11 @@ void GameManager::Player_Got_Hit() {
     if (!MissionContinue) return;
     MissionContinue = false;
     set_failure_cause(FailureCause::Crashed);
+    if (failure_cause == FailureCause::Crashed) {
+        if (GameObject* plane = CurrentPlane.get(); plane && CrashExplosion)
+            engine().instantiate(*CrashExplosion, plane->transform().position(), Quat(1, 0, 0, 0));
+        play(crashSound, 1.0f);
+    }
     set_plane_input_enabled(false);
     set_follow_camera_enabled(false);
     ResetCamera = true;

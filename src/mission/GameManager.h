@@ -33,8 +33,10 @@ class GameManager : public Behaviour<GameManager> {
         PausePanel, MiniMap, InstructionText, AltiTag, Brake_Btn, Opponent, DistanceText, SpeedTag,
         beach_env, hills_Env, HealthBar, AdObject, mission_16_airport;
     Template WaterSplash;
+    Template CrashExplosion;  // spawned where the aeroplane crashed
     Ref<AudioSource> source;
     AudioClipPtr button_sound, pickupSound, failClicp;
+    AudioClipPtr crashSound;
     Ref<UiImage> fill_Image, AltiTudeFillImg, SpeedFillImg;
     Ref<Text> FuelConter, Altitude, SpeedText, cash_on_MC;
     Ref<Text> FailureReason;  // the failure panel's line saying why

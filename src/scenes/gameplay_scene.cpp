@@ -38,6 +38,7 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets) {
     }
     gm.Player = make_player_templates(engine);
     gm.WaterSplash = make_water_splash(engine);
+    gm.CrashExplosion = make_crash_explosion(engine);
 
     auto& speaker = engine.create_object("Audio");
     gm.source = speaker.add_component<AudioSource>();
@@ -45,6 +46,7 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets) {
         gm.button_sound = audio->clip("click");
         gm.pickupSound = audio->clip("pickup");
         gm.failClicp = audio->clip("failure");
+        gm.crashSound = audio->clip("crash");
     }
 
     build_camera_rig(engine);

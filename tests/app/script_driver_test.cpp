@@ -39,6 +39,9 @@ TEST(ScriptParseTest, BadLinesNameTheirLineAndProblem) {
         {"expect-text Title", 1, "expected expect-text NAME \"TEXT\""},
         {"wait 1\r\npress Escape\r\nkey", 3, "expected key KEY"},
         {"autopilot off", 1, "expected 'autopilot on'"},
+        {"hold Left", 1, "expected hold KEY SECONDS"},
+        {"hold Left soon", 1, "'soon' is not a number of seconds"},
+        {"release", 1, "expected release KEY"},
     };
     for (const auto& c : cases) {
         ScriptError e;
@@ -147,6 +150,28 @@ TEST_F(ScriptRunTest, APassingScriptDrivesTheGame) {
     bool muted_click = false;
     for (auto& s : device->one_shots()) muted_click |= s.clip == "click" && s.master_volume == 0.0f;
     EXPECT_TRUE(muted_click);
+}
+
+TEST_F(ScriptRunTest, HeldKeysOverlapAndGoUpOnTimeOrWhenReleased) {
+    Input& in = engine->input();
+    struct Case {
+        const char* script;
+        bool g_held, h_held;
+    } cases[] = {
+        {"hold G 0.5\nhold H 0\nwait 0.25\n", true, true},  // both down, the script went on
+        {"hold G 0.2\nwait 0.3\n", false, false},           // its time is over
+        {"hold H 0\nwait 0.1\nrelease H\nwait 0\n", false, false},
+        {"hold H 0\nwait 0.1\nrelease G\nwait 0\n", false, true},  // only the named key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), 0) << err.str();
+        EXPECT_EQ(in.key_held("G"), c.g_held);
+        EXPECT_EQ(in.key_held("H"), c.h_held);
+        in.feed_key("G", false);
+        in.feed_key("H", false);
+        engine->frame(HeadlessRunner::kFrameSeconds);
+    }
 }
 
 TEST_F(ScriptRunTest, TheFirstFailedExpectationEndsTheRun) {

@@ -139,7 +139,7 @@ TEST(ClipSynthTest, EveryClipIsMadeAudibleAndInRange) {
         EXPECT_LT(c->seconds(), 1.01) << c->name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"click", "pickup", "failure", "browse", "splash",
-                                               "engine"}));
+                                               "crash", "engine"}));
     // The engine loop joins up with itself: the jump over the seam is no bigger than a step
     // inside it.
     const auto& e = clips.back()->samples;

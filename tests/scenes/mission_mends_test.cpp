@@ -78,6 +78,9 @@ TEST_F(GameplayTest, FailurePanelSaysWhy) {
         SCOPED_TRACE(c.what);
         GameManager& g = fly(7);
         c.lose(g);
+        // Only a crash blows up.
+        EXPECT_EQ(engine->find("CrashExplosion") != nullptr,
+                  std::string(c.line) == "You crashed into the ground.");
         run_seconds(c.wait);
         ASSERT_TRUE(active("MF_Panel"));
         EXPECT_EQ(reason(g), c.line);
