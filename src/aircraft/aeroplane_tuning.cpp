@@ -41,7 +41,7 @@ AeroplaneTuning tuning_from_bars(float speed, float handling, float brake) {
     t.pitch_rate = 0.55f + 0.9f * handling;
     t.yaw_rate = 0.25f + 0.35f * handling;
     t.response = 3.0f + 4.0f * handling;
-    t.turn_from_bank = 0.3f + 0.35f * handling;
+    t.turn_from_bank = 1.2f + 0.5f * handling;
     t.wheel_brake = 2.5f + 7.0f * brake;
     t.air_brake = 1.0f + 3.0f * brake;
     return t;

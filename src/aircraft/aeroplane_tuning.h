@@ -19,7 +19,7 @@ struct AeroplaneTuning {
     float pitch_rate = 1.0f;
     float yaw_rate = 0.4f;
     float response = 5.0f;         // 1/s: how quickly the turn rates follow the stick
-    float turn_from_bank = 0.45f;  // rad/s of heading change in a 90° bank
+    float turn_from_bank = 1.45f;  // rad/s of heading change per sin(bank) x cos(bank)
     float wheel_brake = 6.0f;      // units/s² on the ground
     float air_brake = 2.5f;        // extra drag, as a multiple of the clean drag
     float mass = 1200.0f;

@@ -12,6 +12,7 @@ constexpr float kRayLength = 5000.0f;
 // Lift equals weight at this multiple of the stall speed; above it there is lift to spare.
 constexpr float kLiftSpeedFactor = 1.15f;
 constexpr float kLiftCap = 1.25f;        // in g: a gentle climb at speed with the nose level
+constexpr float kMinBankLift = 0.5f;     // lift grows with the bank up to 60 degrees
 constexpr float kAlignRate = 1.6f;       // 1/s: how quickly the flight path follows the nose
 constexpr float kMaxAlignG = 6.0f;       // the hardest pull the wings take
 constexpr float kInducedDrag = 0.12f;    // share of the pull lost as drag
@@ -118,7 +119,10 @@ void FlightModel::fly(float dt) {
     Vec3 accel = fwd * (power_ * t.thrust);
     // Lift along the wings' up axis, growing with the square of the speed; banked, it turns.
     const float lift_speed = stall * kLiftSpeedFactor;
-    accel += up * (kGravity * std::min(kLiftCap, (fs / lift_speed) * (fs / lift_speed)) * flying);
+    // In a bank the wings pull harder (as a pilot would), so a turn at speed holds its height.
+    const float bank_lift = 1.0f / std::max(kMinBankLift, up.y);
+    accel += up * (kGravity * std::min(kLiftCap, (fs / lift_speed) * (fs / lift_speed)) *
+                   bank_lift * flying);
     // The flight path bends toward the nose (the wings' grip on the air).
     if (speed > 0.1f) {
         Vec3 pull = (fwd * speed - v) * (kAlignRate * flying);

@@ -14,6 +14,8 @@ namespace ondrivel {
 
 namespace {
 
+constexpr float kMaxRollAngle = 50.0f;  // degrees
+
 // The engine drone follows the engine's power (the throttle axis is only its rate of change).
 class EnginePowerSound : public Behaviour<EnginePowerSound> {
   public:
@@ -31,7 +33,8 @@ std::vector<Template> make_player_templates(Engine& engine) {
     auto planes = make_aeroplane_templates(engine);
     for (auto& plane : planes) {
         if (!plane) continue;
-        plane->add_component<ControlMapping>();
+        // A bank a keyboard player can hold through a whole turn without losing the aeroplane.
+        plane->add_component<ControlMapping>().max_roll_angle = kMaxRollAngle;
         auto* parts = plane->get_component<AeroplaneParts>();
         plane->add_component<EngineLoop>().throttle_axis.clear();
         plane->add_component<EnginePowerSound>();
