@@ -74,9 +74,22 @@ void Input::begin_frame() {
         t.phase = TouchPhase::Stationary;
         t.delta = Vec2(0.0f);
     }
+    // A touch that begins and ends between two frames (a quick tap, a touchpad click) shows
+    // Began this frame and its end the next, so a press is never lost to its own release.
+    std::vector<PendingTouch> later;
     for (const auto& p : pending_touches_) {
+        const bool waiting = std::any_of(later.begin(), later.end(),
+                                         [&](const PendingTouch& l) { return l.id == p.id; });
         auto it = std::find_if(touches_.begin(), touches_.end(),
                                [&](const Touch& t) { return t.id == p.id; });
+        const bool ended = p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled;
+        const bool gone = it != touches_.end() &&
+                          (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled);
+        const bool fresh = it != touches_.end() && it->phase == TouchPhase::Began;
+        if (waiting || gone || (ended && fresh)) {
+            later.push_back(p);
+            continue;
+        }
         if (p.phase == TouchPhase::Began) {
             if (it == touches_.end()) {
                 touches_.push_back({p.id, TouchPhase::Began, p.position, Vec2(0.0f)});
@@ -92,7 +105,7 @@ void Input::begin_frame() {
             it->phase = p.phase;
         }
     }
-    pending_touches_.clear();
+    pending_touches_ = std::move(later);
 }
 
 }  // namespace ondrivel

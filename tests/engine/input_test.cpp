@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/headless_app.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -53,6 +55,40 @@ TEST(InputTest, TouchPhasesAndMovement) {
     EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
     in.begin_frame();
     EXPECT_EQ(in.touch_count(), 0);
+}
+
+TEST(InputTest, PressAndReleaseBetweenTwoFramesAreBothSeen) {
+    Input in;
+    in.feed_touch_down(0, Vec2(10.0f, 20.0f));
+    in.feed_touch_up(0, Vec2(12.0f, 20.0f));
+    in.feed_touch_down(1, Vec2(50.0f, 50.0f));  // another finger, held
+    in.begin_frame();
+    ASSERT_EQ(in.touch_count(), 2);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+    EXPECT_EQ(in.touches()[0].position, Vec2(10.0f, 20.0f));
+    EXPECT_EQ(in.touches()[1].phase, TouchPhase::Began);
+    in.begin_frame();
+    ASSERT_EQ(in.touch_count(), 2);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(in.touches()[0].position, Vec2(12.0f, 20.0f));
+    EXPECT_EQ(in.touches()[1].phase, TouchPhase::Stationary);
+    in.begin_frame();
+    ASSERT_EQ(in.touch_count(), 1);
+    EXPECT_EQ(in.touches()[0].id, 1);
+    // Two taps of one finger between two frames come out one after the other.
+    in.feed_touch_down(2, Vec2(1.0f));
+    in.feed_touch_up(2, Vec2(1.0f));
+    in.feed_touch_down(2, Vec2(3.0f));
+    in.feed_touch_up(2, Vec2(3.0f));
+    const TouchPhase expected[] = {TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began,
+                                   TouchPhase::Ended};
+    for (TouchPhase phase : expected) {
+        in.begin_frame();
+        auto it = std::find_if(in.touches().begin(), in.touches().end(),
+                               [](const Touch& t) { return t.id == 2; });
+        ASSERT_NE(it, in.touches().end());
+        EXPECT_EQ(it->phase, phase);
+    }
 }
 
 TEST(AppTest, OnlyWebAndStoreUrlsOpen) {
