@@ -87,7 +87,8 @@ std::string blank_comments(const std::string& in) {
                     in[i - 1] == 'U' || in[i - 1] == 'L')) {
             const size_t open = in.find('(', i + 2);
             if (open == std::string::npos) return out;
-            const std::string close = ")" + in.substr(i + 2, open - (i + 2)) + "\"";
+            std::string close(1, ')');
+            close.append(in, i + 2, open - (i + 2)).push_back('"');
             size_t end = in.find(close, open + 1);
             end = end == std::string::npos ? n : end + close.size();
             blank(open + 1, end);
@@ -211,7 +212,7 @@ std::vector<Violation> check_includes(const fs::path& given_root) {
 
 std::string describe(const fs::path& root, const Violation& v) {
     std::string where = (root / v.file).generic_string();
-    if (v.line > 0) where += ":" + std::to_string(v.line);
+    if (v.line > 0) where.append(":").append(std::to_string(v.line));
     return where + ": " + v.reason;
 }
 
