@@ -100,7 +100,11 @@ void Vehicle_selection::update() {
         cash->text = std::to_string(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault));
 
     if (input().back_pressed()) {
-        if (is_active(VehicleSelectionPanel)) {
+        // The reward dialog lies over every panel: Escape closes it rather than stacking the
+        // quit dialog on it.
+        if (is_active(RewardPanel)) {
+            My_Back();
+        } else if (is_active(VehicleSelectionPanel)) {
             Back_garage_to_menu();
         } else if (is_active(LevelSelectionPanel)) {
             Level_To_Garage();

@@ -308,6 +308,13 @@ TEST_F(MenuSceneTest, BackKeyWalksBackOnePanelAndTogglesQuitOnTheMenu) {
     EXPECT_FALSE(shown("QuitPanel"));
     EXPECT_TRUE(shown("MainMenuPanel"));
     vs.Loading->set_active(false);
+    // Over the reward dialog it closes the dialog and opens nothing.
+    click("reward_panel_open");
+    ASSERT_TRUE(shown("RewardPanel"));
+    press_back();
+    EXPECT_FALSE(shown("RewardPanel"));
+    EXPECT_FALSE(shown("QuitPanel"));
+    EXPECT_TRUE(shown("MainMenuPanel"));
     press_back();
     click("Quit_Yes");
     EXPECT_TRUE(app.quit_requested());
