@@ -10,11 +10,36 @@
 #include "engine/parse_number.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
+#include "mission/ReadoutFormat.h"
 #include "objectives/BotPilot.h"
+#include "objectives/CheckPoint.h"
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
 
 namespace ondrivel {
+
+namespace {
+// Straight lines from the spawn point through the chain to the first bay or end point: the
+// shortest flight that wins, for the difficulty table.
+float route_length(Engine& engine) {
+    GameObject* spawn = engine.find_with_tag("PTCP");
+    if (!spawn) return 0.0f;
+    Vec3 at = spawn->transform().position();
+    float length = 0.0f;
+    auto leg = [&](const Vec3& to) {
+        length += glm::length(Vec2(to.x - at.x, to.z - at.z));
+        at = to;
+    };
+    if (auto* chain = engine.find_component<CheckPoint>())
+        for (const auto& item : chain->checkPointObjects)
+            if (GameObject* o = item.get()) leg(o->transform().position());
+    if (GameObject* bay = engine.find_with_tag("1park"))
+        leg(bay->transform().position());
+    else if (GameObject* end = engine.find_with_tag("EndPoint"))
+        leg(end->transform().position());
+    return length;
+}
+}  // namespace
 
 int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     int level = 0, plane = -1;
@@ -73,6 +98,9 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     engine.add_scene_listener([&](int index) {
         line("scene", std::to_string(index));
         hook();
+        if (auto info = MissionCatalogue::find(level))
+            line("mission", "limit=" + std::to_string(info->time_limit) +
+                                " route=" + std::to_string(static_cast<int>(route_length(engine))));
     });
     engine.load_scene_now(2);
 
@@ -87,8 +115,17 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         GameManager* gm = GameManager::Instance;
         if (gm && engine.time().time() + 1e-9 >= next_state) {
             next_state += 1.0;
+            std::string watch;
+            if (gm->StartCalculatingDistance) {
+                watch = " dist=" + format00(gm->distance);
+                if (GameObject* bar = gm->HealthBar.get(); bar && bar->active_self())
+                    if (GameObject* child = bar->child(1))
+                        if (auto* label = child->get_component<Text>())
+                            watch += " health=" + label->text;
+            }
             line("state", "alt=" + (gm->Altitude ? gm->Altitude->text : std::string("?")) +
-                              " speed=" + (gm->SpeedText ? gm->SpeedText->text : std::string("?")));
+                              " speed=" + (gm->SpeedText ? gm->SpeedText->text : std::string("?")) +
+                              watch);
         }
         if (gm && !gm->mission_error.empty()) {
             line("error", "\"" + gm->mission_error + "\"");

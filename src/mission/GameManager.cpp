@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
@@ -15,6 +17,13 @@ GameManager* GameManager::Instance = nullptr;
 
 namespace {
 constexpr double kBannerSeconds = 5.0;
+
+// Stored counters stop at the largest value instead of wrapping round to a negative one.
+std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 constexpr Vec4 kWhite{1.0f};
 constexpr Vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 }  // namespace
@@ -240,9 +249,10 @@ void GameManager::update() {
         (active(PausePanel) || active(GamePlay)))
         Pause_Resume();
     if (prefs().get_int(prefkeys::VideoUnlock, prefkeys::VideoUnlockDefault) == 1) {
-        prefs().set_int(
-            prefkeys::TotalWatchedVideos,
-            prefs().get_int(prefkeys::TotalWatchedVideos, prefkeys::TotalWatchedVideosDefault) + 1);
+        prefs().set_int(prefkeys::TotalWatchedVideos,
+                        saturating_add(prefs().get_int(prefkeys::TotalWatchedVideos,
+                                                       prefkeys::TotalWatchedVideosDefault),
+                                       1));
         prefs().flush();
         prefs().set_int(prefkeys::VideoUnlock, 0);
     }
@@ -343,7 +353,9 @@ void GameManager::DistanceCalculator() {
         UiImage* fill = bar && bar->child(0) ? bar->child(0)->get_component<UiImage>() : nullptr;
         if (!fill) return;
         if (distance < MissionCatalogue::kChaseDrainRange) {
-            fill->set_fill_amount(fill->fill_amount() - MissionCatalogue::kChaseDrainPerFrame);
+            const float drain = MissionCatalogue::kChaseDrainPer60th * 60.0f *
+                                static_cast<float>(time().delta_time());
+            fill->set_fill_amount(fill->fill_amount() - drain);
             if (GameObject* child = bar->child(1))
                 if (auto* label = child->get_component<Text>())
                     label->text = format00(fill->fill_amount() * 100.0f);
@@ -416,8 +428,9 @@ void GameManager::Stars_on_Complete_Mission(int stars) {
     if (coins == 0) return;
     for (std::size_t i = 0; i < Stars.size(); ++i)
         set_active(Stars[i], static_cast<int>(i) == stars - 1);
-    prefs().set_int(prefkeys::Coins,
-                    prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault) + coins);
+    prefs().set_int(
+        prefkeys::Coins,
+        saturating_add(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault), coins));
     if (auto* label = cash_on_MC.get()) label->text = std::to_string(coins);
     note("stars", std::to_string(stars) + " coins " + std::to_string(coins));
 }
@@ -534,7 +547,7 @@ void GameManager::RestartMission() {
 
 void GameManager::rateUspopUp() {
     auto count = prefs().get_int(prefkeys::FuelTank, prefkeys::FuelTankDefault);
-    if (count != 10) prefs().set_int(prefkeys::FuelTank, count + 1);
+    if (count != 10) prefs().set_int(prefkeys::FuelTank, saturating_add(count, 1));
     count = prefs().get_int(prefkeys::FuelTank, prefkeys::FuelTankDefault);
     if (count >= 5 && count != 10) {
         set_active(RateUsPopUP, true);

@@ -31,8 +31,10 @@ class MissionCatalogue {
   public:
     static constexpr std::int32_t kFirstLevel = 1;
     static constexpr std::int32_t kLastLevel = 20;
-    static constexpr float kChaseDrainRange = 250.0f;      // world units
-    static constexpr float kChaseDrainPerFrame = 0.0006f;  // of the health bar (0-1)
+    static constexpr float kChaseDrainRange = 250.0f;  // world units
+    // The target's health bar drains by this much per 1/60 s of close pursuit, by game time, so
+    // that a fast display does not arrest the terrorist sooner than a slow one.
+    static constexpr float kChaseDrainPer60th = 0.0006f;
 
     static bool valid_level(std::int32_t level) {
         return level >= kFirstLevel && level <= kLastLevel;

@@ -116,7 +116,7 @@ void volume(const Json& o, const std::string& path, MissionTemplateData::Volume&
 
 MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
     only_keys(root, "",
-              {"level", "title", "spawn", "chain", "runways", "parking", "end_points", "water",
+              {"level", "title", "spawn", "chain", "parking", "end_points", "water",
                "vanishing_rings", "opponent"});
     MissionTemplateData m;
     const Json& level = required(root, "level", "");
@@ -134,26 +134,29 @@ MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
 
     m.chain = items<MissionTemplateData::ChainItem>(root, "chain", chain_item);
     m.vanishing_rings = items<MissionTemplateData::ChainItem>(root, "vanishing_rings", chain_item);
-    m.runways = items<MissionTemplateData::Runway>(
-        root, "runways",
-        [](const Json& o, const std::string& path, MissionTemplateData::Runway& r) {
-            only_keys(o, path, {"name", "position", "heading", "length", "width"});
-            placed(o, path, r);
-            if (auto* l = field(o, "length")) r.length = positive(*l, join(path, "length"));
-            if (auto* w = field(o, "width")) r.width = positive(*w, join(path, "width"));
-        });
     m.parking = items<MissionTemplateData::Volume>(root, "parking", volume);
     m.end_points = items<MissionTemplateData::Volume>(root, "end_points", volume);
     m.water = items<MissionTemplateData::Volume>(root, "water", volume);
 
     if (auto* o = field(root, "opponent")) {
-        only_keys(*o, "opponent", {"plane", "position", "heading", "waypoints"});
+        only_keys(*o, "opponent",
+                  {"plane", "position", "heading", "power", "waypoints", "end_point"});
         MissionTemplateData::Opponent opp;
         placed(*o, "opponent", opp);
         const Json& plane = required(*o, "plane", "opponent");
         if (!plane.is_number_integer() || plane.get<int>() < 0 || plane.get<int>() > 9)
             throw Bad("opponent.plane: expected an aeroplane number 0 to 9");
         opp.plane = plane.get<int>();
+        if (auto* p = field(*o, "power")) {
+            opp.power = number(*p, "opponent.power");
+            if (opp.power < 0.1f || opp.power > 1.0f)
+                throw Bad("opponent.power: expected an engine power from 0.1 to 1");
+        }
+        if (auto* e = field(*o, "end_point")) {
+            MissionTemplateData::Volume v;
+            volume(*e, "opponent.end_point", v);
+            opp.end_point = v;
+        }
         const Json& wps = list(required(*o, "waypoints", "opponent"), "opponent.waypoints");
         if (wps.empty()) throw Bad("opponent.waypoints: expected at least one waypoint");
         for (std::size_t i = 0; i < wps.size(); ++i)

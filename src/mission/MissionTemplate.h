@@ -8,13 +8,16 @@
 //     "title": "First solo",                        optional
 //     "spawn": {"position": [x, y, z], "heading": 0},          required (tag "PTCP")
 //     "chain": [{"name": "Gate", "position": [..], "heading": 0, "kind": "gate", "size": 60}],
-//     "runways": [{"name": "Runway", "position": [..], "heading": 0, "length": 900, "width": 60}],
 //     "parking": [{"position": [..], "heading": 0, "size": [40, 30, 40]}],     (tag "1park")
 //     "end_points": [{"position": [..], "size": [60, 60, 60]}],                (tag "EndPoint")
 //     "water": [{"position": [..], "size": [..]}],                             (tag "WATER")
 //     "vanishing_rings": [{"position": [..], "heading": 0, "size": 40}],
-//     "opponent": {"plane": 3, "position": [..], "heading": 0, "waypoints": [[..], ..]}
+//     "opponent": {"plane": 3, "position": [..], "heading": 0, "power": 0.75,
+//                  "waypoints": [[..], ..], "end_point": {"position": [..], "size": [..]}}
 //   }
+// Runways are part of the scenery (the airfields of the world), not of a mission. The opponent
+// is a computer-flown aeroplane that flies its waypoints in order at the engine power "power"
+// (0.1 to 1); its "end_point" (tag "EndPoint") is where its route ends.
 // Positions are world units (Y up); headings are degrees about Y (0 faces +Z). Chain item names
 // "SSR", "SSL" and "Last" carry their meaning; "kind" is "gate" or "ring".
 
@@ -39,23 +42,20 @@ struct MissionTemplateData {
         bool ring = false;   // a round ring, else a square gate
         float size = 60.0f;  // opening across, world units
     };
-    struct Runway : Placed {
-        float length = 900.0f;  // world units
-        float width = 60.0f;    // world units
-    };
     struct Volume : Placed {
         Vec3 size{40.0f};  // world units
     };
     struct Opponent : Placed {
         int plane = 0;
+        float power = 0.75f;
         std::vector<Vec3> waypoints;
+        std::optional<Volume> end_point;
     };
 
     std::int32_t level = 0;
     std::string title;
     Placed spawn;
     std::vector<ChainItem> chain;
-    std::vector<Runway> runways;
     std::vector<Volume> parking;
     std::vector<Volume> end_points;
     std::vector<Volume> water;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mission/GameManager.h"
+#include "mission/MissionCatalogue.h"
 #include "objectives/CheckPoint.h"
 #include "platform/aircraft.h"
 #include "platform/physics.h"
@@ -36,6 +37,8 @@ const char* BotPilot::phase_name() const {
             return "approach";
         case Phase::Rollout:
             return "rollout";
+        case Phase::Chase:
+            return "chase";
         case Phase::Done:
             return "done";
     }
@@ -148,6 +151,15 @@ void BotPilot::fly_landing(GameObject& bay) {
     input().set_button(controls::kBrakeButton, v > approach_speed + 12.0f);
 }
 
+float BotPilot::speed_to_keep(GameObject& other, float keep, bool stay_behind) const {
+    auto* theirs = other.get_component<Aeroplane>();
+    const float v = theirs ? theirs->forward_speed() : cruise_speed;
+    const Vec3 gap = transform().position() - other.transform().position();
+    if (stay_behind && glm::dot(gap, other.transform().forward()) > 0.0f)
+        return std::max(v - 20.0f, approach_speed);  // ahead of it: let it catch up
+    return std::clamp(v + (glm::length(gap) - keep) * 0.3f, approach_speed, 120.0f);
+}
+
 void BotPilot::update() {
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->MissionContinue) {
@@ -156,7 +168,21 @@ void BotPilot::update() {
     }
     auto* fm = game_object().get_component<Aeroplane>();
     const float altitude = fm ? fm->altitude() : 0.0f;
+    GameObject* watched = gm->StartCalculatingDistance ? gm->Opponent.get() : nullptr;
+    const OpponentRole role = MissionCatalogue::opponent(gm->CurrentLevelNumber);
+    const float speed = watched && role == OpponentRole::Escort
+                            ? speed_to_keep(*watched, escort_distance, true)
+                            : cruise_speed;
 
+    if (watched && role == OpponentRole::Chase) {
+        if (phase_ == Phase::TakeOff && altitude < 30.0f) {
+            set_controls(0.0f, 0.2f, cruise_speed, false);
+            return;
+        }
+        phase_ = Phase::Chase;
+        fly_to(watched->transform().position(), speed_to_keep(*watched, pursuit_distance, false));
+        return;
+    }
     if (GameObject* item = next_chain_item()) {
         // Climb out straight before turning toward the first gate.
         if (phase_ == Phase::TakeOff && altitude < 30.0f) {
@@ -164,7 +190,7 @@ void BotPilot::update() {
             return;
         }
         phase_ = Phase::Chain;
-        fly_to(item->transform().position(), cruise_speed);
+        fly_to(item->transform().position(), speed);
         return;
     }
     if (GameObject* bay = engine().find_with_tag("1park")) {
@@ -174,7 +200,7 @@ void BotPilot::update() {
     }
     if (GameObject* end = engine().find_with_tag("EndPoint")) {
         phase_ = Phase::EndPoint;
-        fly_to(end->transform().position(), approach_speed + 20.0f);
+        fly_to(end->transform().position(), watched ? speed : approach_speed + 20.0f);
         return;
     }
     set_controls(0.0f, 0.05f, cruise_speed, false);

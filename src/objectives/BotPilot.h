@@ -3,7 +3,8 @@
 // virtual controls a player uses (stick "Horizontal"/"vert", throttle "Vertical", brake
 // "Fire1"), so everything between the controls and the mission rules is exercised. It flies
 // to the chain's next item; once the chain is done it flies into an end point, or lands on the
-// runway of a parking bay and taxis into the bay.
+// runway of a parking bay and taxis into the bay. On an escort it holds its speed to stay near
+// the watched aeroplane; on a chase it flies at the target and sits on its tail.
 //
 // Sits on the aeroplane; finds the chain once and reads the mission volumes from the scene.
 // Main thread; per-frame step.
@@ -25,7 +26,10 @@ class BotPilot : public Behaviour<BotPilot> {
     float approach_speed = 48.0f;
     float taxi_speed = 7.0f;
 
-    enum class Phase { TakeOff, Chain, EndPoint, Approach, Rollout, Done };
+    float escort_distance = 150.0f;   // what it keeps from the escorted aeroplane
+    float pursuit_distance = 110.0f;  // and from a chased one
+
+    enum class Phase { TakeOff, Chain, EndPoint, Approach, Rollout, Chase, Done };
     Phase phase() const { return phase_; }
     const char* phase_name() const;
 
@@ -36,6 +40,8 @@ class BotPilot : public Behaviour<BotPilot> {
     void fly_landing(GameObject& bay);
     void set_controls(float bank, float pitch_up, float speed, bool brake);
     GameObject* next_chain_item() const;
+    // The speed that closes on `other` to `keep` units (never past it on an escort).
+    float speed_to_keep(GameObject& other, float keep, bool stay_behind) const;
     GameObject* runway_under(const Vec3& point) const;
     Phase phase_ = Phase::TakeOff;
     int landing_direction_ = 0;      // +1 along the runway's axis, -1 against it

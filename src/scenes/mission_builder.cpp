@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "aircraft/aeroplane_ai_control.h"
+#include "aircraft/aeroplane_models.h"
+#include "objectives/AeroplaneRoute.h"
 #include "objectives/CheckPoint.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -54,6 +57,27 @@ GameObject& volume(Engine& engine, GameObject& root, const char* name, const cha
     o.add_component<BoxCollider>(v.size, true);
     if (look) o.add_component<MeshRenderer>(meshes::box(v.size), look);
     return o;
+}
+
+// The computer-flown aeroplane: a catalogue aeroplane with the computer pilot and its route.
+// The waypoints and its end point are the mission's, so they stay put while it flies.
+void build_opponent(Engine& engine, GameObject& root, const MissionTemplateData::Opponent& data,
+                    const MaterialPtr& end_look) {
+    Template model = make_aeroplane_template(engine, data.plane);
+    GameObject& plane = *model;
+    plane.set_name("Opponent");
+    place(plane, data);
+    plane.set_parent(&root);  // a part of the mission template, spawned with it
+    auto& pilot = plane.add_component<AeroplaneAiControl>();
+    pilot.cruise_power = data.power;
+    auto& route = plane.add_component<AeroplaneRoute>();
+    for (std::size_t i = 0; i < data.waypoints.size(); ++i) {
+        auto& w = engine.create_object("Waypoint" + std::to_string(i), &root);
+        w.transform().set_position(data.waypoints[i]);
+        route.waypoints.push_back(w);
+    }
+    if (data.end_point)
+        volume(engine, root, "OpponentEndPoint", "EndPoint", *data.end_point, end_look);
 }
 
 }  // namespace
@@ -111,6 +135,7 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
         o.add_component<BoxCollider>(Vec3(r.size, r.size, 24.0f), true);
         o.add_component<disapearRing>();
     }
+    if (data.opponent) build_opponent(engine, *root, *data.opponent, end_paint);
     return root;
 }
 

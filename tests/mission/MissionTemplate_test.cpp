@@ -14,9 +14,10 @@ const char* kGood = R"({
     {"name": "SSR", "position": [0, 150, 900], "kind": "ring", "size": 50},
     {"name": "Last", "position": [300, 120, 1300], "heading": 90}
   ],
-  "runways": [{"name": "Runway", "position": [0, 0, 0], "length": 900, "width": 60}],
   "parking": [{"position": [0, 0, 420], "size": [40, 30, 40]}],
-  "opponent": {"plane": 4, "position": [50, 3, -400], "waypoints": [[0, 200, 1000], [0, 200, 3000]]}
+  "opponent": {"plane": 4, "position": [50, 3, -400], "power": 0.6,
+               "waypoints": [[0, 200, 1000], [0, 200, 3000]],
+               "end_point": {"position": [0, 200, 3400], "size": [100, 80, 100]}}
 })";
 
 TEST(MissionTemplateTest, ReadsEveryPart) {
@@ -31,11 +32,13 @@ TEST(MissionTemplateTest, ReadsEveryPart) {
     EXPECT_EQ(m.chain[1].size, 50.0f);
     EXPECT_FALSE(m.chain[0].ring);
     EXPECT_EQ(m.chain[2].heading, 90.0f);
-    ASSERT_EQ(m.runways.size(), 1u);
     EXPECT_EQ(m.parking[0].size, Vec3(40, 30, 40));
     ASSERT_TRUE(m.opponent);
     EXPECT_EQ(m.opponent->plane, 4);
     EXPECT_EQ(m.opponent->waypoints.size(), 2u);
+    EXPECT_FLOAT_EQ(m.opponent->power, 0.6f);
+    ASSERT_TRUE(m.opponent->end_point);
+    EXPECT_EQ(m.opponent->end_point->size, Vec3(100, 80, 100));
 }
 
 // Each mistake names the file and the field.
@@ -65,6 +68,13 @@ TEST(MissionTemplateTest, MistakesNameTheFileAndField) {
          "opponent.plane: expected an aeroplane number 0 to 9"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 1, "position": [0,0,0], "waypoints": []}})",
          "opponent.waypoints: expected at least one waypoint"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 1, "position": [0,0,0], "power": 2, "waypoints": [[0,0,0]]}})",
+         "opponent.power: expected an engine power from 0.1 to 1"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 1, "position": [0,0,0], "waypoints": [[0,0,0]], "end_point": {"size": [1,1,1]}}})",
+         "opponent.end_point.position: missing"},
+        // Runways belong to the scenery; a mission file that still lists them is told so.
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "runways": []})",
+         "runways: unknown field"},
         {R"({"level": 9, "spawn": {"position": [0,0,1e300]}})",
          "spawn.position[2]: expected a number within"},
     };

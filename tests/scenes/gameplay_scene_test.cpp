@@ -1,6 +1,8 @@
 // The mission controller in the real gameplay scene.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "scenes/gameplay_fixture.h"
 
 namespace ondrivel {
@@ -74,6 +76,25 @@ TEST_F(GameplayTest, SuccessPaysOnceAndUnlocksTheNextLevel) {
     g.Drop_in_Water();
     run_seconds(7.0);
     EXPECT_FALSE(active("MF_Panel"));
+}
+
+// Counters edited up to the top stop there instead of wrapping round to a negative value.
+TEST_F(GameplayTest, StoredCountersStopAtTheTop) {
+    constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    prefs->set_int(prefkeys::Coins, 2147483400);
+    prefs->set_int(prefkeys::TotalWatchedVideos, top);
+    prefs->set_int(prefkeys::VideoUnlock, 1);
+    prefs->set_int(prefkeys::FuelTank, top);
+    GameManager& g = fly(3);
+    runner.run_frames(1);
+    EXPECT_EQ(prefs->get_int(prefkeys::TotalWatchedVideos, 0), top);
+    EXPECT_EQ(prefs->get_int(prefkeys::VideoUnlock, 1), 0);
+    g.Mission_Complete();
+    run_seconds(2.1);
+    EXPECT_EQ(prefs->get_int(prefkeys::Coins, 0), top);
+    // The rating counter at the top is past five: the pop-up shows and the count starts again.
+    EXPECT_TRUE(active("RateUsPopUP"));
+    EXPECT_EQ(prefs->get_int(prefkeys::FuelTank, -1), 0);
 }
 
 TEST_F(GameplayTest, UnlockOnlyRaisesAndLevel20RepeatsItself) {

@@ -22,7 +22,10 @@ TEST(MissionContentTest, EveryLevelLoadsAndFitsItsWorld) {
         EXPECT_TRUE(on_runway(w, s.x, s.z));
         EXPECT_NEAR(s.y - terrain_height(w, s.x, s.z), 2.0f, 1.0f);
 
-        ASSERT_FALSE(m.chain.empty());
+        // A chase is guided by its target; everything else by a chain.
+        if (info.opponent != OpponentRole::Chase) {
+            EXPECT_FALSE(m.chain.empty());
+        }
         for (const auto& item : m.chain) {
             const float clearance =
                 item.position.y - terrain_height(w, item.position.x, item.position.z);
@@ -40,6 +43,18 @@ TEST(MissionContentTest, EveryLevelLoadsAndFitsItsWorld) {
             EXPECT_FALSE(m.parking.empty() && m.end_points.empty());
         }
         EXPECT_EQ(m.opponent.has_value(), info.opponent != OpponentRole::None);
+        if (m.opponent) {
+            // It starts on a runway beside or ahead of the player and flies clear of the ground.
+            const Vec3 o = m.opponent->position;
+            EXPECT_TRUE(on_runway(w, o.x, o.z));
+            EXPECT_GT(glm::distance(o, s), 100.0f);
+            for (const Vec3& p : m.opponent->waypoints)
+                EXPECT_GE(p.y - terrain_height(w, p.x, p.z), 40.0f) << p.x << ", " << p.z;
+            // A chased target flees to its own end point.
+            if (info.opponent == OpponentRole::Chase) {
+                EXPECT_TRUE(m.opponent->end_point);
+            }
+        }
     }
 }
 

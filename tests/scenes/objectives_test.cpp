@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mission/ControlMapping.h"
+#include "objectives/AeroplaneRoute.h"
 #include "objectives/CheckPoint.h"
 #include "objectives/parkPlane.h"
 #include "scenes/gameplay_fixture.h"
@@ -150,6 +151,151 @@ TEST_F(ObjectivesTest, VanishingRingOnlyForAeroplanes) {
     ring.get_component<disapearRing>()->on_trigger_enter(*gm->CurrentPlane);
     EXPECT_FALSE(ring.active_self());
     EXPECT_FALSE(ring.child(0)->active_in_hierarchy());
+}
+
+// ---- the computer-flown aeroplane ----
+
+// A pilot that only remembers its target: the route's logic without flight.
+class RecordingPilot : public Behaviour<RecordingPilot, ComputerPilot> {
+  public:
+    void set_target(GameObject* t) override { target_ = Ref<GameObject>(t); }
+    GameObject* target() const override { return target_.get(); }
+    void visit_refs(RefVisitor& v) override { v(target_); }
+
+  private:
+    Ref<GameObject> target_;
+};
+
+class RouteTest : public test::EngineTest {
+  protected:
+    // Waypoints 150 units apart along +Z; the aeroplane at the origin.
+    AeroplaneRoute& route(int count) {
+        auto& plane = engine->create_object("AI");
+        pilot = &plane.add_component<RecordingPilot>();
+        auto& r = plane.add_component<AeroplaneRoute>();
+        for (int i = 0; i < count; ++i) {
+            auto& w = engine->create_object("Waypoint" + std::to_string(i));
+            w.transform().set_position(Vec3(0.0f, 0.0f, 150.0f * static_cast<float>(i + 1)));
+            r.waypoints.push_back(w);
+        }
+        r.awake();  // the waypoints were added after its creation step
+        return r;
+    }
+    RecordingPilot* pilot = nullptr;
+};
+
+TEST_F(RouteTest, CloseWaypointIsNotTakenInPassing) {
+    auto& r = route(3);
+    EXPECT_EQ(pilot->target(), r.waypoints[0].get());
+    r.fixed_update();  // 150 from waypoint 0: advance
+    EXPECT_EQ(r.CurrentWayPoint, 1);
+    EXPECT_EQ(pilot->target(), r.waypoints[1].get());
+    EXPECT_TRUE(r.callonce);
+    // Waypoint 1 is 300 away; move within 200 of it at once: the lock holds the advance.
+    r.transform().set_position(Vec3(0.0f, 0.0f, 200.0f));
+    r.fixed_update();
+    EXPECT_FLOAT_EQ(r.distanceBtwAIagentandPosition, 100.0f);
+    EXPECT_EQ(r.CurrentWayPoint, 1);
+    run_seconds(4.9);
+    r.fixed_update();
+    EXPECT_EQ(r.CurrentWayPoint, 1);
+    run_seconds(0.2);
+    r.fixed_update();
+    EXPECT_EQ(r.CurrentWayPoint, 2);
+}
+
+TEST_F(RouteTest, EndOfRouteClearsTheTargetAndRepeatsEveryFiveSeconds) {
+    auto& r = route(1);
+    r.transform().set_position(Vec3(0.0f, 0.0f, 100.0f));
+    int advances = 0;
+    for (int frame = 0; frame < 60 * 11; ++frame) {  // 11 s within 200 of the last waypoint
+        const bool locked = r.callonce;
+        r.fixed_update();
+        if (r.callonce && !locked) ++advances;
+        run_seconds(1.0 / 60.0);
+    }
+    EXPECT_EQ(r.CurrentWayPoint, 0);
+    EXPECT_EQ(pilot->target(), nullptr);
+    EXPECT_EQ(advances, 3);  // at 0, 5 and 10 s
+}
+
+TEST_F(ObjectivesTest, ComputerAeroplaneRegistersByLevel) {
+    struct Case {
+        int level;
+        bool watched;
+        float range;
+        bool health;
+    } cases[] = {{1, false, 0, false},  {3, false, 0, false},   {6, true, 1000, false},
+                 {9, true, 1200, true}, {12, true, 1200, true}, {19, true, 1000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        fly(c.level);
+        auto* route = engine->find_component<AeroplaneRoute>();
+        EXPECT_EQ(route != nullptr, c.level != 1);
+        EXPECT_EQ(gm->StartCalculatingDistance, c.watched);
+        EXPECT_EQ(gm->DistanceText->active_self(), c.watched);
+        EXPECT_EQ(gm->HealthBar->active_self(), c.health);
+        if (c.watched) {
+            EXPECT_EQ(gm->Range, c.range);
+            ASSERT_TRUE(route);
+            EXPECT_EQ(gm->Opponent.get(), &route->game_object());
+            EXPECT_EQ(route->missionNo, c.level);
+        } else {
+            EXPECT_EQ(gm->Opponent.get(), nullptr);
+        }
+    }
+}
+
+TEST_F(ObjectivesTest, OpponentAtAnEndPointLosesRaceAndChaseOnly) {
+    for (int level : {3, 6, 9, 12, 19}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        fly(level);
+        transcript.clear();
+        auto& route = *engine->find_component<AeroplaneRoute>();
+        auto& ring = volume("ring");
+        route.on_trigger_enter(ring);
+        EXPECT_TRUE(gm->MissionContinue);
+        if (level == 12) {
+            // Almost arrested: the bar does not save a mission the target escapes.
+            gm->HealthBar->child(0)->get_component<UiImage>()->set_fill_amount(0.01f);
+        }
+        route.on_trigger_enter(volume("EndPoint"));
+        const bool loses = level == 3 || level == 9 || level == 12;
+        EXPECT_EQ(gm->MissionContinue, !loses);
+        run_seconds(4.1);
+        EXPECT_EQ(count("failed "), loses ? 1 : 0);
+    }
+}
+
+// A player who never takes off: the rival wins the race, the escort and the target fly off.
+TEST_F(ObjectivesTest, DawdlingLosesRaceEscortAndChase) {
+    for (int level : {3, 6, 9}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        fly(level);
+        transcript.clear();
+        const double start = engine->time().time();
+        auto& route = *engine->find_component<AeroplaneRoute>();
+        runner.run_until([&] { return active("MF_Panel"); }, 60 * 150);
+        EXPECT_EQ(count("failed "), 1);
+        if (level == 3) {
+            // The rival flew its whole route into the finish.
+            EXPECT_EQ(route.CurrentWayPoint, static_cast<int>(route.waypoints.size()) - 1);
+            EXPECT_LT(gm->distance, 1.0f);  // nothing was watched
+        } else {
+            EXPECT_GT(gm->distance, gm->Range);
+            EXPECT_FALSE(gm->DistanceText->active_self());
+            EXPECT_LT(engine->time().time() - start, 60.0);
+        }
+    }
+}
+
+TEST_F(ObjectivesTest, OpponentAtAnEndPointAfterTheEndDoesNothing) {
+    fly(9);
+    gm->Mission_Complete();
+    engine->find_component<AeroplaneRoute>()->on_trigger_enter(volume("EndPoint"));
+    run_seconds(4.1);
+    EXPECT_EQ(count("failed "), 0);
+    EXPECT_TRUE(active("MC_Panel"));
 }
 
 }  // namespace
