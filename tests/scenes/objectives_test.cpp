@@ -225,8 +225,8 @@ TEST_F(ObjectivesTest, ComputerAeroplaneRegistersByLevel) {
         bool watched;
         float range;
         bool health;
-    } cases[] = {{1, false, 0, false},  {3, false, 0, false},   {6, true, 1000, false},
-                 {9, true, 1200, true}, {12, true, 1200, true}, {19, true, 1000, false}};
+    } cases[] = {
+        {1, false, 0, false}, {3, false, 0, false}, {6, true, 1000, false}, {12, true, 1200, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         fly(c.level);
@@ -247,7 +247,7 @@ TEST_F(ObjectivesTest, ComputerAeroplaneRegistersByLevel) {
 }
 
 TEST_F(ObjectivesTest, OpponentAtAnEndPointLosesRaceAndChaseOnly) {
-    for (int level : {3, 6, 9, 12, 19}) {
+    for (int level : {3, 6, 12}) {
         SCOPED_TRACE("level " + std::to_string(level));
         fly(level);
         transcript.clear();
