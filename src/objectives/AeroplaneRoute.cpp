@@ -63,11 +63,14 @@ void AeroplaneRoute::Next_Position() {
 
 void AeroplaneRoute::on_trigger_enter(GameObject& other) {
     if (!other.compare_tag("EndPoint")) return;
-    if (MissionCatalogue::opponent(missionNo) != OpponentRole::Race &&
-        MissionCatalogue::opponent(missionNo) != OpponentRole::Chase)
-        return;
-    // Reported as a crash would be; a mission that has already ended ignores it.
-    if (GameManager* gm = GameManager::Instance) gm->Player_Got_Hit();
+    const OpponentRole role = MissionCatalogue::opponent(missionNo);
+    if (role != OpponentRole::Race && role != OpponentRole::Chase) return;
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->MissionContinue) return;  // the mission has already ended
+    gm->set_failure_cause(role == OpponentRole::Race ? FailureCause::RivalFirst
+                                                     : FailureCause::TargetEscaped);
+    // Reported as a crash would be.
+    gm->Player_Got_Hit();
 }
 
 }  // namespace ondrivel

@@ -264,6 +264,10 @@ TEST_F(ObjectivesTest, OpponentAtAnEndPointLosesRaceAndChaseOnly) {
         EXPECT_EQ(gm->MissionContinue, !loses);
         run_seconds(4.1);
         EXPECT_EQ(count("failed "), loses ? 1 : 0);
+        if (loses) {
+            EXPECT_EQ(gm->failure_cause,
+                      level == 3 ? FailureCause::RivalFirst : FailureCause::TargetEscaped);
+        }
     }
 }
 
@@ -281,10 +285,12 @@ TEST_F(ObjectivesTest, DawdlingLosesRaceEscortAndChase) {
             // The rival flew its whole route into the finish.
             EXPECT_EQ(route.CurrentWayPoint, static_cast<int>(route.waypoints.size()) - 1);
             EXPECT_LT(gm->distance, 1.0f);  // nothing was watched
+            EXPECT_EQ(gm->failure_cause, FailureCause::RivalFirst);
         } else {
             EXPECT_GT(gm->distance, gm->Range);
             EXPECT_FALSE(gm->DistanceText->active_self());
             EXPECT_LT(engine->time().time() - start, 60.0);
+            EXPECT_EQ(gm->failure_cause, FailureCause::TooFar);
         }
     }
 }
