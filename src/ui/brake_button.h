@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/aircraft.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -18,7 +19,7 @@ namespace ondrivel {
 class BrakeButton : public Behaviour<BrakeButton>, public PointerHandler {
   public:
     BrakeButton() : Behaviour(kUpdate) {}
-    std::string button = "Fire1";
+    std::string button = controls::kBrakeButton;
 
     bool held() const { return held_; }
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/aircraft.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -20,7 +21,7 @@ namespace ondrivel {
 class ThrottleLever : public Behaviour<ThrottleLever>, public PointerHandler {
   public:
     ThrottleLever() : Behaviour(kUpdate) {}
-    std::string axis = "Vertical";
+    std::string axis = controls::kThrottleAxis;
     float key_rate = 0.8f;  // R and F move the throttle this much per second
     float pad_dead_zone = 0.15f;
 

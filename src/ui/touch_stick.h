@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/aircraft.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -20,8 +21,8 @@ namespace ondrivel {
 class TouchStick : public Behaviour<TouchStick>, public PointerHandler {
   public:
     TouchStick() : Behaviour(kUpdate) {}
-    std::string horizontal_axis = "Horizontal";
-    std::string vertical_axis = "vert";
+    std::string horizontal_axis = controls::kRollAxis;
+    std::string vertical_axis = controls::kPitchAxis;
     float radius = 90.0f;   // canvas units of full deflection
     float key_rate = 3.0f;  // keys move the stick this much per second
     float pad_dead_zone = 0.15f;
