@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include "app/script_driver.h"
+#include "engine/data_lock.h"
 #if ONDRIVEL_HAVE_DESKTOP
 #include "app/game_runtime.h"
 #include "desktop/desktop_app.h"
@@ -189,6 +190,22 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (cl->version) {
         out << "ondrivel " << ONDRIVEL_VERSION << '\n';
         return 0;
+    }
+    // One owner per data folder for the whole run. `prefs list|get` only read, so they read the
+    // owner's last commit instead; `prefs set|reset` wait a moment for another short command.
+    std::optional<DataFolderLock> lock;
+    if (cl->command != "preview") {
+        const bool prefs = cl->command == "prefs";
+        const bool reads_only =
+            prefs && !cl->args.empty() && (cl->args[0] == "list" || cl->args[0] == "get");
+        lock.emplace(cl->data_dir, prefs && !reads_only ? 2.0 : 0.0);
+        if (lock->state() == DataFolderLock::State::Busy) {
+            if (!reads_only) {
+                err << "ondrivel: " << lock->problem() << "; close it first\n";
+                return 1;
+            }
+            cl->read_only = true;
+        }
     }
     if (cl->command == "prefs") return prefs_command(*cl, out, err);
     if (cl->command == "play") return play_command(*cl, out, err);

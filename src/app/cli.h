@@ -17,6 +17,8 @@ struct CommandLine {
     std::filesystem::path ad_log;
     bool help = false;
     bool version = false;
+    // Another process owns the data folder: the command may only read its last commit.
+    bool read_only = false;
 };
 
 // $XDG_DATA_HOME/ondrivel, else ~/.local/share/ondrivel, else ./ondrivel-data.

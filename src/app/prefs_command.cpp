@@ -54,8 +54,10 @@ int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return usage("unknown action '" + verb + "'");
     if (a.size() != want) return usage("wrong number of words for '" + verb + "'");
 
-    Log log(cl.data_dir / "logs" / "ondrivel.log");
-    PrefStore store(cl.data_dir / "prefs", log);
+    // A reader beside the folder's owner leaves the owner's log alone.
+    Log log(cl.read_only ? std::filesystem::path() : cl.data_dir / "logs" / "ondrivel.log");
+    PrefStore store(cl.data_dir / "prefs", log,
+                    cl.read_only ? PrefStore::Mode::ReadOnly : PrefStore::Mode::ReadWrite);
 
     if (verb == "list") {
         for (const auto& e : store.entries())

@@ -1,6 +1,7 @@
 #include "engine/pref_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,39 @@ std::string errno_text() {
     return std::strerror(errno);
 }
 
+// Writes `data` to a new file of this process (O_EXCL: never one another writer has open),
+// fsyncs it and renames it over `target`. On failure nothing of it is left behind.
+bool replace_file(const fs::path& target, const std::string& data, std::string& why) {
+    fs::path tmp = target;
+    tmp += ".tmp-" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Our own process id: left by an earlier process that had it and died mid-commit.
+        ::unlink(tmp.c_str());
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+        why = errno_text();
+        return false;
+    }
+    if (!write_all(fd, data) || ::fsync(fd) != 0) {
+        why = errno_text();
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
+        why = errno_text();
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool power_of_two(std::uint64_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
 }  // namespace
 
 std::string PrefStore::serialise(const std::map<std::string, Value>& values) {
@@ -237,20 +271,24 @@ std::optional<std::map<std::string, PrefStore::Value>> PrefStore::parse(const st
     return values;
 }
 
-PrefStore::PrefStore(fs::path dir, Log& log)
-    : dir_(std::move(dir)), file_(dir_ / "prefs.txt"), backup_(dir_ / "prefs.txt.bak"), log_(log) {
+PrefStore::PrefStore(fs::path dir, Log& log, Mode mode)
+    : dir_(std::move(dir)),
+      file_(dir_ / "prefs.txt"),
+      backup_(dir_ / "prefs.txt.bak"),
+      log_(log),
+      mode_(mode) {
     load();
 }
 
 PrefStore::~PrefStore() {
-    commit_pending();
+    if (mode_ == Mode::ReadWrite) commit_pending();
 }
 
 namespace {
 enum class ReadResult { Missing, Good, Bad };
 
 ReadResult read_store(const fs::path& p, std::map<std::string, PrefStore::Value>& out,
-                      std::string& why) {
+                      std::string& text, std::string& why) {
     std::error_code ec;
     const auto st = fs::symlink_status(p, ec);
     if (ec || st.type() == fs::file_type::not_found) return ReadResult::Missing;
@@ -258,18 +296,43 @@ ReadResult read_store(const fs::path& p, std::map<std::string, PrefStore::Value>
         why = "it is not a regular file";
         return ReadResult::Bad;
     }
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         why = "it cannot be read (" + errno_text() + ")";
         return ReadResult::Bad;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        why = "it cannot be read";
+    struct stat fst {};
+    if (::fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
+        ::close(fd);
+        why = "it is not a regular file";
         return ReadResult::Bad;
     }
-    auto parsed = PrefStore::parse(ss.str(), why);
+    // Checked before reading: a huge file must not cost its size in memory at every launch.
+    if (static_cast<std::uintmax_t>(fst.st_size) > PrefStore::kMaxFileBytes) {
+        ::close(fd);
+        why = "it is " + std::to_string(fst.st_size) + " bytes, more than a store can hold";
+        return ReadResult::Bad;
+    }
+    text.clear();
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "it cannot be read (" + errno_text() + ")";
+            ::close(fd);
+            return ReadResult::Bad;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > PrefStore::kMaxFileBytes) {  // it grew while we read
+            ::close(fd);
+            why = "it is more than a store can hold";
+            return ReadResult::Bad;
+        }
+    }
+    ::close(fd);
+    auto parsed = PrefStore::parse(text, why);
     if (!parsed) return ReadResult::Bad;
     out = std::move(*parsed);
     return ReadResult::Good;
@@ -297,13 +360,50 @@ fs::path PrefStore::keep_aside(const fs::path& p) {
     return ec ? fs::path() : aside;
 }
 
-void PrefStore::load() {
+// Temporary files are named <file>.tmp-<pid>. Only those of processes that no longer exist are
+// removed: a live process's file is its own business.
+void PrefStore::remove_dead_writers_temporaries() {
     std::error_code ec;
-    fs::remove(dir_ / "prefs.txt.tmp", ec);  // an interrupted commit; the old file still stands
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto at = name.rfind(".tmp-");
+        if (name.rfind("prefs.txt", 0) != 0 || at == std::string::npos) continue;
+        const std::string digits = name.substr(at + 5);
+        int pid = 0;
+        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() ||
+            pid <= 0)
+            continue;
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+            std::error_code rm;
+            fs::remove(it->path(), rm);
+        }
+    }
+}
+
+void PrefStore::load() {
+    const bool writable = mode_ == Mode::ReadWrite;
+    if (writable) remove_dead_writers_temporaries();
 
     std::string why;
-    const ReadResult main = read_store(file_, values_, why);
-    if (main == ReadResult::Good) return;
+    std::string text;
+    const ReadResult main = read_store(file_, values_, text, why);
+    if (main == ReadResult::Good) {
+        committed_ = std::move(text);
+        return;
+    }
+    if (!writable) {
+        // Someone else owns the folder: show their last good commit, move nothing.
+        values_.clear();
+        std::string why_backup;
+        if (main == ReadResult::Bad &&
+            read_store(backup_, values_, text, why_backup) != ReadResult::Good)
+            values_.clear();
+        if (main == ReadResult::Bad)
+            log_.warn("preferences: " + file_.string() + " is damaged (" + why +
+                      "); showing the last good copy, if any");
+        return;
+    }
 
     std::string said;
     if (main == ReadResult::Bad) {
@@ -313,7 +413,7 @@ void PrefStore::load() {
     }
     std::string why_backup;
     values_.clear();
-    const ReadResult backup = read_store(backup_, values_, why_backup);
+    const ReadResult backup = read_store(backup_, values_, text, why_backup);
     if (main == ReadResult::Missing && backup == ReadResult::Missing) return;  // a fresh install
 
     if (said.empty()) said = file_.string() + " is missing";
@@ -397,47 +497,39 @@ bool PrefStore::commit_pending() {
     const bool ok = commit();
     if (ok) {
         dirty_ = false;
-        failing_ = false;
+        if (failures_ > 0)
+            log_.info("preferences: saved again after " + std::to_string(failures_) +
+                      " failed attempts");
+        failures_ = 0;
+        problem_.clear();
     }
     return ok;
 }
 
 bool PrefStore::commit() {
     auto fail = [&](const std::string& what) {
-        if (!failing_) log_.error("preferences: could not save to " + dir_.string() + ": " + what);
-        failing_ = true;
+        ++failures_;
+        // Every frame retries: say the first failure, a changed reason, and then ever more
+        // rarely (the 2nd, 4th, 8th ... in a row), so a full disk cannot flood the log.
+        if (what != problem_ || power_of_two(failures_))
+            log_.error("preferences: could not save to " + dir_.string() + ": " + what +
+                       (failures_ > 1 ? " (" + std::to_string(failures_) + " failures in a row)"
+                                      : std::string()));
+        problem_ = what;
         return false;
     };
+    if (mode_ == Mode::ReadOnly) return fail("another copy of the game owns the data folder");
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec) return fail(ec.message());
 
-    const fs::path tmp = dir_ / "prefs.txt.tmp";
-    const std::string data = serialise(values_);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(errno_text());
-    if (!write_all(fd, data) || ::fsync(fd) != 0) {
-        const std::string why = errno_text();
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(why);
-    }
-    ::close(fd);
-
-    // The file being replaced becomes the last good copy, by a second link swapped in atomically,
-    // so that at every instant prefs.txt is a whole old or a whole new file.
-    if (fs::exists(file_, ec)) {
-        const fs::path bak_tmp = dir_ / "prefs.txt.bak.tmp";
-        ::unlink(bak_tmp.c_str());
-        if (::link(file_.c_str(), bak_tmp.c_str()) == 0) {
-            if (::rename(bak_tmp.c_str(), backup_.c_str()) != 0) ::unlink(bak_tmp.c_str());
-        }
-    }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-        const std::string why = errno_text();
-        ::unlink(tmp.c_str());
-        return fail(why);
-    }
+    std::string why;
+    // The commit being replaced becomes the last good copy: a real copy, never a second name
+    // of a file that someone may still be writing.
+    if (!committed_.empty() && !replace_file(backup_, committed_, why)) return fail(why);
+    std::string data = serialise(values_);
+    if (!replace_file(file_, data, why)) return fail(why);
+    committed_ = std::move(data);
     if (!fsync_dir(dir_)) return fail(errno_text());
     return true;
 }

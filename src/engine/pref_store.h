@@ -1,6 +1,8 @@
 #pragma once
 // The preference store on disk: <dir>/prefs.txt, committed atomically (temporary file, fsync,
-// rename, fsync of the folder), with the previous commit kept as prefs.txt.bak.
+// rename, fsync of the folder), with a copy of the previous commit kept as prefs.txt.bak.
+// Temporary files carry the writer's process id and are made with O_EXCL, so two writers
+// never share one; only one writer should own the folder anyway (engine/data_lock.h).
 //
 // File format, one entry a line, keys and strings escaped (\\ \t \n \r):
 //   ondrivel-prefs 1
@@ -33,8 +35,15 @@ class PrefStore : public Prefs {
         Value value;
     };
 
+    enum class Mode {
+        ReadWrite,
+        ReadOnly  // another process owns the folder: read its last commit, never touch a file
+    };
+    // Files larger than this are not a store a player could have made; set aside unread.
+    static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+
     // Loads the store from `dir` (which need not exist yet).
-    PrefStore(std::filesystem::path dir, Log& log);
+    PrefStore(std::filesystem::path dir, Log& log, Mode mode = Mode::ReadWrite);
     // Commits what is still pending.
     ~PrefStore() override;
 
@@ -54,6 +63,10 @@ class PrefStore : public Prefs {
     std::vector<Entry> clear();
 
     const std::filesystem::path& file() const { return file_; }
+    // Written since the last successful commit.
+    bool pending() const { return dirty_; }
+    // Why the last commit failed; empty once one succeeds.
+    const std::string& save_problem() const { return problem_; }
     static std::string format_value(const Value& v);
     static const char* type_name(const Value& v);
 
@@ -68,14 +81,18 @@ class PrefStore : public Prefs {
     void set(const std::string& key, Value v);
     bool commit();
     std::filesystem::path keep_aside(const std::filesystem::path& p);
+    void remove_dead_writers_temporaries();
 
     std::filesystem::path dir_;
     std::filesystem::path file_;
     std::filesystem::path backup_;
     Log& log_;
+    Mode mode_;
     std::map<std::string, Value> values_;
+    std::string committed_;  // the text of prefs.txt as last read or written whole; empty if none
     bool dirty_ = false;
-    bool failing_ = false;  // the last commit failed; said once until one succeeds
+    std::string problem_;         // why the last commit failed
+    std::uint64_t failures_ = 0;  // failed commits in a row
 };
 
 }  // namespace ondrivel
