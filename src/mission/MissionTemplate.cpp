@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/files.h"
 
 namespace ondrivel {
 
 namespace {
+
+// The largest template is a few kilobytes; anything near this is not a mission.
+constexpr std::uintmax_t kMaxMissionFileBytes = 1u << 20;
 
 // Thrown inside the loader only, to stop at the first mistake with its path.
 struct Bad : std::runtime_error {
@@ -33,6 +36,17 @@ void only_keys(const Json& obj, const std::string& path, std::set<std::string> a
 const Json* field(const Json& obj, const std::string& key) {
     auto it = obj.find(key);
     return it == obj.end() ? nullptr : &*it;
+}
+
+// A whole number read as 64 bits first, so that 4294967297 is refused instead of wrapping to 1.
+std::int64_t whole(const Json& v, const std::string& path, std::int64_t lo, std::int64_t hi,
+                   const std::string& expected) {
+    if (!v.is_number_integer()) throw Bad(path + ": " + expected);
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi))
+        throw Bad(path + ": " + expected);
+    const std::int64_t n = v.get<std::int64_t>();
+    if (n < lo || n > hi) throw Bad(path + ": " + expected);
+    return n;
 }
 
 float number(const Json& v, const std::string& path) {
@@ -121,8 +135,7 @@ MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
     MissionTemplateData m;
     const Json& level = required(root, "level", "");
     if (!level.is_number_integer()) throw Bad("level: expected a whole number");
-    m.level = level.get<std::int32_t>();
-    if (m.level < 1 || m.level > 20) throw Bad("level: expected 1 to 20");
+    m.level = static_cast<std::int32_t>(whole(level, "level", 1, 20, "expected 1 to 20"));
     if (expected_level != 0 && m.level != expected_level)
         throw Bad("level: says " + std::to_string(m.level) + " but the file is for level " +
                   std::to_string(expected_level));
@@ -143,10 +156,8 @@ MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
                   {"plane", "position", "heading", "power", "waypoints", "end_point"});
         MissionTemplateData::Opponent opp;
         placed(*o, "opponent", opp);
-        const Json& plane = required(*o, "plane", "opponent");
-        if (!plane.is_number_integer() || plane.get<int>() < 0 || plane.get<int>() > 9)
-            throw Bad("opponent.plane: expected an aeroplane number 0 to 9");
-        opp.plane = plane.get<int>();
+        opp.plane = static_cast<int>(whole(required(*o, "plane", "opponent"), "opponent.plane", 0,
+                                           9, "expected an aeroplane number 0 to 9"));
         if (auto* p = field(*o, "power")) {
             opp.power = number(*p, "opponent.power");
             if (opp.power < 0.1f || opp.power > 1.0f)
@@ -166,15 +177,74 @@ MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
     return m;
 }
 
+// Where the parser is, as a field path ("spawn.position[2]"), so that a number the JSON reader
+// itself refuses (1e400 overflows a double) is named like every other mistake.
+class PathTracker {
+  public:
+    bool event(Json::parse_event_t e, const Json& parsed) {
+        using E = Json::parse_event_t;
+        switch (e) {
+            case E::object_start:
+                frames_.push_back({false, 0, {}});
+                break;
+            case E::array_start:
+                frames_.push_back({true, 0, {}});
+                break;
+            case E::key:
+                if (!frames_.empty() && parsed.is_string())
+                    frames_.back().key = parsed.get<std::string>();
+                break;
+            case E::object_end:
+            case E::array_end:
+                if (!frames_.empty()) frames_.pop_back();
+                next_element();
+                break;
+            case E::value:
+                next_element();
+                break;
+        }
+        return true;
+    }
+    std::string path() const {
+        std::string out;
+        for (const auto& f : frames_) {
+            if (f.array)
+                out += "[" + std::to_string(f.index) + "]";
+            else if (!f.key.empty())
+                out += (out.empty() ? "" : ".") + f.key;
+        }
+        return out;
+    }
+
+  private:
+    void next_element() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+    }
+    struct Frame {
+        bool array;
+        std::size_t index;
+        std::string key;
+    };
+    std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 MissionLoadResult parse_mission_template(const std::string& text, const std::string& source,
                                          std::int32_t expected_level) {
     MissionLoadResult r;
     Json root;
+    PathTracker where;
     try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+        root = Json::parse(text, [&where](int, Json::parse_event_t e, Json& parsed) {
+            return where.event(e, parsed);
+        });
+    } catch (const Json::out_of_range& e) {
+        const std::string path = where.path();
+        r.error = source + ": " + (path.empty() ? std::string("a number") : path) +
+                  ": expected a number within ±1000000 (" + e.what() + ")";
+        return r;
+    } catch (const std::exception& e) {
         r.error = source + ": not valid JSON (" + e.what() + ")";
         return r;
     }
@@ -182,7 +252,8 @@ MissionLoadResult parse_mission_template(const std::string& text, const std::str
         r.data = parse(root, expected_level);
     } catch (const Bad& e) {
         r.error = source + ": " + e.what();
-    } catch (const Json::exception& e) {
+    } catch (const std::exception& e) {
+        // The reader's own exceptions (a type or range it refused) are mistakes in the file too.
         r.error = source + ": " + e.what();
     }
     return r;
@@ -190,11 +261,11 @@ MissionLoadResult parse_mission_template(const std::string& text, const std::str
 
 MissionLoadResult load_mission_template(const std::filesystem::path& file,
                                         std::int32_t expected_level) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, file.string() + ": cannot be read"};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse_mission_template(ss.str(), file.string(), expected_level);
+    const std::string name = file.filename().string();
+    std::string text, why;
+    if (!read_text_file(file, kMaxMissionFileBytes, text, why))
+        return {std::nullopt, name + ": " + why};
+    return parse_mission_template(text, name, expected_level);
 }
 
 std::filesystem::path mission_file(const std::filesystem::path& assets_dir, std::int32_t level) {

@@ -133,6 +133,25 @@ TEST_F(CliTest, SimPrintsTheTranscriptOfAWonMission) {
     unsetenv("ONDRIVEL_ASSETS");
 }
 
+// One mission file with a number out of any range refuses its own level with the loader's
+// message, and every other level still flies (it used to take the whole scene down).
+TEST_F(CliTest, OneBadMissionFileStopsOnlyItsLevel) {
+    const fs::path assets = dir / "assets";
+    fs::copy(ONDRIVEL_ASSETS, assets, fs::copy_options::recursive);
+    std::ofstream(assets / "missions" / "level09.json", std::ios::trunc)
+        << R"({"level": 9, "spawn": {"position": [1e400, 0, 0]}})";
+    setenv("ONDRIVEL_ASSETS", assets.c_str(), 1);
+    EXPECT_EQ(run({"sim", "--level", "9"}), 1);
+    EXPECT_NE(out.str().find("error \"level09.json: spawn.position[0]: expected a number within"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(run({"sim", "--level", "1", "--seconds", "2"}), 1);  // flies until the time is up
+    EXPECT_EQ(out.str().find(" error "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("t=2.00 state alt="), std::string::npos) << out.str();
+    EXPECT_EQ(run({"preview", "--level", "1", "--out", (dir / "map.png").string()}), 0);
+    unsetenv("ONDRIVEL_ASSETS");
+}
+
 TEST(DataDirTest, FollowsXdgThenHome) {
     const char* old_xdg = std::getenv("XDG_DATA_HOME");
     const std::string saved = old_xdg ? old_xdg : "";

@@ -77,6 +77,20 @@ TEST(MissionTemplateTest, MistakesNameTheFileAndField) {
          "runways: unknown field"},
         {R"({"level": 9, "spawn": {"position": [0,0,1e300]}})",
          "spawn.position[2]: expected a number within"},
+        // Numbers the JSON reader itself refuses, and whole numbers past 32 bits.
+        {R"({"level": 9, "spawn": {"position": [0,0,1e400]}})",
+         "spawn.position[2]: expected a number within"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0], "heading": -1e999}})",
+         "spawn.heading: expected a number within"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0]}, {"position": [1e400,0,0]}]})",
+         "chain[1].position[0]: expected a number within"},
+        {R"({"level": 4294967305, "spawn": {"position": [0,0,0]}})", "level: expected 1 to 20"},
+        {R"({"level": -4294967287, "spawn": {"position": [0,0,0]}})", "level: expected 1 to 20"},
+        {R"({"level": 18446744073709551615, "spawn": {"position": [0,0,0]}})",
+         "level: expected 1 to 20"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 4294967297, "position": [0,0,0], "waypoints": [[0,0,0]]}})",
+         "opponent.plane: expected an aeroplane number 0 to 9"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "title": 5})", "title: expected a text"},
     };
     for (const auto& c : cases) {
         auto r = parse_mission_template(c.text, "level09.json", 9);
