@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
+#include "scenes/save_notice.h"
 #include "scenes/start_scene.h"
 #include "ui/ui_system.h"
 
@@ -19,6 +20,7 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     engine_->set_physics(physics_.get());
     audio_ = std::make_unique<AudioSystem>(*engine_, open_audio_device(options.sound, log_));
     ui_ = std::make_unique<UiSystem>(*engine_);
+    build_save_notice(*engine_, *prefs_);
     register_game_scenes(*engine_, options.assets);
 }
 

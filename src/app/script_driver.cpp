@@ -611,6 +611,12 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
         while (driver.before_frame()) engine.frame(HeadlessRunner::kFrameSeconds);
         code = driver.exit_code();
     }
+    // A run whose progress the store could not keep did not pass, whatever it expected.
+    if (!runtime.prefs().commit_pending()) {
+        err << "ondrivel script: progress could not be saved: " << runtime.prefs().save_problem()
+            << '\n';
+        if (code == 0) code = 1;
+    }
     if (code == 0) out << file << ": passed\n";
     return code;
 }

@@ -2,6 +2,7 @@
 // one line per event, `t=<game seconds> <kind> <details>`.
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 #include "app/cli.h"
 #include "app/game_runtime.h"
@@ -79,10 +80,41 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     runtime.prefs().set_int(prefkeys::CurrentLevel, level);
     if (plane >= 0) runtime.prefs().set_int(prefkeys::PlayerNo, plane);
 
+    // A win's lines wait until the store has committed what they report: from the first
+    // "stars" or "unlocked" line, every line is held until the end of a frame finds nothing
+    // left to save, so a kill or a failing disk never leaves a win printed but not kept.
+    struct Held {
+        bool progress;
+        std::string text;
+    };
+    std::vector<Held> held;
     auto line = [&](const std::string& kind, const std::string& details) {
         char t[32];
         std::snprintf(t, sizeof t, "t=%.2f ", engine.time().time());
-        out << t << kind << (details.empty() ? "" : " ") << details << '\n';
+        std::string text = t + kind + (details.empty() ? "" : " ") + details + '\n';
+        const bool progress = kind == "stars" || kind == "unlocked";
+        if (held.empty() && !progress)
+            out << text;
+        else
+            held.push_back({progress, std::move(text)});
+    };
+    auto release_if_saved = [&] {
+        if (held.empty() || runtime.prefs().pending()) return;
+        for (const auto& h : held) out << h.text;
+        out.flush();
+        held.clear();
+    };
+    // At the end: what could not be saved is said instead of being reported as kept.
+    auto unsaved = [&] {
+        if (runtime.prefs().commit_pending()) {
+            release_if_saved();
+            return false;
+        }
+        for (const auto& h : held)
+            if (!h.progress) out << h.text;
+        held.clear();
+        line("error", "\"Progress could not be saved: " + runtime.prefs().save_problem() + "\"");
+        return true;
     };
     int result = -1;  // 0 success panel, 1 failure panel
     auto hook = [&] {
@@ -112,6 +144,7 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         if (GameManager* gm = GameManager::Instance; !bot && gm && gm->MissionContinue)
             engine.input().set_axis("Vertical", 1.0f);
         runner.run_frames(1);
+        release_if_saved();
         GameManager* gm = GameManager::Instance;
         if (gm && engine.time().time() + 1e-9 >= next_state) {
             next_state += 1.0;
@@ -129,10 +162,12 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         }
         if (gm && !gm->mission_error.empty()) {
             line("error", "\"" + gm->mission_error + "\"");
+            unsaved();
             return 1;
         }
     }
     if (result < 0) line("timeout", "");
+    if (unsaved()) return 1;
     return result == 0 ? 0 : 1;
 }
 

@@ -1,4 +1,6 @@
 // Two copies of the game on one data folder, and the store's files while they run.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,6 +46,54 @@ Result run_binary(const fs::path& dir, const std::string& args) {
     r.err.assign(std::istreambuf_iterator<char>(e), {});
     fs::remove(err_file);
     return r;
+}
+
+// Runs the binary as a user who cannot write to files it does not own (root would write
+// through any mode bits), with stdout and stderr in files beside `dir`.
+Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& args) {
+    const fs::path out_file = dir.string() + ".out", err_file = dir.string() + ".err";
+    const int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Result r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+        std::vector<std::string> all = {ONDRIVEL_BINARY, "--data-dir", dir.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(ONDRIVEL_BINARY, argv.data());
+        _exit(98);
+    }
+    ::close(out_fd);
+    ::close(err_fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream o(out_file), e(err_file);
+    r.out.assign(std::istreambuf_iterator<char>(o), {});
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    fs::remove(out_file);
+    fs::remove(err_file);
+    return r;
+}
+
+// A script that finds the save notice up with its reason; `window` runs it in the game window.
+Result run_notice_script(const fs::path& dir, bool window) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "prefs") << "a file where the store's folder should be";
+    std::ofstream(dir / "notice.script")
+        << "wait 0.5\n"
+        << "expect-active SaveNotice\n"
+        << "expect-text SaveNotice \"Progress could not be saved: Not a directory\"\n";
+    return run_binary(
+        data, "script '" + (dir / "notice.script").string() + "'" + (window ? " --window" : ""));
 }
 
 class DataFolderTest : public ::testing::Test {
@@ -183,6 +233,44 @@ TEST_F(DataFolderTest, HugeStoreIsSetAsideUnread) {
     for (const auto& e : fs::directory_iterator(prefs))
         if (e.path().filename().string().find(".damaged-") != std::string::npos) ++aside;
     EXPECT_EQ(aside, 1);
+}
+
+// A won mission on a read-only data folder is not reported as kept: no stars, coins or unlock
+// lines, an error line instead, and a failing exit.
+TEST_F(DataFolderTest, ReadOnlyFolderMakesAWonSimFail) {
+    fs::create_directories(dir / "prefs");
+    fs::permissions(dir / "prefs", fs::perms(0555));
+    fs::permissions(dir, fs::perms(0555));
+    const Result r = run_unprivileged(dir, {"sim", "--level", "11", "--bot", "--plane", "2"});
+    fs::permissions(dir, fs::perms(0755));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.out.find("complete\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("stars"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("unlocked"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("error \"Progress could not be saved: Permission denied\""),
+              std::string::npos)
+        << r.out;
+    // Said in the log, but not once a frame.
+    const auto said = std::count(r.err.begin(), r.err.end(), '\n');
+    EXPECT_GE(said, 1);
+    EXPECT_LE(said, 16) << r.err;
+}
+
+TEST_F(DataFolderTest, SaveNoticeStaysUpWhileSavingFails) {
+    const Result r = run_notice_script(dir, false);
+    EXPECT_EQ(r.code, 1);  // every expectation held, but the progress was not kept
+    EXPECT_EQ(r.out.find("passed"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("progress could not be saved: Not a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("notice.script:"), std::string::npos) << r.err;  // no failed line
+}
+
+// The same in the game window (run by the window pass under xvfb-run).
+TEST_F(DataFolderTest, SaveNoticeShowsInTheWindow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    const Result r = run_notice_script(dir, true);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("progress could not be saved: Not a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("notice.script:"), std::string::npos) << r.err;
 }
 
 }  // namespace
