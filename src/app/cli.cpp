@@ -61,6 +61,27 @@ bool is_command(const std::string& s) {
     return false;
 }
 
+// How many words after `word` are the command's values, taken as they stand even when they
+// look like options ("prefs set Name --help" stores "--help"). `before` holds the command's
+// words so far.
+std::size_t values_after(const std::string& command, const std::vector<std::string>& before,
+                         const std::string& word) {
+    if (command == "prefs") {
+        if (!before.empty()) return 0;
+        return word == "set" ? 2 : word == "get" ? 1 : 0;
+    }
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> valued = {
+        {"sim", {"--level", "--plane", "--seconds"}},
+        {"preview", {"--level", "--out"}},
+        {"play", {"--scene", "--size", "--seconds", "--screenshot", "--frames"}},
+    };
+    for (const auto& [name, options] : valued)
+        if (name == command)
+            for (const auto& o : options)
+                if (word == o) return 1;
+    return 0;
+}
+
 }  // namespace
 
 fs::path default_data_dir() {
@@ -90,8 +111,28 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
                                               std::string& error) {
     CommandLine cl;
     bool have_command = false;
+    bool options_ended = false;  // after "--" every word is the command's, as it stands
+    std::size_t verbatim = 0;    // words still to pass on as the command's values
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string& a = argv[i];
+        if (have_command && (verbatim > 0 || options_ended)) {
+            if (verbatim > 0) --verbatim;
+            cl.args.push_back(a);
+            continue;
+        }
+        if (a == "--" && !options_ended) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended && !have_command) {
+            if (!is_command(a)) {
+                error = "unknown command '" + a + "' (try --help)";
+                return std::nullopt;
+            }
+            cl.command = a;
+            have_command = true;
+            continue;
+        }
         auto value = [&](const std::string& name, fs::path& into) -> bool {
             if (a.rfind(name + "=", 0) == 0) {
                 into = a.substr(name.size() + 1);
@@ -132,6 +173,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
             cl.command = a;
             have_command = true;
         } else {
+            verbatim = values_after(cl.command, cl.args, a);
             cl.args.push_back(a);
         }
     }
@@ -190,6 +232,16 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (cl->version) {
         out << "ondrivel " << ONDRIVEL_VERSION << '\n';
         return 0;
+    }
+    // Options whose readers are not in this build yet: refused plainly rather than ignored.
+    // Each line goes once the feature that reads the option lands.
+    for (const auto& [name, given] :
+         {std::pair<const char*, bool>{"--settings", !cl->settings.empty()},
+          std::pair<const char*, bool>{"--ad-log", !cl->ad_log.empty()}}) {
+        if (given) {
+            err << "ondrivel: " << name << " is not there yet in this build\n";
+            return 2;
+        }
     }
     // One owner per data folder for the whole run. `prefs list|get` only read, so they read the
     // owner's last commit instead; `prefs set|reset` wait a moment for another short command.

@@ -1,5 +1,7 @@
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 
 #include "app/cli.h"
@@ -31,11 +33,46 @@ bool typed_value(const std::string& text, PrefStore::Value& out, std::string& er
     float f = 0;
     auto rf = std::from_chars(b, e, f, std::chars_format::fixed);
     if (!text.empty() && rf.ec == std::errc() && rf.ptr == e) {
+        // "nan" and "inf" read as numbers, but no reader of the store could use one.
+        if (!std::isfinite(f)) {
+            error = "'" + text + "' is not a finite number";
+            return false;
+        }
         out = f;
         return true;
     }
     out = text;
     return true;
+}
+
+// Keys and texts as they stand, unless that would make a line of the listing ambiguous (a
+// newline, a " = ", quotes or spaces at the ends): then quoted, with C escapes.
+std::string shown(const std::string& s) {
+    bool plain = !s.empty() && s.find(" = ") == std::string::npos && s.front() != ' ' &&
+                 s.back() != ' ' && s.front() != '"';
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f || c == '\\') plain = false;
+    if (plain) return s;
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
 }
 
 }  // namespace
@@ -61,8 +98,11 @@ int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 
     if (verb == "list") {
         for (const auto& e : store.entries())
-            out << e.key << " = " << PrefStore::format_value(e.value) << " ("
-                << PrefStore::type_name(e.value) << ")\n";
+            out << shown(e.key) << " = "
+                << (std::holds_alternative<std::string>(e.value)
+                        ? shown(PrefStore::format_value(e.value))
+                        : PrefStore::format_value(e.value))
+                << " (" << PrefStore::type_name(e.value) << ")\n";
         return 0;
     }
     if (verb == "get") {

@@ -79,12 +79,16 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
     std::string file;
     for (std::size_t i = 0; i < cl.args.size(); ++i) {
         const std::string& a = cl.args[i];
-        if (a == "--level" && i + 1 < cl.args.size()) {
+        if ((a == "--level" || a == "--out") && i + 1 >= cl.args.size()) {
+            err << "ondrivel preview: option " << a << " needs a value\n";
+            return 2;
+        }
+        if (a == "--level") {
             if (!parse_number(cl.args[++i], level) || !MissionCatalogue::valid_level(level)) {
                 err << "ondrivel preview: --level wants a level number from 1 to 20\n";
                 return 2;
             }
-        } else if (a == "--out" && i + 1 < cl.args.size()) {
+        } else if (a == "--out") {
             file = cl.args[++i];
         } else {
             err << "ondrivel preview: unknown option '" << a

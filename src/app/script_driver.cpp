@@ -1,5 +1,7 @@
 #include "app/script_driver.h"
 
+#include "platform/files.h"
+
 #include "mission/GameManager.h"
 #include "objectives/BotPilot.h"
 
@@ -548,6 +550,10 @@ int run_in_window(GameRuntime& runtime, Script script, std::ostream& out, std::o
 
 }  // namespace
 
+namespace {
+constexpr std::uintmax_t kMaxScriptBytes = 1u << 20;
+}  // namespace
+
 int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     std::string file;
     bool window = false;
@@ -568,15 +574,14 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
         err << "usage: ondrivel script FILE [--window]\n";
         return 2;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        err << "ondrivel script: cannot read " << file << '\n';
+    // A directory, /dev/zero or an empty file is no script: refused before anything runs.
+    std::string text, why;
+    if (!read_text_file(file, kMaxScriptBytes, text, why)) {
+        err << "ondrivel script: " << file << " " << why << '\n';
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     ScriptError error;
-    auto script = parse_script(text.str(), file, error);
+    auto script = parse_script(text, file, error);
     if (!script) {
         err << file << ":" << error.line << ": " << error.message << '\n';
         return 2;

@@ -54,13 +54,15 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     for (std::size_t i = 0; i < cl.args.size(); ++i) {
         const std::string& a = cl.args[i];
         const bool has_value = i + 1 < cl.args.size();
-        if (a == "--level" && has_value) {
+        if ((a == "--level" || a == "--plane" || a == "--seconds") && !has_value)
+            return usage("option " + a + " needs a value");
+        if (a == "--level") {
             if (!parse_number(cl.args[++i], level) || !MissionCatalogue::valid_level(level))
                 return usage("--level wants a level number from 1 to 20");
-        } else if (a == "--plane" && has_value) {
+        } else if (a == "--plane") {
             if (!parse_number(cl.args[++i], plane) || plane < 0 || plane > 9)
                 return usage("--plane wants an aeroplane number from 0 to 9");
-        } else if (a == "--seconds" && has_value) {
+        } else if (a == "--seconds") {
             if (!parse_number(cl.args[++i], seconds) || seconds <= 0 || seconds > 7200)
                 return usage("--seconds wants a number of game seconds up to 7200");
         } else if (a == "--bot") {

@@ -70,6 +70,53 @@ TEST_F(CliTest, MistakesGiveOneLineAndExitTwo) {
     EXPECT_EQ(run_cli(no_value, out, err), 2);
 }
 
+// A word in a value's place is that value, "--" ends the options, and what the store could not
+// use or a listing could not show plainly is refused or quoted.
+TEST_F(CliTest, CommandLineEdges) {
+    EXPECT_EQ(run({"prefs", "set", "Name", "--help"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "");  // no help text
+    EXPECT_EQ(run({"prefs", "get", "Name"}), 0);
+    EXPECT_EQ(out.str(), "--help\n");
+    EXPECT_EQ(run({"prefs", "set", "--data-dir", "elsewhere"}), 0);
+    EXPECT_EQ(run({"prefs", "get", "--data-dir"}), 0);
+    EXPECT_EQ(out.str(), "elsewhere\n");
+    EXPECT_EQ(run({"--", "prefs", "set", "--version", "1"}), 0);
+    EXPECT_EQ(run({"prefs", "--", "get", "--version"}), 0);
+    EXPECT_EQ(out.str(), "1\n");
+    ASSERT_EQ(run({"prefs", "reset"}), 0);
+    EXPECT_EQ(run({"prefs", "set", "odd\nkey = x", "two\nlines"}), 0);
+    EXPECT_EQ(run({"prefs", "set", "plain", "a b"}), 0);
+    EXPECT_EQ(run({"prefs", "list"}), 0);
+    EXPECT_EQ(out.str(), "\"odd\\nkey = x\" = \"two\\nlines\" (string)\nplain = a b (string)\n");
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"prefs", "set", "Speed", "nan"}, 2, "'nan' is not a finite number"},
+        {{"prefs", "set", "Speed", "-inf"}, 2, "'-inf' is not a finite number"},
+        {{"sim", "--level"}, 2, "option --level needs a value"},
+        {{"sim", "--level", "--bot"}, 2, "--level wants a level number"},
+        {{"preview", "--out"}, 2, "option --out needs a value"},
+        {{"--settings", "s.json", "prefs", "list"}, 2, "--settings is not there yet"},
+        {{"prefs", "list", "--ad-log", "ads.jsonl"}, 2, "--ad-log is not there yet"},
+        {{"script", dir.string()}, 2, "is not a regular file"},
+        {{"script", "/dev/null"}, 2, "is not a regular file"},
+        {{"script", "/dev/zero"}, 2, "is not a regular file"},
+        {{"script", (dir / "empty.script").string()}, 2, "is empty"},
+        {{"script", (dir / "missing.script").string()}, 2, "cannot be read"},
+    };
+    std::ofstream(dir / "empty.script").close();
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), c.code) << c.args[0] << " " << c.args[1];
+        const std::string e = err.str();
+        EXPECT_NE(e.find(c.says), std::string::npos) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    }
+    EXPECT_EQ(run({"prefs", "get", "Speed"}), 1);  // nothing was stored
+}
+
 TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(out.str().find("prefs set KEY VALUE"), std::string::npos);
