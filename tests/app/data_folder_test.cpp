@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -235,6 +239,74 @@ TEST_F(DataFolderTest, HugeStoreIsSetAsideUnread) {
     EXPECT_EQ(aside, 1);
 }
 
+// A winning sim killed at random moments around its win: a printed win is always stored, and
+// the coins and the unlock are stored together or not at all.
+TEST_F(DataFolderTest, KillAroundAWinNeverPrintsWhatWasNotKept) {
+    auto start = [&](const fs::path& data, int& out_fd) {
+        int fds[2];
+        if (pipe(fds) != 0) return pid_t(-1);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            ::close(fds[0]);
+            const std::string d = data.string();
+            execl(ONDRIVEL_BINARY, ONDRIVEL_BINARY, "--data-dir", d.c_str(), "sim", "--level", "11",
+                  "--bot", "--plane", "2", static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        ::close(fds[1]);
+        out_fd = fds[0];
+        return pid;
+    };
+    auto read_all = [](int fd) {
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+        ::close(fd);
+        return text;
+    };
+    // How long a whole run takes here, to aim the kills at its end, where the win is.
+    const auto t0 = std::chrono::steady_clock::now();
+    int fd = -1;
+    const pid_t whole = start(dir / "whole", fd);
+    ASSERT_GT(whole, 0);
+    const std::string full = read_all(fd);
+    waitpid(whole, nullptr, 0);
+    const double run_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_NE(full.find("stars 3 coins 600"), std::string::npos) << full;
+
+    std::mt19937 rng(2024);
+    int printed = 0, stored = 0;
+    for (int round = 0; round < 6; ++round) {
+        const fs::path data = dir / ("round" + std::to_string(round));
+        const int delay_us = std::uniform_int_distribution<int>(
+            static_cast<int>(run_ms * 600), static_cast<int>(run_ms * 1100))(rng);
+        const pid_t pid = start(data, fd);
+        ASSERT_GT(pid, 0);
+        usleep(static_cast<useconds_t>(delay_us));
+        kill(pid, SIGKILL);
+        const std::string out = read_all(fd);
+        waitpid(pid, nullptr, 0);
+        PrefStore s(data / "prefs", log);
+        const bool coins = s.get_int("Coins", 0) == 600;
+        const bool unlocked = s.get_int("Level_Unlocked", 1) == 12;
+        const bool said = out.find("stars 3 coins 600") != std::string::npos;
+        EXPECT_EQ(coins, unlocked) << "round " << round;
+        if (said) {
+            EXPECT_TRUE(coins && unlocked) << "round " << round << "\n" << out;
+        }
+        EXPECT_EQ(said, out.find("unlocked 12") != std::string::npos) << out;
+        printed += said;
+        stored += coins;
+    }
+    EXPECT_GE(stored, printed);
+    EXPECT_TRUE(lines.empty()) << lines[0];
+}
+
 // A won mission on a read-only data folder is not reported as kept: no stars, coins or unlock
 // lines, an error line instead, and a failing exit.
 TEST_F(DataFolderTest, ReadOnlyFolderMakesAWonSimFail) {
@@ -260,7 +332,8 @@ TEST_F(DataFolderTest, SaveNoticeStaysUpWhileSavingFails) {
     const Result r = run_notice_script(dir, false);
     EXPECT_EQ(r.code, 1);  // every expectation held, but the progress was not kept
     EXPECT_EQ(r.out.find("passed"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("progress could not be saved: Not a directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("progress could not be saved: Not a directory"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("notice.script:"), std::string::npos) << r.err;  // no failed line
 }
 
@@ -269,7 +342,8 @@ TEST_F(DataFolderTest, SaveNoticeShowsInTheWindow) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run -a)";
     const Result r = run_notice_script(dir, true);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("progress could not be saved: Not a directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("progress could not be saved: Not a directory"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("notice.script:"), std::string::npos) << r.err;
 }
 
