@@ -68,6 +68,7 @@ std::shared_ptr<GameObject> Engine::copy_tree(const GameObject& src, RefVisitor&
     copy->transform_.local_position_ = src.transform_.local_position_;
     copy->transform_.local_rotation_ = src.transform_.local_rotation_;
     copy->transform_.local_scale_ = src.transform_.local_scale_;
+    copy->transform_.touch();
     map.objects[&src] = copy;
     for (auto& c : src.components_) {
         auto cc = c->clone();

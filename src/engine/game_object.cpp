@@ -57,6 +57,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
         detach_from(persistent_ ? engine_->impl().persistent : engine_->impl().roots);
     }
     parent_ = parent;
+    transform_.touch();  // a new chain above it
     if (parent) {
         parent->children_.push_back(self);
         persistent_ = parent->persistent_;

@@ -1,5 +1,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/engine.h"
 
 namespace ondrivel {
@@ -9,13 +12,27 @@ const Transform* parent_of(const Transform& t) {
     GameObject* p = t.game_object().parent();
     return p ? &p->transform() : nullptr;
 }
+// One clock for every transform: a change anywhere gets a stamp above every earlier one, so
+// the highest stamp along the parent chain moves whenever any part of the chain does.
+std::atomic<std::uint64_t> pose_clock{0};
 }  // namespace
+
+void Transform::touch() {
+    stamp_ = pose_clock.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t Transform::pose_stamp() const {
+    std::uint64_t s = stamp_;
+    for (const Transform* p = parent_of(*this); p; p = parent_of(*p)) s = std::max(s, p->stamp_);
+    return s;
+}
 
 Vec3 Transform::local_euler_angles() const {
     return euler_from_quat(local_rotation_);
 }
 void Transform::set_local_euler_angles(const Vec3& d) {
     local_rotation_ = quat_from_euler(d);
+    touch();
 }
 
 Mat4 Transform::local_matrix() const {
@@ -37,6 +54,7 @@ Vec3 Transform::position() const {
 void Transform::set_position(const Vec3& world) {
     const Transform* p = parent_of(*this);
     local_position_ = p ? p->inverse_transform_point(world) : world;
+    touch();
 }
 
 Quat Transform::rotation() const {
@@ -47,6 +65,7 @@ Quat Transform::rotation() const {
 void Transform::set_rotation(const Quat& world) {
     const Transform* p = parent_of(*this);
     local_rotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    touch();
 }
 
 Vec3 Transform::euler_angles() const {
@@ -89,6 +108,7 @@ void Transform::translate(const Vec3& delta, bool local) {
 
 void Transform::rotate(const Vec3& degrees) {
     local_rotation_ = glm::normalize(local_rotation_ * quat_from_euler(degrees));
+    touch();
 }
 
 void Transform::look_at(const Vec3& target, const Vec3& world_up) {

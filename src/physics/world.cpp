@@ -63,6 +63,7 @@ struct PhysicsWorld::ColliderEntry {
     btTransform offset = btTransform::getIdentity();  // object pose → Bullet object pose
     Vec3 last_position{0.0f};
     Quat last_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t pose_stamp = 0;  // of the pose last given to Bullet (statics)
 };
 
 struct PhysicsWorld::BodyEntry {
@@ -495,6 +496,7 @@ void PhysicsWorld::add_standalone(ColliderEntry& e) {
     e.object_bt->setUserPointer(&e);
     e.object_bt->setUserIndex(kColliderEntry);
     const Transform& tf = e.object->transform();
+    e.pose_stamp = tf.pose_stamp();
     e.last_position = tf.position();
     e.last_rotation = tf.rotation();
     e.object_bt->setWorldTransform(bt_pose(e.last_position, e.last_rotation) * e.offset);
@@ -690,6 +692,12 @@ void PhysicsWorld::sync_poses(float dt) {
         ColliderEntry& c = *cp;
         if (!c.object_bt) continue;
         const Transform& tf = c.object->transform();
+        if (!c.body) {
+            // A still static costs a look along its parent chain, not its world pose.
+            const std::uint64_t stamp = tf.pose_stamp();
+            if (stamp == c.pose_stamp) continue;
+            c.pose_stamp = stamp;
+        }
         const Vec3 pos = tf.position();
         const Quat rot = tf.rotation();
         if (!c.body && !pose_changed(c.last_position, c.last_rotation, pos, rot)) continue;

@@ -92,11 +92,20 @@ class Transform {
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     const Vec3& local_position() const { return local_position_; }
-    void set_local_position(const Vec3& p) { local_position_ = p; }
+    void set_local_position(const Vec3& p) {
+        local_position_ = p;
+        touch();
+    }
     const Quat& local_rotation() const { return local_rotation_; }
-    void set_local_rotation(const Quat& q) { local_rotation_ = glm::normalize(q); }
+    void set_local_rotation(const Quat& q) {
+        local_rotation_ = glm::normalize(q);
+        touch();
+    }
     const Vec3& local_scale() const { return local_scale_; }
-    void set_local_scale(const Vec3& s) { local_scale_ = s; }
+    void set_local_scale(const Vec3& s) {
+        local_scale_ = s;
+        touch();
+    }
     Vec3 local_euler_angles() const;
     void set_local_euler_angles(const Vec3& degrees);
 
@@ -126,13 +135,20 @@ class Transform {
 
     GameObject& game_object() const { return *owner_; }
 
+    // Changes whenever the world pose may have: this object or one above it was moved, turned
+    // or scaled, or the object changed parent. Cheaper than working the pose out, so code that
+    // follows thousands of still objects (the physics world's statics) asks this first.
+    std::uint64_t pose_stamp() const;
+
   private:
     friend class Engine;
     friend class GameObject;
+    void touch();
     GameObject* owner_;
     Vec3 local_position_{0.0f};
     Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 local_scale_{1.0f};
+    std::uint64_t stamp_ = 0;  // of the last change to this transform itself
 };
 
 // Base of every component. Hooks are all optional. A component ticks (per frame, late, physics

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/engine_fixture.h"
 
 namespace ondrivel {
@@ -59,6 +61,35 @@ TEST_F(EngineTest, LookAtFacesTheTarget) {
     o.transform().look_at(Vec3(100, 10, 0));
     expect_near(o.transform().forward(), Vec3(1, 0, 0));
     expect_near(o.transform().up(), Vec3(0, 1, 0));
+}
+
+TEST_F(EngineTest, PoseStampMovesWithEveryChangeAboveOrAtTheObjectOnly) {
+    auto& root = engine->create_object("Root");
+    auto& mid = engine->create_object("Mid", &root);
+    auto& leaf = engine->create_object("Leaf", &mid);
+    auto& other = engine->create_object("Other");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool leaf_moves;
+    };
+    const Case cases[] = {
+        {"root moved", [&] { root.transform().set_position(Vec3(1, 2, 3)); }, true},
+        {"mid turned", [&] { mid.transform().rotate(Vec3(0, 30, 0)); }, true},
+        {"leaf scaled", [&] { leaf.transform().set_local_scale(Vec3(2)); }, true},
+        {"leaf euler", [&] { leaf.transform().set_local_euler_angles(Vec3(10, 0, 0)); }, true},
+        {"leaf world turn", [&] { leaf.transform().set_rotation(Quat(1, 0, 0, 0)); }, true},
+        {"another object moved", [&] { other.transform().set_position(Vec3(5)); }, false},
+        {"leaf only read", [&] { (void)leaf.transform().position(); }, false},
+        {"mid re-parented", [&] { mid.set_parent(&other); }, true},
+        {"the new parent moved", [&] { other.transform().translate(Vec3(0, 1, 0)); }, true},
+        {"the old parent moved", [&] { root.transform().set_local_position(Vec3(0)); }, false},
+    };
+    for (const Case& c : cases) {
+        const auto before = leaf.transform().pose_stamp();
+        c.change();
+        EXPECT_EQ(leaf.transform().pose_stamp() != before, c.leaf_moves) << c.what;
+    }
 }
 
 TEST_F(EngineTest, ParentingRefusesLoops) {
