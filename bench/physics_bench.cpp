@@ -14,6 +14,7 @@
 #include "physics/world.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "scenes/scenery_builder.h"
 
 namespace ondrivel {
 namespace {
@@ -98,6 +99,54 @@ void BM_PhysicsStepThreeWrecksOnTerrain(benchmark::State& state) {
     state.counters["touching"] = static_cast<double>(m.world.overlap_count());
 }
 BENCHMARK(BM_PhysicsStepThreeWrecksOnTerrain)->Unit(benchmark::kMicrosecond);
+
+// A hills level's scenery as the game builds it (terrain, runways and their zones, lakes and
+// some 300 tree capsules) with three aeroplanes flying low over it. Our whole physics step
+// (poses in, Bullet's step, poses out, events) against Bullet stepping the very same world
+// alone: the difference is what the world's bookkeeping costs.
+struct HillsLevel {
+    HillsLevel()
+        : dir(std::filesystem::temp_directory_path() / "ondrivel-physics-bench-hills"),
+          prefs(dir, log),
+          engine(app, prefs, log),
+          world(engine) {
+        log.set_echo_to_stderr(false);
+        build_scenery(engine, Scenery::Hills);
+        for (int p = 0; p < 3; ++p) {
+            planes.push_back(make_aeroplane_template(engine, p * 3));
+            auto& plane = engine.instantiate(*planes.back(), Vec3(200.0f * p - 200, 120, -400),
+                                             Quat(1, 0, 0, 0));
+            auto& rb = *plane.get_component<Rigidbody>();
+            rb.use_gravity = false;  // keeps them over the trees for the whole run
+            rb.set_velocity(Vec3(0, 0, 1));
+        }
+        engine.frame(0.0);
+        for (int i = 0; i < 10; ++i) world.step(0.02);
+    }
+    ~HillsLevel() { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+    Log log;
+    PrefStore prefs;
+    HeadlessApp app;
+    Engine engine;
+    PhysicsWorld world;
+    std::vector<Template> planes;
+};
+
+void BM_PhysicsStepHillsLevel(benchmark::State& state) {
+    HillsLevel m;
+    for (auto _ : state) m.world.step(0.02);
+    state.counters["colliders"] = static_cast<double>(m.world.collider_count());
+}
+BENCHMARK(BM_PhysicsStepHillsLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_BareBulletStepHillsLevel(benchmark::State& state) {
+    HillsLevel m;
+    for (auto _ : state) m.world.step_bullet_only(0.02);
+    state.counters["colliders"] = static_cast<double>(m.world.collider_count());
+}
+BENCHMARK(BM_BareBulletStepHillsLevel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ondrivel

@@ -751,6 +751,12 @@ void PhysicsWorld::step(double dt) {
     dispatch();
 }
 
+void PhysicsWorld::step_bullet_only(double dt) {
+    const float fdt = static_cast<float>(dt);
+    ContactHookScope hook(&per_collider_friction);
+    bt_->world.stepSimulation(fdt, 2, fdt * 0.5f);
+}
+
 // ---- events --------------------------------------------------------------------------------
 
 namespace {

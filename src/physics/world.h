@@ -36,6 +36,9 @@ class PhysicsWorld : public PhysicsStepper {
     // PhysicsStepper: one step of `dt` game seconds, then the events of that step.
     void step(double dt) override;
     void forget(GameObject& object) override;
+    // Bullet's own step of this world and nothing else: no poses in or out, no events. For
+    // the benchmark that weighs the world's bookkeeping against Bullet itself.
+    void step_bullet_only(double dt);
 
     bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit* hit,
                  const RayQuery& query);
