@@ -7,6 +7,7 @@
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_session.h"
 #include "desktop/play_command.h"
+#include "scenes/ad_objects.h"
 #endif
 
 #include <cstdlib>
@@ -196,6 +197,9 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         ro.data_dir = cl.data_dir;
         ro.assets = assets_dir();
         ro.sound = !options->bench && options->screenshot.empty();
+        ro.window = true;
+        ro.settings = cl.settings;
+        ro.ad_log = cl.ad_log;
         GameRuntime runtime(app, ro);
         app.set_log(&runtime.log());
         const int code = play_in_window(runtime.engine(), *options, out, err);
@@ -218,6 +222,40 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 #endif
 }
 
+int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+#if ONDRIVEL_HAVE_DESKTOP
+    if (!cl.args.empty()) {
+        err << "ondrivel adtest: takes no arguments\n";
+        return 2;
+    }
+    if (!DesktopSession::display_available()) {
+        err << "ondrivel adtest: the ad test panel needs a display (under CI, run it with "
+               "xvfb-run -a)\n";
+        return 1;
+    }
+    DesktopApp app;
+    RuntimeOptions ro;
+    ro.data_dir = cl.data_dir;
+    ro.assets = assets_dir();
+    ro.sound = true;
+    ro.window = true;
+    ro.settings = cl.settings;
+    ro.ad_log = cl.ad_log;
+    GameRuntime runtime(app, ro);
+    app.set_log(&runtime.log());
+    PlayOptions options;
+    options.scene = kAdTestScene;
+    const int code = play_in_window(runtime.engine(), options, out, err);
+    app.set_log(nullptr);
+    return code;
+#else
+    static_cast<void>(cl);
+    static_cast<void>(out);
+    err << "ondrivel adtest: this build has no window\n";
+    return 1;
+#endif
+}
+
 int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     std::string error;
     auto cl = parse_command_line(argv, error);
@@ -232,16 +270,6 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (cl->version) {
         out << "ondrivel " << ONDRIVEL_VERSION << '\n';
         return 0;
-    }
-    // Options whose readers are not in this build yet: refused plainly rather than ignored.
-    // Each line goes once the feature that reads the option lands.
-    for (const auto& [name, given] :
-         {std::pair<const char*, bool>{"--settings", !cl->settings.empty()},
-          std::pair<const char*, bool>{"--ad-log", !cl->ad_log.empty()}}) {
-        if (given) {
-            err << "ondrivel: " << name << " is not there yet in this build\n";
-            return 2;
-        }
     }
     // One owner per data folder for the whole run. `prefs list|get` only read, so they read the
     // owner's last commit instead; `prefs set|reset` wait a moment for another short command.
@@ -264,6 +292,7 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (cl->command == "script") return script_command(*cl, out, err);
     if (cl->command == "preview") return preview_command(*cl, out, err);
     if (cl->command == "sim") return sim_command(*cl, out, err);
+    if (cl->command == "adtest") return adtest_command(*cl, out, err);
     err << "ondrivel: '" << cl->command << "' is not in this build yet\n";
     return 2;
 }

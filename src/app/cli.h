@@ -42,5 +42,7 @@ int demo_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
+// The ad test panel in a window.
+int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 
 }  // namespace ondrivel

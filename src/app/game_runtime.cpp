@@ -1,8 +1,13 @@
 #include "app/game_runtime.h"
 
+#include "adnetwork/analytics_sink.h"
+#include "adnetwork/test_ad_network.h"
+#include "ads/AdSettings.h"
+#include "app/ad_settings_file.h"
 #include "audio/audio_system.h"
 #include "physics/world.h"
 #include "platform/ui.h"
+#include "scenes/ad_objects.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/save_notice.h"
@@ -21,12 +26,23 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     audio_ = std::make_unique<AudioSystem>(*engine_, open_audio_device(options.sound, log_));
     ui_ = std::make_unique<UiSystem>(*engine_);
     build_save_notice(*engine_, *prefs_);
+    ad_settings_ = std::make_unique<AdSettings>();
+    TestAdNetworkSettings network;
+    if (!options.settings.empty()) read_ad_settings(options.settings, *ad_settings_, network, log_);
+    network.auto_close = !options.window;
+    engine_->set_service<AdSettings>(ad_settings_.get());
+    ad_network_ = std::make_unique<TestAdNetwork>(*engine_, network, options.ad_log);
+    analytics_ =
+        std::make_unique<AnalyticsSink>(*engine_, options.data_dir / "logs" / "analytics.jsonl");
     register_game_scenes(*engine_, options.assets);
 }
 
 GameRuntime::~GameRuntime() {
     // Scenes go first, while the services their components reach are still there.
     engine_->shutdown();
+    analytics_.reset();
+    ad_network_.reset();
+    engine_->set_service<AdSettings>(nullptr);
     ui_.reset();
     audio_.reset();
     physics_.reset();
@@ -38,6 +54,7 @@ void register_game_scenes(Engine& engine, const std::filesystem::path& assets) {
     engine.register_scene(0, "Start", [](Engine& e) { build_start_scene(e); });
     engine.register_scene(1, "Menu", [](Engine& e) { build_menu_scene(e); });
     engine.register_scene(2, "Gameplay", [assets](Engine& e) { build_gameplay_scene(e, assets); });
+    engine.register_scene(kAdTestScene, "AdTest", [](Engine& e) { build_ad_test_scene(e); });
 }
 
 }  // namespace ondrivel

@@ -14,15 +14,21 @@
 
 namespace ondrivel {
 
+class AnalyticsSink;
 class AudioSystem;
 class PhysicsWorld;
+class TestAdNetwork;
 class UiSystem;
+struct AdSettings;
 
 struct RuntimeOptions {
     std::filesystem::path data_dir;
     std::filesystem::path assets;
     bool sound = false;    // open the sound card (windowed play)
     bool echo_log = true;  // engine log lines also on standard error
+    bool window = false;   // ads wait for the player to close them instead of closing alone
+    std::filesystem::path settings;  // app settings file; empty for the defaults
+    std::filesystem::path ad_log;    // every ad request and show as a JSON line; empty for none
 };
 
 class GameRuntime {
@@ -47,9 +53,12 @@ class GameRuntime {
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<AdSettings> ad_settings_;
+    std::unique_ptr<TestAdNetwork> ad_network_;
+    std::unique_ptr<AnalyticsSink> analytics_;
 };
 
-// Registers the start scene (0), the menu (1) and the gameplay scene (2) on `engine`.
+// Registers the start scene (0), the menu (1), the gameplay scene (2) and the ad test scene (3).
 void register_game_scenes(Engine& engine, const std::filesystem::path& assets);
 
 }  // namespace ondrivel

@@ -598,6 +598,8 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     RuntimeOptions options;
     options.data_dir = cl.data_dir;
     options.assets = assets_dir();
+    options.settings = cl.settings;
+    options.ad_log = cl.ad_log;
     // Silent in both modes: every one-shot is recorded instead, and a test machine has no
     // sound card to open.
     options.sound = false;

@@ -77,6 +77,8 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     RuntimeOptions options;
     options.data_dir = cl.data_dir;
     options.assets = assets_dir();
+    options.settings = cl.settings;
+    options.ad_log = cl.ad_log;
     GameRuntime runtime(app, options);
     Engine& engine = runtime.engine();
     runtime.prefs().set_int(prefkeys::CurrentLevel, level);

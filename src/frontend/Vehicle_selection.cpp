@@ -1,5 +1,7 @@
 #include "frontend/Vehicle_selection.h"
 
+#include "ads/AdmobManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -155,7 +157,11 @@ void Vehicle_selection::garage_to_Level() {
     temp = prefs().get_int(prefkeys::PlayerNo, prefkeys::PlayerNoMenuDefault);
     show_car(false);
     Lockings();
-    // Ad manager: ShowInterstitial on its instance belongs here.
+    if (AdmobManager* ads = AdmobManager::instance) {
+        ads->ShowInterstitial();
+    } else {
+        log().info("no ad manager; the interstitial is left out");
+    }
 }
 
 void Vehicle_selection::Level_To_Garage() {
@@ -350,14 +356,22 @@ void Vehicle_selection::WatchVideoAdForFreeCar() {
     play(clickBtn);
     prefs().set_int(prefkeys::AdForCar, 1);
     prefs().set_int(prefkeys::AdForCoins, 0);
-    // Ad manager: ShowRewardBasedVideo on its instance belongs here.
+    show_rewarded_video();
 }
 
 void Vehicle_selection::WatchVideoAdForFreeCoins() {
     play(clickBtn);
     prefs().set_int(prefkeys::AdForCar, 0);
     prefs().set_int(prefkeys::AdForCoins, 1);
-    // Ad manager: ShowRewardBasedVideo on its instance belongs here.
+    show_rewarded_video();
+}
+
+void Vehicle_selection::show_rewarded_video() {
+    if (AdmobManager* ads = AdmobManager::instance) {
+        ads->ShowRewardBasedVideo();
+    } else {
+        log().info("no ad manager; the rewarded video is left out");
+    }
 }
 
 void Vehicle_selection::GetRewardCash() {

@@ -113,6 +113,7 @@ class Vehicle_selection : public Behaviour<Vehicle_selection> {
     static void GetRewardCash(Prefs& prefs);
 
   private:
+    void show_rewarded_video();
     void play(const AudioClipPtr& clip);
     void show_car(bool visible);
     void orbit();

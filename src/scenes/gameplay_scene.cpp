@@ -1,5 +1,7 @@
 #include "scenes/gameplay_scene.h"
 
+#include "ads/showAds.h"
+
 #include "frontend/StorePage.h"
 #include "mission/GameManager.h"
 #include "mission/MissionTemplate.h"
@@ -53,6 +55,7 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets) {
     gm.MiniMap = build_minimap(engine);
     auto& ad = engine.create_object("AdObject");
     ad.set_active(false);
+    ad.add_component<showAds>();
     gm.AdObject = ad;
     build_gameplay_ui(engine, gm);
 }

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/ad_objects.h"
 
 namespace ondrivel {
 
@@ -34,6 +35,8 @@ std::function<void()> on(StartScene& controller, F op) {
 }  // namespace
 
 void build_start_scene(Engine& engine) {
+    // The ad manager comes first: every later caller reaches it through its instance.
+    add_ad_manager(engine);
     GameObject& cam_object = engine.create_object("Main Camera");
     auto& cam = cam_object.add_component<Camera>();
     cam.background = kNight;

@@ -59,7 +59,7 @@ TEST_F(CliTest, MistakesGiveOneLineAndExitTwo) {
         {"prefs", "frob"},
         {"prefs", "set", "Coins", "99999999999"},
         {"play", "--nope"},
-        {"adtest"},
+        {"adtest", "--nope"},
     };
     for (const auto& args : bad) {
         EXPECT_EQ(run(args), 2) << args[0];

@@ -1,0 +1,15 @@
+#include "ads/showAds.h"
+
+#include "ads/AdmobManager.h"
+
+namespace ondrivel {
+
+void showAds::on_enable() {
+    if (AdmobManager* m = AdmobManager::instance) {
+        m->ShowInterstitial();
+    } else {
+        log().info("no ad manager; the interstitial is left out");
+    }
+}
+
+}  // namespace ondrivel
