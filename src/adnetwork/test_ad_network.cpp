@@ -201,7 +201,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         update_session(*s);
     }
 
-    void close(const std::shared_ptr<Session>& s) {
+    void close(std::shared_ptr<Session> s) {
         if (s->closed) return;
         s->closed = true;
         if (GameObject* o = s->overlay.root.get()) engine->destroy(*o);

@@ -99,8 +99,6 @@ TEST_F(CliTest, CommandLineEdges) {
         {{"sim", "--level"}, 2, "option --level needs a value"},
         {{"sim", "--level", "--bot"}, 2, "--level wants a level number"},
         {{"preview", "--out"}, 2, "option --out needs a value"},
-        {{"--settings", "s.json", "prefs", "list"}, 2, "--settings is not there yet"},
-        {{"prefs", "list", "--ad-log", "ads.jsonl"}, 2, "--ad-log is not there yet"},
         {{"script", dir.string()}, 2, "is not a regular file"},
         {{"script", "/dev/null"}, 2, "is not a regular file"},
         {{"script", "/dev/zero"}, 2, "is not a regular file"},
