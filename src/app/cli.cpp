@@ -224,10 +224,14 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 
 int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 #if ONDRIVEL_HAVE_DESKTOP
-    if (!cl.args.empty()) {
-        err << "ondrivel adtest: takes no arguments\n";
+    std::string error;
+    auto options = parse_play_options(cl.args, error);
+    if (!options || options->showcase || options->headless) {
+        err << "ondrivel adtest: " << (options ? "takes the window options of play" : error)
+            << '\n';
         return 2;
     }
+    options->scene = kAdTestScene;
     if (!DesktopSession::display_available()) {
         err << "ondrivel adtest: the ad test panel needs a display (under CI, run it with "
                "xvfb-run -a)\n";
@@ -237,15 +241,13 @@ int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     RuntimeOptions ro;
     ro.data_dir = cl.data_dir;
     ro.assets = assets_dir();
-    ro.sound = true;
+    ro.sound = !options->bench && options->screenshot.empty();
     ro.window = true;
     ro.settings = cl.settings;
     ro.ad_log = cl.ad_log;
     GameRuntime runtime(app, ro);
     app.set_log(&runtime.log());
-    PlayOptions options;
-    options.scene = kAdTestScene;
-    const int code = play_in_window(runtime.engine(), options, out, err);
+    const int code = play_in_window(runtime.engine(), *options, out, err);
     app.set_log(nullptr);
     return code;
 #else
