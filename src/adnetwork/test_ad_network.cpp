@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/ui.h"
+#include "ui/ui_system.h"
 
 namespace ondrivel {
 
