@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "objectives/BotPilot.h"
 #include "scenes/gameplay_fixture.h"
 
 namespace ondrivel {
@@ -27,6 +28,17 @@ TEST_F(GameplayTest, StandingStillAfterTheEngineCutFailsAsOutOfFuel) {
     EXPECT_EQ(reason(g), "Out of fuel");
     EXPECT_EQ(count("failed "), 1);
     EXPECT_EQ(count("cause Out of fuel"), 1);
+}
+
+// The long flight leaves the test pilot about a fifth of the tank; a pilot on the same line at
+// two thirds of its speed is still out over the sea when the engine stops, and comes down there.
+TEST_F(GameplayTest, SlowPilotRunsOutOfFuelOnTheLongFlight) {
+    GameManager& g = fly(8);
+    g.CurrentPlane->add_component<BotPilot>().cruise_speed = 55.0f;
+    runner.run_until([&] { return active("MF_Panel") || active("MC_Panel"); }, 60 * 700);
+    EXPECT_TRUE(g.engine_cut);
+    EXPECT_TRUE(active("MF_Panel"));
+    EXPECT_EQ(count("complete "), 0);
 }
 
 TEST_F(GameplayTest, RollingAfterTheEngineCutIsNotYetOutOfFuel) {
