@@ -200,6 +200,8 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         ro.window = true;
         ro.settings = cl.settings;
         ro.ad_log = cl.ad_log;
+        // A player's game, not a measurement: the first flight explains the controls.
+        ro.first_flight_help = !options->bench;
         GameRuntime runtime(app, ro);
         app.set_log(&runtime.log());
         const int code = play_in_window(runtime.engine(), *options, out, err);

@@ -34,7 +34,7 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     ad_network_ = std::make_unique<TestAdNetwork>(*engine_, network, options.ad_log);
     analytics_ =
         std::make_unique<AnalyticsSink>(*engine_, options.data_dir / "logs" / "analytics.jsonl");
-    register_game_scenes(*engine_, options.assets);
+    register_game_scenes(*engine_, options.assets, options.first_flight_help);
 }
 
 GameRuntime::~GameRuntime() {
@@ -50,10 +50,13 @@ GameRuntime::~GameRuntime() {
     prefs_.reset();
 }
 
-void register_game_scenes(Engine& engine, const std::filesystem::path& assets) {
+void register_game_scenes(Engine& engine, const std::filesystem::path& assets,
+                          bool first_flight_help) {
     engine.register_scene(0, "Start", [](Engine& e) { build_start_scene(e); });
     engine.register_scene(1, "Menu", [](Engine& e) { build_menu_scene(e); });
-    engine.register_scene(2, "Gameplay", [assets](Engine& e) { build_gameplay_scene(e, assets); });
+    engine.register_scene(2, "Gameplay", [assets, first_flight_help](Engine& e) {
+        build_gameplay_scene(e, assets, first_flight_help);
+    });
     engine.register_scene(kAdTestScene, "AdTest", [](Engine& e) { build_ad_test_scene(e); });
 }
 

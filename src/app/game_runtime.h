@@ -29,6 +29,7 @@ struct RuntimeOptions {
     bool window = false;   // ads wait for the player to close them instead of closing alone
     std::filesystem::path settings;  // app settings file; empty for the defaults
     std::filesystem::path ad_log;    // every ad request and show as a JSON line; empty for none
+    bool first_flight_help = false;  // the player's first flight opens the controls help (play)
 };
 
 class GameRuntime {
@@ -59,6 +60,7 @@ class GameRuntime {
 };
 
 // Registers the start scene (0), the menu (1), the gameplay scene (2) and the ad test scene (3).
-void register_game_scenes(Engine& engine, const std::filesystem::path& assets);
+void register_game_scenes(Engine& engine, const std::filesystem::path& assets,
+                          bool first_flight_help = false);
 
 }  // namespace ondrivel

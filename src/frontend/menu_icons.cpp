@@ -1,5 +1,6 @@
 #include "frontend/menu_icons.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -93,6 +94,32 @@ ImagePtr speaker(int size) {
 
 ImagePtr disc(int size) {
     return draw("disc", size, [](float u, float v) { return dist(u, v, 0.5f, 0.5f) < 0.48f; });
+}
+
+ImagePtr rounded_box(int width, int height, float radius) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    radius = std::clamp(radius, 0.0f, 0.5f * std::min(w, h));
+    auto img = std::make_shared<Image>("rounded_box", width, height);
+    img->repeat = false;
+    constexpr int kSub = 4;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub;
+                    const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub;
+                    // Distance past the inner rectangle the corners are rounded about.
+                    const float dx = std::max(std::abs(px - 0.5f * w) - (0.5f * w - radius), 0.0f);
+                    const float dy = std::max(std::abs(py - 0.5f * h) - (0.5f * h - radius), 0.0f);
+                    if (dx * dx + dy * dy <= radius * radius) ++hits;
+                }
+            img->set_pixel(x, y, Vec4(1.0f, 1.0f, 1.0f, static_cast<float>(hits) / (kSub * kSub)));
+        }
+    }
+    return img;
 }
 
 ImagePtr slash(int size) {

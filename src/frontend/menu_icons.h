@@ -15,5 +15,8 @@ ImagePtr disc(int size = 64);
 ImagePtr slash(int size = 64);
 // An aeroplane seen from above, nose up.
 ImagePtr aeroplane(int size = 128);
+// A box of width x height pixels with corners rounded by `radius` pixels (key caps); drawn at
+// the size it is shown, so the corners stay round at any width.
+ImagePtr rounded_box(int width, int height, float radius);
 
 }  // namespace ondrivel::icons

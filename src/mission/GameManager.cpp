@@ -30,29 +30,18 @@ constexpr Vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 void GameManager::visit_refs(RefVisitor& v) {
     v(Stars);
-    for (auto* r : {&GamePlay,
-                    &MC_Panel,
-                    &MF_Panel,
-                    &RateUsPopUP,
-                    &LoadingAdvert,
-                    &Loading,
-                    &QuitPanel,
-                    &PausePanel,
-                    &MiniMap,
-                    &InstructionText,
-                    &AltiTag,
-                    &Brake_Btn,
-                    &Opponent,
-                    &DistanceText,
-                    &SpeedTag,
-                    &beach_env,
-                    &hills_Env,
-                    &HealthBar,
-                    &AdObject,
-                    &mission_16_airport,
-                    &Position_To_create_Player,
-                    &CurrentPlane,
-                    &MainCamera})
+    for (auto* r : {&GamePlay,      &MC_Panel,
+                    &MF_Panel,      &RateUsPopUP,
+                    &LoadingAdvert, &Loading,
+                    &QuitPanel,     &PausePanel,
+                    &MiniMap,       &InstructionText,
+                    &AltiTag,       &Brake_Btn,
+                    &Opponent,      &DistanceText,
+                    &SpeedTag,      &beach_env,
+                    &hills_Env,     &HealthBar,
+                    &AdObject,      &mission_16_airport,
+                    &ControlsHelp,  &Position_To_create_Player,
+                    &CurrentPlane,  &MainCamera})
         v(*r);
     v(source);
     v(fill_Image);
@@ -153,6 +142,9 @@ void GameManager::start() {
     MissionContinue = true;
     Sound_check();
     reset_plane_input();
+    if (controls_help_on_first_flight &&
+        prefs().get_int(prefkeys::ControlsHelpSeen, prefkeys::ControlsHelpSeenDefault) == 0)
+        ShowControlsHelp();
 }
 
 void GameManager::on_destroy() {
@@ -236,18 +228,26 @@ void GameManager::Timer_Start() {
 // ---- per frame -----------------------------------------------------------------------------
 
 void GameManager::update() {
-    if (input().back_pressed()) {
-        if (active(PausePanel)) {
-            Pause_Resume();
-        } else if (!active(LoadingAdvert) && !active(MF_Panel) && !active(MC_Panel) &&
-                   !active(Loading)) {
-            Quit();
+    if (active(ControlsHelp)) {
+        // The help takes the keys while open: F1 or back closes it, and nothing else opens.
+        if (input().key_down("F1") || input().back_pressed()) HideControlsHelp();
+    } else if (input().key_down("F1") && (active(GamePlay) || active(PausePanel))) {
+        ShowControlsHelp();
+    } else {
+        if (input().back_pressed()) {
+            if (active(PausePanel)) {
+                Pause_Resume();
+            } else if (!active(LoadingAdvert) && !active(MF_Panel) && !active(MC_Panel) &&
+                       !active(Loading)) {
+                Quit();
+            }
         }
+        // Desktop players also expect a pause key; it only pauses or resumes, like the pause
+        // button.
+        if ((input().key_down("P") || input().key_down("Pad Start")) && !active(QuitPanel) &&
+            (active(PausePanel) || active(GamePlay)))
+            Pause_Resume();
     }
-    // Desktop players also expect a pause key; it only pauses or resumes, like the pause button.
-    if ((input().key_down("P") || input().key_down("Pad Start")) && !active(QuitPanel) &&
-        (active(PausePanel) || active(GamePlay)))
-        Pause_Resume();
     if (prefs().get_int(prefkeys::VideoUnlock, prefkeys::VideoUnlockDefault) == 1) {
         prefs().set_int(prefkeys::TotalWatchedVideos,
                         saturating_add(prefs().get_int(prefkeys::TotalWatchedVideos,
@@ -502,6 +502,35 @@ void GameManager::Pause_Resume() {
         set_active(AdObject, true);
     }
     play(button_sound, 1.0f);
+}
+
+void GameManager::ShowControlsHelp() {
+    if (!ControlsHelp || active(ControlsHelp)) return;
+    help_over_pause_ = active(PausePanel);
+    if (!help_over_pause_) {
+        engine().time().set_time_scale(0.0);
+        mute_for_overlay();
+        set_active(GamePlay, false);
+    }
+    // The mini-map's canvas draws above the panels.
+    GameObject* map = MiniMap.get();
+    Canvas* map_canvas = map && map->child(1) ? map->child(1)->get_component<Canvas>() : nullptr;
+    help_hid_minimap_ = map_canvas && map_canvas->enabled();
+    if (help_hid_minimap_) HideMiniMap();
+    set_active(ControlsHelp, true);
+}
+
+void GameManager::HideControlsHelp() {
+    if (!active(ControlsHelp)) return;
+    set_active(ControlsHelp, false);
+    prefs().set_int(prefkeys::ControlsHelpSeen, 1);
+    if (help_hid_minimap_) ShowMiniMap();
+    if (!help_over_pause_) {
+        engine().time().set_time_scale(1.0);
+        unmute_after_overlay();
+        set_active(GamePlay, true);
+    }
+    play(button_sound, 0.7f);
 }
 
 void GameManager::Quit() {

@@ -32,6 +32,10 @@ class GameManager : public Behaviour<GameManager> {
     Ref<GameObject> GamePlay, MC_Panel, MF_Panel, RateUsPopUP, LoadingAdvert, Loading, QuitPanel,
         PausePanel, MiniMap, InstructionText, AltiTag, Brake_Btn, Opponent, DistanceText, SpeedTag,
         beach_env, hills_Env, HealthBar, AdObject, mission_16_airport;
+    Ref<GameObject> ControlsHelp;  // the controls help overlay (keys and pad buttons)
+    // The player's first flight opens the controls help (windowed play; the sim and tests fly
+    // without it).
+    bool controls_help_on_first_flight = false;
     Template WaterSplash;
     Template CrashExplosion;  // spawned where the aeroplane crashed
     Ref<AudioSource> source;
@@ -105,6 +109,11 @@ class GameManager : public Behaviour<GameManager> {
     void ShowMiniMap();
     void HideMiniMap();
     void WatchVideoAdForFreeCar();
+    // The controls help: from the pause panel's button, F1 in flight, and the first flight. It
+    // stops the mission's clock like the pause panel; closing it marks it seen and goes back to
+    // where it was opened from.
+    void ShowControlsHelp();
+    void HideControlsHelp();
 
     // Instruments, each frame.
     void AltitudeCalculator();
@@ -155,7 +164,9 @@ class GameManager : public Behaviour<GameManager> {
     void note(const std::string& kind, const std::string& details = "") {
         if (on_event) on_event(kind, details);
     }
-    Ref<Aeroplane> plane_;  // the flight model of CurrentPlane
+    Ref<Aeroplane> plane_;           // the flight model of CurrentPlane
+    bool help_over_pause_ = false;   // the open controls help was opened from the pause panel
+    bool help_hid_minimap_ = false;  // and it hid the mini-map, which comes back with it
     float mission_area_ = 0.0f;
     bool turn_back_shown_ = false;
     double rest_seconds_ = 0.0;

@@ -56,6 +56,8 @@ inline constexpr const char* FuelTank = "FuelTank";  // the in-game rating pop-u
 inline constexpr std::int32_t FuelTankDefault = 0;
 inline constexpr const char* MainMenu = "MainMenu";
 inline constexpr std::int32_t MainMenuDefault = 0;
+inline constexpr const char* ControlsHelpSeen = "ControlsHelpSeen";  // 1 once the help was closed
+inline constexpr std::int32_t ControlsHelpSeenDefault = 0;
 
 // Cross-promotion: rotation position of main screen k+1.
 inline std::string ias_ad_slot(int screen_index) {

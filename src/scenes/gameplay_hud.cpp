@@ -3,6 +3,7 @@
 #include "frontend/menu_icons.h"
 #include "platform/text_animator.h"
 #include "platform/ui.h"
+#include "scenes/controls_help_panel.h"
 #include "ui/brake_button.h"
 #include "ui/throttle_lever.h"
 #include "ui/touch_stick.h"
@@ -206,10 +207,12 @@ void build_panels(GameObject& canvas, GameManager& gm) {
               Vec2(180.0f, 70.0f), &GameManager::RestartMission, kGreen);
     gm.MF_Panel = mf;
 
-    auto& pause = dialog(canvas, "PausePanel", "PAUSED", Vec2(560.0f, 360.0f));
+    auto& pause = dialog(canvas, "PausePanel", "PAUSED", Vec2(560.0f, 440.0f));
     auto& pbox = *pause.find_child("Box");
-    op_button(pbox, gm, "Pause_Resume", "RESUME", Vec2(0.5f), Vec2(0.0f, 10.0f),
+    op_button(pbox, gm, "Pause_Resume", "RESUME", Vec2(0.5f), Vec2(0.0f, 60.0f),
               Vec2(280.0f, 70.0f), &GameManager::Pause_Resume, kGreen);
+    op_button(pbox, gm, "ShowControlsHelp", "CONTROLS", Vec2(0.5f), Vec2(0.0f, -30.0f),
+              Vec2(280.0f, 60.0f), &GameManager::ShowControlsHelp);
     op_button(pbox, gm, "RestartMission", "RESTART", Vec2(0.5f, 0.0f), Vec2(-125.0f, 30.0f),
               Vec2(220.0f, 64.0f), &GameManager::RestartMission);
     op_button(pbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(125.0f, 30.0f), Vec2(220.0f, 64.0f),
@@ -234,6 +237,8 @@ void build_panels(GameObject& canvas, GameManager& gm) {
 
     // The banner speaks over the result panels (the completion text), under the loading screens.
     build_banner(canvas, gm);
+    // The controls help covers the banner too: it opens with the first flight's briefing.
+    build_controls_help(canvas, gm);
     auto& loading = ui::panel(canvas, "Loading", Vec4(0.04f, 0.06f, 0.1f, 1.0f));
     ui::label(loading, "Text", "LOADING...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 44.0f);
     loading.set_active(false);

@@ -15,7 +15,8 @@
 
 namespace ondrivel {
 
-void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets) {
+void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
+                          bool controls_help_on_first_flight) {
     build_sky_and_light(engine);
     auto& hills = build_scenery(engine, Scenery::Hills);
     auto& beach = build_scenery(engine, Scenery::Beach);
@@ -26,6 +27,7 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets) {
     gm.hills_Env = hills;
     gm.beach_env = beach;
     gm.mission_16_airport = airport;
+    gm.controls_help_on_first_flight = controls_help_on_first_flight;
     // "Turn back" a little inside the terrain's edge; the skirt carries the ground on beyond.
     constexpr float kAreaInset = 500.0f;
     gm.mission_area_hills = world_layout(Scenery::Hills).half_size - kAreaInset;

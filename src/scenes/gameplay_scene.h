@@ -10,7 +10,9 @@
 namespace ondrivel {
 
 // `assets` holds missions/levelNN.json; a file that does not load leaves its level unable to
-// start, with the loader's message.
-void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets);
+// start, with the loader's message. With `controls_help_on_first_flight` the player's first
+// flight opens the controls help (windowed play).
+void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
+                          bool controls_help_on_first_flight = false);
 
 }  // namespace ondrivel
