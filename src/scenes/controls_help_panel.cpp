@@ -208,7 +208,7 @@ GameObject& build_controls_help(GameObject& canvas, GameManager& gm) {
         Vec2(0.5f, 1.0f), Vec2(0.0f, y - 14.0f), Vec2(box_size.x - 120.0f, 80.0f), 20.0f,
         Vec4(0.92f, 0.94f, 1.0f, 1.0f));
     notes.get_component<Text>()->alignment = TextAnchor::UpperLeft;
-    ui::label(box, "Close", "Click anywhere, or press Esc or F1, to fly", Vec2(0.5f, 0.0f),
+    ui::label(box, "Close", "Click anywhere, or press Esc or F1, to go on", Vec2(0.5f, 0.0f),
               Vec2(0.0f, 18.0f), Vec2(box_size.x, 32.0f), 22.0f, kGold);
 
     shade.set_active(false);

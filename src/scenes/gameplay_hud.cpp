@@ -1,6 +1,7 @@
 #include "scenes/gameplay_hud.h"
 
 #include "frontend/menu_icons.h"
+#include "objectives/WayPointer.h"
 #include "platform/text_animator.h"
 #include "platform/ui.h"
 #include "scenes/controls_help_panel.h"
@@ -116,6 +117,15 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     brake.add_component<BrakeButton>();
     brake.set_active(false);
     gm.Brake_Btn = brake;
+
+    // Where to go, bottom centre between the stick and the brake.
+    auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 40.0f),
+                          Vec2(320.0f, 50.0f), 30.0f, kGold);
+    auto* wt = way.get_component<Text>();
+    wt->bold = true;
+    wt->shadow = true;
+    wt->wrap = false;
+    way.add_component<WayPointer>();
 
     // Fuel gauge along the top.
     auto& fuel =

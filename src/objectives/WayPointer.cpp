@@ -1,0 +1,81 @@
+#include "objectives/WayPointer.h"
+
+#include <cmath>
+
+#include "mission/GameManager.h"
+#include "objectives/CheckPoint.h"
+
+namespace ondrivel {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+constexpr float kSteepSlope = 0.27f;  // about 15 degrees up or down
+}  // namespace
+
+const char* WayPointer::arrow_for(float b) {
+    static const char* const kArrows[8] = {"\u2191", "\u2197", "\u2192", "\u2198",
+                                           "\u2193", "\u2199", "\u2190", "\u2196"};
+    const int sector = static_cast<int>(std::lround(b / (kPi / 4.0f)));
+    return kArrows[((sector % 8) + 8) % 8];
+}
+
+GameObject* WayPointer::next_target(const char*& kind) const {
+    GameManager* gm = GameManager::Instance;
+    if (gm && gm->StartCalculatingDistance)
+        if (GameObject* other = gm->Opponent.get()) {
+            kind = "AEROPLANE";
+            return other;
+        }
+    // The chain lives as long as its mission: search the scene again only once it has gone.
+    CheckPoint* chain = chain_.get();
+    if (!chain || chain->being_destroyed() || !chain->game_object().active_in_hierarchy()) {
+        chain = engine().find_component<CheckPoint>();
+        chain_ = chain;
+    }
+    if (chain) {
+        const int i = CheckPoint::CheckPointCounter(engine());
+        if (i >= 0 && static_cast<std::size_t>(i) < chain->checkPointObjects.size()) {
+            GameObject* item = chain->checkPointObjects[static_cast<std::size_t>(i)].get();
+            if (item && item->active_in_hierarchy()) {
+                kind = "GATE";
+                return item;
+            }
+        }
+    }
+    if (GameObject* bay = engine().find_with_tag("1park")) {
+        kind = "BAY";
+        return bay;
+    }
+    if (GameObject* end = engine().find_with_tag("EndPoint")) {
+        kind = "END";
+        return end;
+    }
+    return nullptr;
+}
+
+void WayPointer::update() {
+    GameManager* gm = GameManager::Instance;
+    GameObject* plane = gm ? gm->CurrentPlane.get() : nullptr;
+    const char* kind = "";
+    GameObject* target = plane ? next_target(kind) : nullptr;
+    target_ = target;
+    if (!target) {
+        readout_.clear();
+    } else {
+        const Vec3 to = target->transform().position() - plane->transform().position();
+        const Vec3 nose = plane->transform().forward();
+        const float flat = std::hypot(to.x, to.z);
+        // Bearings from +z toward +x, the way a right turn goes.
+        float b = std::atan2(to.x, to.z) - std::atan2(nose.x, nose.z);
+        b = std::remainder(b, 2.0f * kPi);
+        std::string updown;
+        if (flat > 1.0f && to.y > kSteepSlope * flat) updown = "  \u25B2";
+        if (flat > 1.0f && to.y < -kSteepSlope * flat) updown = "  \u25BC";
+        if (flat <= 1.0f) updown = to.y >= 0.0f ? "  \u25B2" : "  \u25BC";
+        readout_ = std::string(arrow_for(b)) + "  " + kind + "  " +
+                   std::to_string(static_cast<long>(std::lround(glm::length(to)))) + updown;
+    }
+    if (auto* label = game_object().get_component<Text>()) label->text = readout_;
+}
+
+}  // namespace ondrivel

@@ -1,0 +1,81 @@
+// The flight panel's "where to go" arrow in the real gameplay scene.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "objectives/CheckPoint.h"
+#include "objectives/WayPointer.h"
+#include "scenes/gameplay_fixture.h"
+
+namespace ondrivel {
+namespace {
+
+using test::GameplayTest;
+
+bool starts_with(const std::string& s, const std::string& head) {
+    return s.compare(0, head.size(), head) == 0;
+}
+
+TEST(WayPointerArrow, EightWaysRoundTheNose) {
+    constexpr float kPi = 3.14159265f;
+    const struct {
+        float bearing;
+        const char* arrow;
+    } cases[] = {
+        {0.0f, "\u2191"},           {0.3f, "\u2191"},
+        {kPi / 4, "\u2197"},        {kPi / 2, "\u2192"},
+        {-kPi / 2, "\u2190"},       {kPi, "\u2193"},
+        {-kPi, "\u2193"},           {-3 * kPi / 4, "\u2199"},
+        {3 * kPi / 4, "\u2198"},    {-kPi / 4 - 0.2f, "\u2196"},
+        {2 * kPi + 0.1f, "\u2191"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bearing);
+        EXPECT_STREQ(WayPointer::arrow_for(c.bearing), c.arrow);
+    }
+}
+
+TEST_F(GameplayTest, WayPointerFollowsTheChainThenPointsAtTheBay) {
+    fly(1);
+    runner.run_frames(1);
+    auto* pointer = engine->find_component<WayPointer>();
+    auto* chain = engine->find_component<CheckPoint>();
+    ASSERT_NE(pointer, nullptr);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_GE(chain->checkPointObjects.size(), 2u);
+    // The first gate lies straight ahead of the runway.
+    EXPECT_EQ(pointer->target(), chain->checkPointObjects[0].get());
+    EXPECT_TRUE(starts_with(pointer->readout(), "\u2191  GATE  ")) << pointer->readout();
+    const Vec3 to = chain->checkPointObjects[0]->transform().position() -
+                    gm->CurrentPlane->transform().position();
+    EXPECT_NE(pointer->readout().find(std::to_string(std::lround(glm::length(to)))),
+              std::string::npos)
+        << pointer->readout();
+
+    for (std::size_t i = 0; i < chain->checkPointObjects.size(); ++i) {
+        GameObject* item = chain->checkPointObjects[i].get();
+        ASSERT_EQ(pointer->target(), item) << "item " << i;
+        CheckPoint::ring_pass(chain, *item);
+        runner.run_frames(1);
+    }
+    ASSERT_NE(pointer->target(), nullptr);
+    EXPECT_TRUE(pointer->target()->compare_tag("1park"));
+    EXPECT_NE(pointer->readout().find("BAY"), std::string::npos) << pointer->readout();
+    // The text shown is the readout.
+    EXPECT_EQ(pointer->game_object().get_component<Text>()->text, pointer->readout());
+}
+
+TEST_F(GameplayTest, WayPointerPointsAtTheWatchedAeroplane) {
+    GameManager& g = fly(6);  // the escort
+    run_seconds(0.5);
+    ASSERT_NE(g.Opponent.get(), nullptr);
+    g.StartCalculatingDistance = true;
+    runner.run_frames(1);
+    auto* pointer = engine->find_component<WayPointer>();
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->target(), g.Opponent.get());
+    EXPECT_NE(pointer->readout().find("AEROPLANE"), std::string::npos) << pointer->readout();
+}
+
+}  // namespace
+}  // namespace ondrivel
