@@ -65,6 +65,11 @@ std::unique_ptr<DesktopSession> DesktopSession::open(Engine& engine, const Optio
         error = "the renderer cannot start: " + error;
         return nullptr;
     }
+    // A bug report starts from this line: which build, on which display and GL driver.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    engine.log().info(std::string("ondrivel ") + ONDRIVEL_VERSION + ": video driver " +
+                      (driver ? driver : "unknown") + ", GL renderer " +
+                      s->renderer_.driver_description());
     return s;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The engine log: one line per message, to standard error and to <data-dir>/logs/ondrivel.log.
+// The engine log: one line per message, to standard error and to <data-dir>/logs/ondrivel.log
+// ("<UTC time> <level>: <text>"). The file is never reached through a symbolic link, and past
+// kMaxFileBytes it moves to ondrivel.log.1 (replacing the one before) and starts again.
 // Owned by the engine (or by a command that runs without one); main thread only.
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,11 @@ class Log {
     Log() = default;
     // Appends to `file` as well (its folder is created on the first line); empty for none.
     explicit Log(std::filesystem::path file) : file_(std::move(file)) {}
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    static constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
     void info(const std::string& line);
     void warn(const std::string& line);
@@ -26,8 +33,11 @@ class Log {
 
   private:
     void write(const char* level, const std::string& line);
+    void open_file();
+    void rotate();
     std::filesystem::path file_;
-    std::ofstream out_;
+    int fd_ = -1;
+    std::uintmax_t file_bytes_ = 0;
     bool opened_ = false;
     bool echo_ = true;
     std::vector<std::string>* capture_ = nullptr;

@@ -240,6 +240,12 @@ GlRenderer::GlRenderer(Log* log) : impl_(std::make_unique<Impl>()) {
 }
 GlRenderer::~GlRenderer() = default;
 
+std::string GlRenderer::driver_description() const {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(renderer ? renderer : "unknown") + ", OpenGL " + (version ? version : "?");
+}
+
 bool GlRenderer::init(std::string& error) {
     Impl& m = *impl_;
     if (epoxy_gl_version() < 33) {

@@ -40,6 +40,8 @@ class GlRenderer {
 
     // Compiles the shaders; false with the reason in `error` (no 3.3 context, driver trouble).
     bool init(std::string& error);
+    // The driver's own name for itself (GL_RENDERER, GL_VERSION), once init succeeded.
+    std::string driver_description() const;
     void render(const Engine& engine, int width, int height);
     void set_ui_source(UiSource source);
     // The pixels of what was just drawn (before the buffer swap), row 0 at the top.

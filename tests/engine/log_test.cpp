@@ -1,0 +1,84 @@
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace ondrivel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogFileTest : public ::testing::Test {
+  protected:
+    LogFileTest() {
+        dir = fs::temp_directory_path() /
+              ("ondrivel-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "logs");
+    }
+    ~LogFileTest() override { fs::remove_all(dir); }
+    static std::string read(const fs::path& f) {
+        std::ifstream in(f);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+};
+
+TEST_F(LogFileTest, LinesCarryTheTimeAndLevel) {
+    {
+        Log log(dir / "logs" / "ondrivel.log");
+        log.set_echo_to_stderr(false);
+        log.info("hello");
+        log.warn("careful");
+    }
+    const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ (info|warning): (hello|careful)\n)");
+    const std::string text = read(dir / "logs" / "ondrivel.log");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, line)) << text;
+    EXPECT_EQ(m[1], "info");
+    EXPECT_NE(text.find("Z warning: careful\n"), std::string::npos) << text;
+}
+
+TEST_F(LogFileTest, NeverWritesThroughASymbolicLink) {
+    const fs::path outside = dir / "outside.txt";
+    std::ofstream(outside) << "keep\n";
+    fs::create_symlink(outside, dir / "logs" / "ondrivel.log");
+    fs::create_directories(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "linked-logs");
+    {
+        Log log(dir / "logs" / "ondrivel.log");
+        log.set_echo_to_stderr(false);
+        log.error("not through the link");
+        Log in_linked_folder(dir / "linked-logs" / "ondrivel.log");
+        in_linked_folder.set_echo_to_stderr(false);
+        in_linked_folder.error("not into the linked folder");
+    }
+    EXPECT_EQ(read(outside), "keep\n");
+    EXPECT_FALSE(fs::exists(dir / "real" / "ondrivel.log"));
+}
+
+TEST_F(LogFileTest, PastTheCapTheLogMovesAsideOnce) {
+    const fs::path file = dir / "logs" / "ondrivel.log";
+    const std::string line(1000, 'x');
+    {
+        Log log(file);
+        log.set_echo_to_stderr(false);
+        for (std::uintmax_t written = 0; written < 2 * Log::kMaxFileBytes + 1000; written += 1000)
+            log.info(line);
+    }
+    ASSERT_TRUE(fs::exists(fs::path(file.string() + ".1")));
+    EXPECT_LE(fs::file_size(file), Log::kMaxFileBytes);
+    EXPECT_LE(fs::file_size(file.string() + ".1"), Log::kMaxFileBytes);
+    EXPECT_GT(fs::file_size(file.string() + ".1"), Log::kMaxFileBytes / 2);
+    EXPECT_FALSE(fs::exists(fs::path(file.string() + ".2")));
+}
+
+}  // namespace
+}  // namespace ondrivel
