@@ -9,22 +9,21 @@
 #include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "platform/ui.h"
+#include "scenes/menu_scene.h"
 #include "ui/font.h"
 #include "ui/text_layout.h"
-#include "ui/ui_demo_scene.h"
 #include "ui/ui_system.h"
 
 namespace ondrivel {
 namespace {
 
-// The demo's flight panel shown, plus a level grid of 20 labelled buttons.
+// The game's menu as it first shows, plus a level grid of 20 labelled buttons.
 struct Menu {
     Menu() : dir(std::filesystem::temp_directory_path() / "ondrivel-ui-bench"), prefs(dir, log) {
         log.set_echo_to_stderr(false);
-        engine.register_scene(0, "d", [](Engine& e) { build_ui_demo_scene(e); });
-        engine.load_scene_now(0);
+        engine.register_scene(1, "Menu", [](Engine& e) { build_menu_scene(e); });
+        engine.load_scene_now(1);
         engine.frame(1.0 / 60.0);
-        ui.click("Menu_To_Play");
         GameObject& canvas = *engine.find("Canvas");
         for (int i = 0; i < 20; ++i)
             ui::button(canvas, "Level" + std::to_string(i + 1), std::to_string(i + 1), Vec2(0.5f),

@@ -1,9 +1,11 @@
 #include "app/cli.h"
 
+#include "app/game_runtime.h"
 #include "app/script_driver.h"
 #include "engine/data_lock.h"
+#include "engine/headless_app.h"
+#include "engine/headless_runner.h"
 #if ONDRIVEL_HAVE_DESKTOP
-#include "app/game_runtime.h"
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_session.h"
 #include "desktop/play_command.h"
@@ -26,12 +28,13 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  play                       start the game in a window (default); without a display,\n"
-    "                             the engine demo runs headless\n"
+    "                             the game runs headless, drawing nothing\n"
     "  play --screenshot FILE [--frames N]\n"
     "                             draw N frames (default 60) and write frame N as a PNG\n"
     "  play --bench [--frames N]  frames per second and time per frame over N frames (600)\n"
-    "  play options: --scene N (start there), --showcase (the renderer's showcase),\n"
-    "                --size WxH, --fullscreen, --seconds S (quit after S s), --headless\n"
+    "                             (from the gameplay scene unless --scene is given)\n"
+    "  play options: --scene N (start there: 0 start, 1 menu, 2 gameplay), --size WxH,\n"
+    "                --fullscreen, --seconds S (quit after S s), --headless\n"
     "  prefs list                 show every stored key, its type and value\n"
     "  prefs get KEY              print one stored value\n"
     "  prefs set KEY VALUE        store a value (600 is an integer, 1.5 a float, else text)\n"
@@ -182,6 +185,38 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     return cl;
 }
 
+namespace {
+
+// The game without a window: nothing is drawn, but its scenes run and say when they change.
+int play_headless(const CommandLine& cl, int scene, double seconds, std::ostream& out,
+                  std::ostream& err) {
+    HeadlessApp app;
+    RuntimeOptions ro;
+    ro.data_dir = cl.data_dir;
+    ro.assets = assets_dir();
+    ro.settings = cl.settings;
+    ro.ad_log = cl.ad_log;
+    GameRuntime runtime(app, ro);
+    Engine& engine = runtime.engine();
+    if (!engine.has_scene(scene)) {
+        err << "ondrivel play: there is no scene " << scene << '\n';
+        return 2;
+    }
+    out << "ondrivel play: running the game headless for " << seconds
+        << " s of game time; nothing is drawn (the game needs a display to be played)\n";
+    engine.add_scene_listener([&](int index) {
+        out << "ondrivel play: scene " << index << " (\"" << engine.scene_name() << "\")\n";
+    });
+    engine.load_scene_now(scene);
+    HeadlessRunner runner(engine);
+    runner.run_game_seconds(seconds, static_cast<int>(seconds * 60.0) + 120);
+    out << "ondrivel play: stopped after " << engine.time().frame_count() << " frames in scene "
+        << engine.scene_index() << '\n';
+    return 0;
+}
+
+}  // namespace
+
 int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 #if ONDRIVEL_HAVE_DESKTOP
     std::string error;
@@ -191,7 +226,6 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return 2;
     }
     if (!options->headless && DesktopSession::display_available()) {
-        if (options->showcase) return play_showcase(cl.data_dir, *options, out, err);
         DesktopApp app;  // its log is the runtime's, made after it
         RuntimeOptions ro;
         ro.data_dir = cl.data_dir;
@@ -213,14 +247,16 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
             err << "ondrivel play: no display to draw on (under CI, run it with xvfb-run -a)\n";
             return 1;
         }
-        out << "ondrivel play: no display, so the engine demo runs headless instead\n";
+        out << "ondrivel play: no display, so the game runs headless instead\n";
     }
-    CommandLine demo = cl;
-    demo.args.clear();
-    if (options->seconds > 0) demo.args = {"--seconds", std::to_string(options->seconds)};
-    return demo_command(demo, out, err);
+    return play_headless(cl, options->scene, options->seconds > 0 ? options->seconds : 5.0, out,
+                         err);
 #else
-    return demo_command(cl, out, err);
+    if (!cl.args.empty()) {
+        err << "ondrivel play: this build has no window, so play takes no options\n";
+        return 2;
+    }
+    return play_headless(cl, 0, 5.0, out, err);
 #endif
 }
 
@@ -228,7 +264,7 @@ int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
 #if ONDRIVEL_HAVE_DESKTOP
     std::string error;
     auto options = parse_play_options(cl.args, error);
-    if (!options || options->showcase || options->headless) {
+    if (!options || options->headless) {
         err << "ondrivel adtest: " << (options ? "takes the window options of play" : error)
             << '\n';
         return 2;

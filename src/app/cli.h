@@ -37,8 +37,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
 int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
-int demo_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
-// The game window when there is a display, else the headless demo.
+// The game window when there is a display, else the game headless.
 int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err);

@@ -18,7 +18,6 @@
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
 #include "platform/ui.h"
-#include "ui/ui_demo_scene.h"
 #if ONDRIVEL_HAVE_DESKTOP
 #include "desktop/desktop_session.h"
 #include "engine/headless_app.h"
@@ -508,12 +507,6 @@ bool ScriptDriver::check_pref(const ScriptCommand& c, std::string& found) const 
     return false;
 }
 
-void register_script_scenes(Engine& engine) {
-    // The toolkit's demo stands in for scene 0 until the game registers its own.
-    if (!engine.has_scene(0))
-        engine.register_scene(0, "UiDemo", [](Engine& e) { build_ui_demo_scene(e); });
-}
-
 namespace {
 
 #if ONDRIVEL_HAVE_DESKTOP
@@ -605,7 +598,6 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     options.sound = false;
     GameRuntime runtime(app, options);
     Engine& engine = runtime.engine();
-    register_script_scenes(engine);
     engine.load_scene_now(0);
     int code = 0;
 #if ONDRIVEL_HAVE_DESKTOP

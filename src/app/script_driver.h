@@ -132,9 +132,6 @@ class ScriptDriver {
     std::vector<Held> held_;
 };
 
-// Registers the scenes a script starts from (scene 0 first).
-void register_script_scenes(Engine& engine);
-
 // The command: parses, then runs headless with fixed frames.
 int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 

@@ -8,19 +8,9 @@
 #include <cstdio>
 #include <ostream>
 
-#include "desktop/desktop_app.h"
 #include "desktop/desktop_session.h"
-#include "desktop/showcase_scene.h"
 #include "engine/parse_number.h"
-#include "engine/pref_store.h"
 #include "render/png_file.h"
-#if ONDRIVEL_HAVE_UI
-#include "platform/ui.h"
-#endif
-#if ONDRIVEL_HAVE_AUDIO
-#include "audio/audio_system.h"
-#include "ui/ui_system.h"
-#endif
 
 namespace ondrivel {
 
@@ -91,6 +81,7 @@ void report_bench(const BenchSamples& s, const DesktopSession& session, std::ost
 std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& args,
                                               std::string& error) {
     PlayOptions o;
+    bool scene_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
@@ -137,8 +128,7 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
                 error = "--scene wants a scene number (0 start, 1 menu, 2 gameplay)";
                 return std::nullopt;
             }
-        } else if (a == "--showcase") {
-            o.showcase = true;
+            scene_given = true;
         } else if (a == "--bench") {
             o.bench = true;
         } else if (a == "--headless") {
@@ -154,10 +144,8 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
         error = "--bench and --screenshot do not go together";
         return std::nullopt;
     }
-    if (o.showcase && o.scene != 0) {
-        error = "the showcase has one scene; --scene is for the game";
-        return std::nullopt;
-    }
+    // A benchmark measures the flight unless told otherwise.
+    if (o.bench && !scene_given) o.scene = 2;
     if (o.headless && (o.bench || !o.screenshot.empty())) {
         error = "--headless draws nothing, so it takes no --screenshot or --bench";
         return std::nullopt;
@@ -241,29 +229,6 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
     // Real time until the player quits, or the given frames or seconds ran out.
     session->run(o.seconds, o.frames);
     return 0;
-}
-
-int play_showcase(const std::filesystem::path& data_dir, const PlayOptions& o, std::ostream& out,
-                  std::ostream& err) {
-    Log log(data_dir / "logs" / "ondrivel.log");
-    PrefStore prefs(data_dir / "prefs", log);
-    DesktopApp app(&log);
-    Engine engine(app, prefs, log);
-#if ONDRIVEL_HAVE_AUDIO
-    // Benchmarks and screenshots stay silent.
-    AudioSystem audio(engine, open_audio_device(!o.bench && o.screenshot.empty(), log));
-#endif
-#if ONDRIVEL_HAVE_UI
-    UiSystem ui(engine);
-    ui.load_font();
-#endif
-    engine.register_scene(0, "Showcase", [](Engine& e) { build_showcase_scene(e, true); });
-    PlayOptions shown = o;
-    shown.scene = 0;
-    const int code = play_in_window(engine, shown, out, err);
-    // Scenes go while the services their components reach are still there.
-    engine.shutdown();
-    return code;
 }
 
 }  // namespace ondrivel

@@ -1,6 +1,5 @@
 #pragma once
-// `ondrivel play`: the game in a window, a screenshot of frame N, or a frame-rate benchmark;
-// also the renderer's showcase scene.
+// `ondrivel play`: the game in a window, a screenshot of frame N, or a frame-rate benchmark.
 // Main thread.
 
 #include <filesystem>
@@ -20,8 +19,7 @@ struct PlayOptions {
     bool bench = false;
     bool headless = false;  // never open a window
     bool fullscreen = false;
-    bool showcase = false;  // the renderer's showcase instead of the game
-    int scene = 0;          // the scene to start in
+    int scene = 0;  // the scene to start in; --bench alone starts in gameplay (2)
     int width = 1280;
     int height = 720;
 };
@@ -35,10 +33,5 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
 // DesktopSession::display_available() first to fall back when there is no display.
 int play_in_window(Engine& engine, const PlayOptions& options, std::ostream& out,
                    std::ostream& err);
-
-// The showcase scene in a window, with a runtime of its own (log and store in `data_dir`, the
-// UI, sound): `play --showcase`, and the renderer's picture tests.
-int play_showcase(const std::filesystem::path& data_dir, const PlayOptions& options,
-                  std::ostream& out, std::ostream& err);
 
 }  // namespace ondrivel

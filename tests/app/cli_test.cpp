@@ -122,13 +122,22 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(out.str().rfind("ondrivel ", 0), 0u);
 }
 
-TEST_F(CliTest, DemoRunsHeadlessAndSaysSo) {
+TEST_F(CliTest, PlayHeadlessRunsTheGameAndSaysSo) {
     // --headless: a developer's display must not turn this into a window.
-    EXPECT_EQ(run({"play", "--headless", "--seconds", "2"}), 0);
+    EXPECT_EQ(run({"play", "--headless", "--seconds", "2"}), 0) << err.str();
     const std::string o = out.str();
-    EXPECT_NE(o.find("running the engine demo headless"), std::string::npos);
-    EXPECT_NE(o.find("t=1.00 demo planes=3"), std::string::npos) << o;
-    EXPECT_NE(o.find("t=2.00 demo planes=3"), std::string::npos) << o;
+    EXPECT_NE(o.find("running the game headless for 2 s"), std::string::npos) << o;
+    EXPECT_NE(o.find("scene 0 (\"Start\")"), std::string::npos) << o;
+    EXPECT_NE(o.find("stopped after 120 frames in scene 0"), std::string::npos)
+        << o;  // 60 a second
+
+    out.str("");
+    EXPECT_EQ(run({"play", "--headless", "--scene", "2", "--seconds", "1"}), 0) << err.str();
+    EXPECT_NE(out.str().find("scene 2 (\"Gameplay\")"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("in scene 2\n"), std::string::npos) << out.str();
+
+    EXPECT_EQ(run({"play", "--headless", "--scene", "7"}), 2);
+    EXPECT_NE(err.str().find("there is no scene 7"), std::string::npos) << err.str();
 }
 
 TEST_F(CliTest, ValuesSurviveBetweenProcesses) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ui_demo_fixture.h"
 #include "audio/audio_system.h"
 #include "audio/null_audio_device.h"
 #include "platform/ui.h"
@@ -74,7 +75,7 @@ TEST(ScriptParseTest, QuotesCommentsAndValues) {
     EXPECT_EQ(s->commands[5].value, "600");
 }
 
-// The script driver on the toolkit's demo scene, in process.
+// The script driver on a small UI scene of its own, in process.
 class ScriptRunTest : public test::EngineTest {
   protected:
     ScriptRunTest() {
@@ -82,7 +83,7 @@ class ScriptRunTest : public test::EngineTest {
         device = dev.get();
         audio = std::make_unique<AudioSystem>(*engine, std::move(dev));
         ui = std::make_unique<UiSystem>(*engine);
-        register_script_scenes(*engine);
+        engine->register_scene(0, "UiFixture", [](Engine& e) { test::build_ui_fixture_scene(e); });
         engine->load_scene_now(0);
     }
     ~ScriptRunTest() override {
@@ -199,7 +200,7 @@ TEST_F(ScriptRunTest, FailuresSayWhatWasFound) {
         {"expect-text Canvas \"x\"", "'Canvas' reads"},
         {"expect-text \"Main Camera\" \"x\"", "'Main Camera' has no label"},
         {"expect-pref Coins 600", "Coins is not stored"},
-        {"expect-scene 2", "scene 0 (\"UiDemo\") is loaded"},
+        {"expect-scene 2", "scene 0 (\"UiFixture\") is loaded"},
         {"click Level1",
          "no button named or labelled 'Level1' (pressable: Menu_To_Play, Sound_set, Quit)"},
         {"expect-text FuelConter \"50\"", "'FuelConter' reads \"100\" (not shown)"},

@@ -26,12 +26,18 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->scene, 2);
     EXPECT_TRUE(o->fullscreen);
-    EXPECT_FALSE(o->showcase);
 
     o = parse_play_options({"--bench", "--seconds", "2.5"}, error);
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->bench);
     EXPECT_DOUBLE_EQ(o->seconds, 2.5);
+    EXPECT_EQ(o->scene, 2);  // a benchmark measures the flight
+    o = parse_play_options({"--scene", "1", "--bench"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->scene, 1);
+    o = parse_play_options({"--screenshot", "a.png"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->scene, 0);
 
     const struct {
         std::vector<std::string> args;
@@ -50,7 +56,7 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
         {{"--wobble"}, "unknown option '--wobble'"},
         {{"--scene", "-1"}, "--scene"},
         {{"--scene", "two"}, "--scene"},
-        {{"--showcase", "--scene", "2"}, "one scene"},
+        {{"--showcase"}, "unknown option '--showcase'"},
     };
     for (const auto& c : bad) {
         error.clear();

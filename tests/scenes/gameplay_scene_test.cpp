@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "render/frame_plan.h"
 #include "scenes/gameplay_fixture.h"
 
 namespace ondrivel {
@@ -36,6 +37,24 @@ TEST_F(GameplayTest, BuildsTheLevelsSceneryBriefingAndFuel) {
     }
     fly(16);
     EXPECT_TRUE(active("mission_16_airport"));
+}
+
+TEST_F(GameplayTest, TheChaseCameraDrawsTheWorldAndTheMiniMapItsCorner) {
+    fly(1);
+    runner.run_frames(30);
+    const FramePlan plan = plan_frame(*engine, 1280, 720);
+    ASSERT_EQ(plan.passes.size(), 2u);
+    const CameraPass& world = plan.passes[0];
+    const CameraPass& map = plan.passes[1];
+    EXPECT_EQ(world.camera->game_object().name(), "MainCamera");
+    EXPECT_EQ(world.viewport.width, 1280);
+    EXPECT_EQ(world.viewport.height, 720);
+    EXPECT_EQ(map.camera->game_object().name(), "MiniMapCamera");
+    EXPECT_LT(map.viewport.width, 640);
+    EXPECT_GT(map.viewport.x, 640);  // on the right
+    EXPECT_FALSE(world.items.empty());
+    EXPECT_FALSE(map.items.empty());
+    ASSERT_NE(plan.light, nullptr);
 }
 
 TEST_F(GameplayTest, FuelWarningAtTick272AndEngineCutAtTick341) {

@@ -1,4 +1,4 @@
-#include "ui/ui_demo_scene.h"
+#include "app/ui_demo_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,7 +141,9 @@ ImagePtr disc(int size) {
 
 }  // namespace
 
-void build_ui_demo_scene(Engine& engine) {
+namespace test {
+
+void build_ui_fixture_scene(Engine& engine) {
     const ImagePtr round = disc(128);
     auto& cam = engine.create_object("Main Camera");
     cam.transform().set_position(Vec3(0.0f, 20.0f, -40.0f));
@@ -254,5 +256,7 @@ void build_ui_demo_scene(Engine& engine) {
     demo.PausePanel = Ref<GameObject>(pause);
     demo.QuitPanel = Ref<GameObject>(quit);
 }
+
+}  // namespace test
 
 }  // namespace ondrivel
