@@ -5,9 +5,12 @@
 namespace ondrivel {
 
 void call_anr_supervisor(Engine& engine, const std::string& method) {
-    if (JavaBridge* java = engine.service<JavaBridge>()) {
-        java->call_static_void(Preempt_anrs::kClass, method);
-        return;
+    JavaBridge* java = engine.service<JavaBridge>();
+    if (java && java->attach()) {
+        if (JavaHandle cls = java->find_class(Preempt_anrs::kClass)) {
+            java->call_static_void(cls, method, "()V", {});
+            return;
+        }
     }
     engine.log().info(std::string(Preempt_anrs::kClass) + "." + method +
                       "() skipped: no Java runtime");

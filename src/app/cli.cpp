@@ -46,8 +46,11 @@ const char* kUsage =
     "                             1 an expectation failed, 2 a bad script)\n"
     "  sim --level N [--plane P] [--seconds S]\n"
     "                             fly a mission headless and print its events\n"
-    "  promo, adtest\n"
-    "                             not in this build yet\n"
+    "  promo --feed URL [--installed a,b] [--seed N]\n"
+    "                             build both promotion banner sets from a feed and print\n"
+    "                             them (exit 0 both ready, 1 not); --installed names apps\n"
+    "                             to count as installed, --seed fixes the shuffle\n"
+    "  adtest                     not in this build yet\n"
     "\n"
     "options:\n"
     "  --data-dir D    where the player's data lives (default $XDG_DATA_HOME/ondrivel,\n"
@@ -333,6 +336,7 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (cl->command == "preview") return preview_command(*cl, out, err);
     if (cl->command == "sim") return sim_command(*cl, out, err);
     if (cl->command == "adtest") return adtest_command(*cl, out, err);
+    if (cl->command == "promo") return promo_command(*cl, out, err);
     err << "ondrivel: '" << cl->command << "' is not in this build yet\n";
     return 2;
 }

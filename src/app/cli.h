@@ -43,5 +43,7 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
 int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 // The ad test panel in a window.
 int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
+// Builds both promotion banner sets from a feed and prints them.
+int promo_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 
 }  // namespace ondrivel

@@ -5,11 +5,20 @@
 #include "ads/AdSettings.h"
 #include "app/ad_settings_file.h"
 #include "audio/audio_system.h"
+#include "engine/disk_files.h"
+#include "net/curl_http.h"
 #include "physics/world.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/java_bridge.h"
 #include "platform/ui.h"
 #include "scenes/ad_objects.h"
+#if ONDRIVEL_HAVE_JNI
+#include "jni/jni_bridge.h"
+#endif
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
+#include "scenes/promo_host.h"
 #include "scenes/save_notice.h"
 #include "scenes/start_scene.h"
 #include "ui/ui_system.h"
@@ -34,7 +43,17 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     ad_network_ = std::make_unique<TestAdNetwork>(*engine_, network, options.ad_log);
     analytics_ =
         std::make_unique<AnalyticsSink>(*engine_, options.data_dir / "logs" / "analytics.jsonl");
-    register_game_scenes(*engine_, options.assets, options.first_flight_help);
+    http_ = std::make_unique<CurlHttp>();
+    engine_->set_service<Http>(http_.get());
+    files_ = std::make_unique<DiskFiles>(options.data_dir / "files");
+    engine_->set_service<Files>(files_.get());
+#if ONDRIVEL_HAVE_JNI
+    // The desktop runs no Java VM: the bridge's callers take their fallbacks.
+    java_ = std::make_unique<JniBridge>(nullptr, log_);
+    engine_->set_service<JavaBridge>(java_.get());
+#endif
+    register_game_scenes(*engine_, options.assets, options.first_flight_help,
+                         options.promo_feed_url);
 }
 
 GameRuntime::~GameRuntime() {
@@ -43,6 +62,12 @@ GameRuntime::~GameRuntime() {
     analytics_.reset();
     ad_network_.reset();
     engine_->set_service<AdSettings>(nullptr);
+    engine_->set_service<JavaBridge>(nullptr);
+    engine_->set_service<Files>(nullptr);
+    engine_->set_service<Http>(nullptr);
+    java_.reset();
+    files_.reset();
+    http_.reset();
     ui_.reset();
     audio_.reset();
     physics_.reset();
@@ -50,10 +75,22 @@ GameRuntime::~GameRuntime() {
     prefs_.reset();
 }
 
+std::string bundled_promo_feed_url(const std::filesystem::path& assets) {
+    const auto file = assets / "promo" / "ad" / "1.json";
+    std::error_code ec;
+    const auto whole = std::filesystem::absolute(file, ec);
+    return file_url(ec ? file.string() : whole.lexically_normal().string());
+}
+
 void register_game_scenes(Engine& engine, const std::filesystem::path& assets,
-                          bool first_flight_help) {
+                          bool first_flight_help, const std::string& promo_feed_url) {
+    const std::string feed =
+        promo_feed_url.empty() ? bundled_promo_feed_url(assets) : promo_feed_url;
     engine.register_scene(0, "Start", [](Engine& e) { build_start_scene(e); });
-    engine.register_scene(1, "Menu", [](Engine& e) { build_menu_scene(e); });
+    engine.register_scene(1, "Menu", [feed](Engine& e) {
+        ensure_promo_host(e, feed);
+        build_menu_scene(e);
+    });
     engine.register_scene(2, "Gameplay", [assets, first_flight_help](Engine& e) {
         build_gameplay_scene(e, assets, first_flight_help);
     });

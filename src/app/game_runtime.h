@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/pref_store.h"
 #include "platform/app.h"
@@ -16,6 +17,9 @@ namespace ondrivel {
 
 class AnalyticsSink;
 class AudioSystem;
+class CurlHttp;
+class DiskFiles;
+class JavaBridge;
 class PhysicsWorld;
 class TestAdNetwork;
 class UiSystem;
@@ -30,6 +34,8 @@ struct RuntimeOptions {
     std::filesystem::path settings;  // app settings file; empty for the defaults
     std::filesystem::path ad_log;    // every ad request and show as a JSON line; empty for none
     bool first_flight_help = false;  // the player's first flight opens the controls help (play)
+    // The promotion feed; empty: the bundled sample feed in the assets.
+    std::string promo_feed_url;
 };
 
 class GameRuntime {
@@ -57,10 +63,16 @@ class GameRuntime {
     std::unique_ptr<AdSettings> ad_settings_;
     std::unique_ptr<TestAdNetwork> ad_network_;
     std::unique_ptr<AnalyticsSink> analytics_;
+    std::unique_ptr<CurlHttp> http_;
+    std::unique_ptr<DiskFiles> files_;
+    std::unique_ptr<JavaBridge> java_;
 };
 
 // Registers the start scene (0), the menu (1), the gameplay scene (2) and the ad test scene (3).
 void register_game_scenes(Engine& engine, const std::filesystem::path& assets,
-                          bool first_flight_help = false);
+                          bool first_flight_help = false, const std::string& promo_feed_url = {});
+
+// The bundled sample promotion feed as a file:// URL.
+std::string bundled_promo_feed_url(const std::filesystem::path& assets);
 
 }  // namespace ondrivel

@@ -9,6 +9,7 @@
 #include "frontend/GarageCatalogue.h"
 #include "platform/text_animator.h"
 #include "progress/PrefKeys.h"
+#include "promo/IAS_Manager.h"
 
 namespace ondrivel {
 
@@ -90,7 +91,7 @@ void Vehicle_selection::start() {
     set_active(not_enough_cash, false);
     invoke("LoadNextScene", 1.0, [this] { LoadNextScene(); });
     invoke("DummyLoadingOff", 5.0, [this] { DummyLoadingOff(); });
-    // Cross-promotion: ResetMainBanners on the promotion manager's instance belongs here.
+    if (IAS_Manager* ias = IAS_Manager::Instance) ias->ResetMainBanners();
 }
 
 void Vehicle_selection::on_destroy() {

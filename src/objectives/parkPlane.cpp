@@ -3,12 +3,15 @@
 #include "mission/GameManager.h"
 #include "platform/aircraft.h"
 #include "platform/physics.h"
+#include "promo/IAS_Manager.h"
 
 namespace ondrivel {
 
 void parkPlane::start() {
     once = false;
     checkPointObj = engine().find_component<CheckPoint>();
+    // Every mission start moves the promotion banners on to their next candidates.
+    if (IAS_Manager* ias = IAS_Manager::Instance) ias->ResetMainBanners();
 }
 
 void parkPlane::update() {

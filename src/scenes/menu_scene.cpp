@@ -15,6 +15,7 @@
 #include "platform/render.h"
 #include "platform/text_animator.h"
 #include "platform/ui.h"
+#include "promo/IAS_Handler.h"
 
 namespace ondrivel {
 
@@ -219,6 +220,22 @@ void build_world(Engine& engine, Vehicle_selection& vs) {
     }
 }
 
+// A cross-promotion banner: invisible until its image arrives, a tap opens its store page.
+GameObject& promo_banner(GameObject& parent, int banner, bool back, Vec2 anchor, Vec2 position,
+                         Vec2 size) {
+    GameObject& o = ui::element(parent, "FncBtnPress", anchor, position, size);
+    auto& raw = o.add_component<RawImage>();
+    auto& b = o.add_component<Button>();
+    b.target_graphic = Ref<Graphic>(raw);
+    auto& h = o.add_component<IAS_Handler>();
+    h.bannerID = banner;
+    h.backscreen_ad = back;
+    b.on_click = [ref = Ref<IAS_Handler>(h)] {
+        if (IAS_Handler* w = ref.get()) w->FncBtnPress();
+    };
+    return o;
+}
+
 void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
     GameObject& menu = clear_panel(canvas, "MainMenuPanel");
     vs.MainMenuPanel = Ref<GameObject>(menu);
@@ -253,6 +270,7 @@ void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
         icon(sound, "SoundOff", icons::slash(), Vec2(0.5f), Vec2(0.0f), Vec2(72.0f, 72.0f), kRed);
     off.set_active(false);  // sound is on unless the store says 0
     vs.SoundOff = Ref<GameObject>(off);
+    promo_banner(menu, 1, false, Vec2(1.0f, 0.0f), Vec2(-150.0f, 32.0f), Vec2(512.0f, 128.0f));
 }
 
 void build_garage(GameObject& canvas, Vehicle_selection& vs) {
@@ -363,6 +381,7 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs) {
         vs.Locks.emplace_back(veil);
     }
 
+    promo_banner(levels, 2, false, Vec2(0.5f, 0.0f), Vec2(0.0f, 100.0f), Vec2(512.0f, 128.0f));
     GameObject& warning = ui::image(levels, "LevelLockWarning", Vec2(0.5f, 0.0f), Vec2(0.0f, 22.0f),
                                     Vec2(980.0f, 64.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
     GameObject& text =
@@ -439,6 +458,9 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
            on(vs, [](Vehicle_selection& c) { c.Quit_Yes(); }), kRed, 32.0f);
     button(*card, "Quit", "NO", Vec2(0.5f, 0.0f), Vec2(130.0f, 40.0f), Vec2(220.0f, 72.0f),
            on(vs, [](Vehicle_selection& c) { c.Quit(); }), kSlate, 32.0f);
+    for (int n = 1; n <= 3; ++n)
+        promo_banner(quit, n, true, Vec2(0.5f, 0.0f),
+                     Vec2(static_cast<float>(n - 2) * 420.0f, 60.0f), Vec2(400.0f, 100.0f));
     quit.set_active(false);
     vs.QuitPanel = Ref<GameObject>(quit);
 }

@@ -1,0 +1,707 @@
+#include "promo/IAS_Manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "progress/PrefKeys.h"
+#include "promo/JarLoader.h"
+
+namespace ondrivel {
+
+IAS_Manager* IAS_Manager::Instance = nullptr;
+
+namespace {
+
+constexpr auto kCacheLifetime = std::chrono::hours(24 * 30);
+constexpr int kBlankSide = 100;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (;;) {
+        const auto at = s.find(sep, from);
+        out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) return out;
+        from = at + 1;
+    }
+}
+
+// A feed value as text: strings as they are, numbers as written; anything else is refused.
+bool value_text(const Json& entry, const char* key, std::string& out) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return false;
+    if (it->is_string()) {
+        out = it->get<std::string>();
+        return true;
+    }
+    if (it->is_number()) {
+        out = it->dump();
+        return true;
+    }
+    return false;
+}
+
+ImagePtr blank_texture() {
+    auto image = std::make_shared<Image>("IAS blank", kBlankSide, kBlankSide);
+    std::fill(image->rgba.begin(), image->rgba.end(), std::uint8_t{0});
+    return image;
+}
+
+std::uint32_t fnv1a(const std::string& s) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+std::string keep_safe(const std::string& s, std::size_t limit) {
+    std::string out;
+    for (unsigned char c : s)
+        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') out += static_cast<char>(c);
+    while (!out.empty() && out[0] == '.') out.erase(0, 1);
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+// A relative image address in a feed is taken from beside the feed, as a browser would.
+std::string resolve_beside(const std::string& url, const std::string& feed) {
+    if (url.empty() || url.find("://") != std::string::npos || url.find(':') != std::string::npos)
+        return url;
+    const std::string base = feed.substr(0, feed.find_first_of("?#"));
+    const auto scheme_end = base.find("://");
+    if (scheme_end == std::string::npos) return url;
+    if (url[0] == '/') {
+        const auto host_end = base.find('/', scheme_end + 3);
+        return base.substr(0, host_end) + url;
+    }
+    const auto last = base.rfind('/');
+    if (last == std::string::npos || last < scheme_end + 3) return base + "/" + url;
+    return base.substr(0, last + 1) + url;
+}
+
+const char* true_false(bool b) {
+    return b ? "True" : "False";
+}
+
+}  // namespace
+
+IasImageKey ias_image_key(const std::string& imgurl) {
+    const auto parts = split(imgurl, '?');
+    IasImageKey k;
+    k.key = parts[0];
+    if (parts.size() >= 2) {
+        // Whole-text decimal, as the feed writes it; anything else (v=2, 1.5, too big) is 0.
+        const std::string t = trim(parts[1]);
+        const char* b = t.data();
+        const char* e = t.data() + t.size();
+        if (b != e && *b == '+') ++b;
+        int v = 0;
+        const auto r = std::from_chars(b, e, v);
+        if (b != e && r.ec == std::errc() && r.ptr == e) k.stamp = v;
+    }
+    return k;
+}
+
+std::string ias_cache_file_name(const std::string& key, int stamp) {
+    std::string name = key;
+    const auto slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    std::string base = name, ext;
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+    base = keep_safe(base, 64);
+    ext = keep_safe(ext, 8);
+    if (base.empty()) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "ias%08x", fnv1a(key));
+        base = buf;
+    }
+    return base + "_" + std::to_string(stamp) + (ext.empty() ? "" : "." + ext);
+}
+
+IAS_Manager::IAS_Manager(const IAS_Manager& o)
+    : Behaviour(o),
+      IAS_AdURL(o.IAS_AdURL),
+      IAS_AdURL_Backscreen(o.IAS_AdURL_Backscreen),
+      BundleID(o.BundleID),
+      Backscreen_AdLimit(o.Backscreen_AdLimit),
+      UseCaching(o.UseCaching),
+      DebugLogging(o.DebugLogging),
+      isAd1(o.isAd1),
+      isAd2(o.isAd2),
+      isAd3(o.isAd3),
+      isAd4(o.isAd4),
+      isAd5(o.isAd5),
+      includedScreenIDs(o.includedScreenIDs),
+      PackageLister(o.PackageLister),
+      Random(o.Random) {}
+
+void IAS_Manager::DebugLog(const std::string&) {}
+
+void IAS_Manager::problem(const std::string& line) {
+    log().warn(line);
+}
+
+Files* IAS_Manager::files() const {
+    return engine().service<Files>();
+}
+
+bool IAS_Manager::isAd(int screen) const {
+    switch (screen) {
+        case 1:
+            return isAd1;
+        case 2:
+            return isAd2;
+        case 3:
+            return isAd3;
+        case 4:
+            return isAd4;
+        case 5:
+            return isAd5;
+        default:
+            return false;
+    }
+}
+
+void IAS_Manager::awake() {
+    Instance = this;
+    DebugLog("IAS Manager is awake!");
+}
+
+void IAS_Manager::on_destroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void IAS_Manager::start() {
+    UpdateInstalledPackages();
+    start_routine(FetchMainBanners({}));
+    start_routine(FetchBackscreenBanners(false));
+}
+
+void IAS_Manager::update() {
+    if (input().key_down("G")) ResetMainBanners();
+}
+
+void IAS_Manager::UpdateInstalledPackages() {
+    DebugLog("Updating Installed packages!");
+    InstalledApps.clear();
+    auto list = [&](const std::string& prefix) {
+        return PackageLister ? PackageLister(prefix) : JarLoader::GetPackageList(engine(), prefix);
+    };
+    const std::string a = list("com.pellimor.");
+    const std::string b = list("com.zarnel.");
+    if (a.empty() && b.empty()) {
+        DebugLog("Installed package list was null or empty!");
+        return;
+    }
+    for (const std::string* l : {&a, &b}) {
+        if (l->empty()) continue;
+        std::string t = trim(*l);
+        if (!t.empty()) t.pop_back();  // the list ends with its separator
+        std::vector<std::string> parts;
+        for (auto& p : split(t, ','))
+            if (!p.empty()) parts.push_back(p);
+        if (parts.empty()) {
+            problem("Installed package array length was 0");
+            continue;
+        }
+        for (auto& p : parts) InstalledApps.push_back(trim(p));
+    }
+}
+
+bool IAS_Manager::counts_as_installed(const std::string& adurl) const {
+    for (const auto& app : InstalledApps)
+        if (contains(adurl, app)) return true;
+    return false;
+}
+
+bool IAS_Manager::read_entries(const Json& root, bool main, std::vector<Entry>& out) {
+    const char* set = main ? "main" : "back-screen";
+    out.clear();
+    if (!root.is_object()) {
+        problem(std::string("Promotion feed is not a JSON object; ") + set + " set not ready");
+        return false;
+    }
+    auto slots = root.find("slots");
+    if (slots == root.end() || slots->is_null()) return true;
+    if (!slots->is_array()) {
+        problem(std::string("Promotion feed \"slots\" is not an array; ") + set + " set not ready");
+        return false;
+    }
+    for (std::size_t i = 0; i < slots->size(); ++i) {
+        const Json& e = (*slots)[i];
+        Entry entry;
+        std::string slotid;
+        const bool fields = e.is_object() && value_text(e, "slotid", slotid) &&
+                            value_text(e, "adurl", entry.adurl) &&
+                            value_text(e, "imgurl", entry.imgurl);
+        // Entries are numbered as they stand in the feed, whatever order a build reads them.
+        const std::size_t number = main ? slots->size() - i : i + 1;
+        if (!fields) {
+            problem("Promotion feed entry " + std::to_string(number) +
+                    " needs \"slotid\", \"adurl\" and \"imgurl\" as text or numbers; " + set +
+                    " set not ready");
+            return false;
+        }
+        if (slotid.size() < 2 ||
+            !std::isdigit(static_cast<unsigned char>(slotid[slotid.size() - 2]))) {
+            problem("Promotion feed entry " + std::to_string(number) + " has slotid \"" + slotid +
+                    "\" (expected a screen digit and a slot character at its end); " + set +
+                    " set not ready");
+            return false;
+        }
+        entry.imgurl = resolve_beside(
+            entry.imgurl, main || IAS_AdURL_Backscreen.empty() ? IAS_AdURL : IAS_AdURL_Backscreen);
+        entry.screen = slotid[slotid.size() - 2] - '0';
+        entry.slot = slotid.back();
+        out.push_back(std::move(entry));
+    }
+    return true;
+}
+
+Routine IAS_Manager::DownloadFeed(bool main, bool& ok) {
+    std::shared_ptr<Json>& node = main ? MainRootNode : BackscreenRootNode;
+    ok = true;
+    if (node) co_return;
+    std::string url = main || IAS_AdURL_Backscreen.empty() ? IAS_AdURL : IAS_AdURL_Backscreen;
+    Http* http = engine().service<Http>();
+    if (!http) {
+        problem("Promotion feed not fetched: no network service in this run");
+        ok = false;
+        co_return;
+    }
+    HttpRequestPtr request = http->get(url, HttpKind::Text);
+    co_await wait_for(request);
+    if (!request->error().empty()) {
+        problem("Promotion feed " + url + ": " + request->error());
+        ok = false;
+        co_return;
+    }
+    Json doc = Json::parse(request->text(), nullptr, false);
+    if (doc.is_discarded()) {
+        problem("Promotion feed " + url + " is not valid JSON");
+        ok = false;
+        co_return;
+    }
+    if (main && doc.is_object()) {
+        // The main set reads the entries last to first.
+        Json reversed = Json::object();
+        reversed["slots"] = Json::array();
+        auto slots = doc.find("slots");
+        if (slots != doc.end() && slots->is_array())
+            for (auto it = slots->rbegin(); it != slots->rend(); ++it)
+                reversed["slots"].push_back(*it);
+        else if (slots != doc.end())
+            reversed["slots"] = *slots;  // not a list: read_entries reports it
+        doc = std::move(reversed);
+    }
+    node = std::make_shared<Json>(std::move(doc));
+}
+
+Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
+    const bool rerun = !SkipInstalledCheck.empty();
+    DebugLog(std::string("Fetching main banners..") +
+             (rerun ? "(This is a re-run to include apps already installed)" : ""));
+    bool ok = false;
+    co_await DownloadFeed(true, ok);
+    std::vector<Entry> entries;
+    if (!ok || !read_entries(*MainRootNode, true, entries)) {
+        MainBuildFailed = true;
+        co_return;
+    }
+    auto skipped = [&](const Entry& e) {
+        if (contains(e.adurl, BundleID)) return true;
+        const std::size_t k = static_cast<std::size_t>(e.screen - 1);
+        const bool include_installed =
+            e.screen >= 1 && k < SkipInstalledCheck.size() && SkipInstalledCheck[k];
+        return !include_installed && counts_as_installed(e.adurl);
+    };
+    auto malformed = [&](int screen) {
+        problem("Promotion feed screen " + std::to_string(screen) +
+                " is out of order (screens must run 1, 2, 3, ... from the end of the feed); "
+                "main set not ready");
+        MainBuildFailed = true;
+    };
+
+    // Screen pass: how many usable candidates each screen has.
+    std::vector<IAS_Grouping> groupings;
+    int prev = 0;
+    for (const Entry& e : entries) {
+        if (e.screen != prev) {
+            groupings.emplace_back();
+            if (e.screen < 1 || static_cast<std::size_t>(e.screen) > groupings.size()) {
+                malformed(e.screen);
+                co_return;
+            }
+            groupings[e.screen - 1].ScreenID = e.screen;
+            prev = e.screen;
+        }
+        if (skipped(e)) continue;
+        if (e.screen < 1 || static_cast<std::size_t>(e.screen) > groupings.size()) {
+            malformed(e.screen);
+            co_return;
+        }
+        groupings[e.screen - 1].SlotIDs.push_back(e.slot);
+    }
+
+    // Re-run test: a screen left without candidates takes installed apps too.
+    bool any_empty = false;
+    for (const auto& g : groupings) {
+        SkipInstalledCheck.push_back(g.SlotIDs.empty());
+        if (g.SlotIDs.empty()) {
+            any_empty = true;
+            problem("All games in slot installed (Main) Screen ID: " + std::to_string(g.ScreenID));
+        }
+    }
+    if (any_empty) {
+        // A screen still empty with installed apps let in would ask again for ever.
+        if (rerun) {
+            problem(
+                "Promotion main set not ready: a screen has no usable entry even with "
+                "installed apps");
+            MainBuildFailed = true;
+            co_return;
+        }
+        start_routine(FetchMainBanners(SkipInstalledCheck));
+        co_return;
+    }
+
+    // Choice pass: each screen's next candidate after its stored position.
+    std::vector<int> positions;
+    prev = 0;
+    int counter = 0;
+    for (const Entry& e : entries) {
+        if (skipped(e)) continue;
+        if (e.screen == prev) {
+            ++counter;
+        } else {
+            const int k = e.screen - 1;
+            const std::string key = prefkeys::ias_ad_slot(k);
+            const std::int64_t stored = prefs().get_int(key, prefkeys::IasAdSlotDefault);
+            const auto count = static_cast<std::int64_t>(groupings[k].SlotIDs.size());
+            // A stored position outside the list (edited, or the feed shrank) starts over.
+            const int position =
+                stored + 1 >= 0 && stored + 1 < count ? static_cast<int>(stored + 1) : 0;
+            positions.push_back(position);
+            if (isAd(e.screen)) prefs().set_int(key, position);
+            prev = e.screen;
+            counter = 0;
+        }
+        if (static_cast<std::size_t>(e.screen) > positions.size()) {
+            malformed(e.screen);
+            co_return;
+        }
+        if (counter == positions[e.screen - 1]) {
+            Main_BannerURLs.push_back(e.adurl);
+            Main_BannerImageURLs.push_back(e.imgurl);
+        }
+    }
+
+    // Images: banners outside includedScreenIDs keep a blank texture.
+    Main_BannerTextures.assign(Main_BannerURLs.size(), nullptr);
+    for (std::size_t i = 0; i < Main_BannerImageURLs.size(); ++i) {
+        Main_BannerTextures[i] = blank_texture();
+        const int screen = static_cast<int>(i) + 1;
+        if (!includedScreenIDs.empty() &&
+            std::find(includedScreenIDs.begin(), includedScreenIDs.end(), screen) ==
+                includedScreenIDs.end())
+            continue;
+        ImageStep step;
+        step.main = true;
+        co_await LoadBanner(Main_BannerImageURLs[i], step);
+        if (!step.ok) {
+            MainBuildFailed = true;
+            co_return;
+        }
+        if (step.texture && i < Main_BannerTextures.size()) Main_BannerTextures[i] = step.texture;
+    }
+
+    co_await WaitEndOfFrame{};
+    Main_IASReady = true;
+    MainLastUpdated = static_cast<float>(time().time());
+    OnIASComplete();
+    DebugLog("Main IAS marked as ready!");
+}
+
+Routine IAS_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
+    DebugLog(std::string("Fetching backscreen banners..") +
+             (SkipInstalledCheck ? "(This is a re-run to include apps already installed)" : ""));
+    bool ok = false;
+    co_await DownloadFeed(false, ok);
+    std::vector<Entry> entries;
+    if (!ok || !read_entries(*BackscreenRootNode, false, entries)) {
+        BackscreenBuildFailed = true;
+        co_return;
+    }
+    for (const Entry& e : entries) {
+        const bool installed = !SkipInstalledCheck && counts_as_installed(e.adurl);
+        bool duplicate = false;
+        for (const auto& u : Backscreen_BannerURLs) {
+            const auto eq = u.find('=');
+            if (eq == std::string::npos) {
+                problem("Promotion back-screen link \"" + u +
+                        "\" has no \"=\" before its package name; back-screen set not ready");
+                BackscreenBuildFailed = true;
+                co_return;
+            }
+            const auto next = u.find('=', eq + 1);
+            const std::string package =
+                u.substr(eq + 1, next == std::string::npos ? std::string::npos : next - eq - 1);
+            if (contains(e.adurl, package)) {
+                duplicate = true;
+                break;
+            }
+        }
+        if (!installed && !duplicate) {
+            Backscreen_BannerURLs.push_back(e.adurl);
+            Backscreen_BannerImageURLs.push_back(e.imgurl);
+        }
+    }
+    const int limit = Backscreen_AdLimit;
+    if (!SkipInstalledCheck && static_cast<int>(Backscreen_BannerURLs.size()) < limit) {
+        DebugLog("Less than " + std::to_string(limit) + " games in slot installed (Backscreen)");
+        start_routine(FetchBackscreenBanners(true));
+        co_return;
+    }
+    const std::size_t count = Backscreen_BannerURLs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t j = i + static_cast<std::size_t>(Random() % (count - i));
+        std::swap(Backscreen_BannerURLs[i], Backscreen_BannerURLs[j]);
+        std::swap(Backscreen_BannerImageURLs[i], Backscreen_BannerImageURLs[j]);
+    }
+    for (int i = 0; i < limit; ++i) {
+        if (static_cast<std::size_t>(i) >= Backscreen_BannerImageURLs.size()) {
+            problem("Promotion back-screen set not ready: " +
+                    std::to_string(Backscreen_BannerImageURLs.size()) + " distinct apps for " +
+                    std::to_string(limit) + " banners");
+            BackscreenBuildFailed = true;
+            co_return;
+        }
+        ImageStep step;
+        step.main = false;
+        co_await LoadBanner(Backscreen_BannerImageURLs[i], step);
+        if (!step.ok) {
+            BackscreenBuildFailed = true;
+            co_return;
+        }
+        Backscreen_BannerTextures.push_back(step.texture ? step.texture : blank_texture());
+    }
+
+    co_await WaitEndOfFrame{};
+    Backscreen_IASReady = true;
+    BackscreenLastUpdated = static_cast<float>(time().time());
+    OnIASComplete();
+    DebugLog("Backscreen IAS marked as ready!");
+}
+
+Routine IAS_Manager::LoadBanner(std::string imgurl, ImageStep& step) {
+    const bool main = step.main;
+    const std::string set = main ? "Main" : "Backscreen";
+    for (;;) {
+        const IasImageKey parts = ias_image_key(imgurl);
+        const std::string& key = parts.key;
+        const int stamp = parts.stamp;
+        if (!NeedToDownload(key, stamp)) {
+            step.texture = CachedTextures[key];
+            co_return;
+        }
+        DebugLog(std::string(main ? "Re-downloading (main) " : "Re-downloading (backscreen) ") +
+                 key);
+        Files* fs = files();
+        const std::string dir = fs ? fs->data_path() : std::string();
+        if (dir.empty()) {
+            problem("Promotion images not loaded: no data directory in this run");
+            step.ok = false;
+            co_return;
+        }
+        const std::string name = ias_cache_file_name(key, stamp);
+        const std::string LocalName = dir + "/" + name;
+        bool NeedToRewrite = false;
+        const bool FileExists = fs->exists(LocalName);
+        {
+            const auto dot = name.rfind('.');
+            const auto us = name.rfind('_');
+            const std::string base = name.substr(0, us);
+            const std::string ext = dot != std::string::npos && dot > us ? name.substr(dot) : "";
+            for (const std::string& line : {"Filename: " + base, "Filetype: " + ext,
+                                            "FullFilename: " + name, "LocalName: " + LocalName}) {
+                if (main)
+                    DebugLog(line);
+                else
+                    log().info(line);
+            }
+        }
+        Http* http = engine().service<Http>();
+        if (!http) {
+            problem("Promotion images not loaded: no network service in this run");
+            step.ok = false;
+            co_return;
+        }
+        HttpRequestPtr request;
+        if (FileExists && UseCaching) {
+            DebugLog(main ? "A local file was found and caching is enabled! (Main)"
+                          : "A local file was found and caching is enabled!");
+            request = http->get(file_url(LocalName), HttpKind::Image);
+        } else {
+            DebugLog((main ? "Re-downloading (main) banner from URL: "
+                           : "Re-downloading banner from URL: ") +
+                     imgurl);
+            request = http->get(imgurl, HttpKind::Image);
+            NeedToRewrite = true;
+        }
+        co_await wait_for(request);
+
+        if (!request->error().empty()) {
+            DebugLog("IAS Image (" + set + ") Error: " + request->error());
+            if (!NeedToRewrite) {
+                DebugLog("IAS Image (" + set + ") is corrupt and will be deleted!");
+                std::string why;
+                if (!fs->remove(LocalName, &why)) {
+                    problem("Promotion image cache: " + why + "; " +
+                            (main ? "main" : "back-screen") + " set not ready");
+                    step.ok = false;
+                    co_return;
+                }
+                continue;  // the file is gone: this time from the network
+            }
+            // A failed fetch is kept out of both caches, so the next build asks again; the
+            // banner shows the blank texture meanwhile.
+            problem("Promotion image " + imgurl + " not loaded: " + request->error());
+            step.texture = nullptr;
+            co_return;
+        }
+        if (NeedToRewrite) {
+            DebugLog("IAS Image (" + set + ") WritingAllBytes!");
+            std::string why;
+            if (!fs->write_all_bytes(LocalName, request->bytes(), &why)) {
+                problem("Promotion image cache: " + why + "; " + (main ? "main" : "back-screen") +
+                        " set not ready");
+                step.ok = false;
+                co_return;
+            }
+        } else {
+            DebugLog("IAS Image (" + set + ") SettingLastWriteTime!");
+            if (FileExists) {
+                std::string why;
+                if (!fs->set_last_write_time(LocalName, fs->now(), &why))
+                    DebugLog("IAS Image (" + set +
+                             ") File IO Exception with set last write time: " + why);
+            } else {
+                DebugLog("IAS Image (" + set +
+                         ") File did not exist, could not set last write time!");
+            }
+        }
+        step.texture = request->image();
+        SetCachedTexture(key, stamp, step.texture);
+        co_return;
+    }
+}
+
+void IAS_Manager::ResetMainBanners() {
+    if (!Main_IASReady) return;
+    DebugLog("Resetting main banners");
+    Main_IASReady = false;
+    Main_BannerURLs.clear();
+    Main_BannerImageURLs.clear();
+    Main_BannerTextures.clear();
+    start_routine(FetchMainBanners({}));
+}
+
+void IAS_Manager::ResetBackscreenBanners() {
+    if (!Backscreen_IASReady) return;
+    DebugLog("Resetting backscreen banners");
+    Backscreen_IASReady = false;
+    Backscreen_BannerURLs.clear();
+    Backscreen_BannerImageURLs.clear();
+    Backscreen_BannerTextures.clear();
+    start_routine(FetchBackscreenBanners(false));
+}
+
+void IAS_Manager::OnIASComplete() {
+    DebugLog("A set of IAS ads has completed loading!");
+    UpdateInstalledPackages();
+    if (Main_IASReady && Backscreen_IASReady && !CacheCleanedThisSession) CleanOldCacheData();
+}
+
+ImagePtr IAS_Manager::GetAdTexture(int bannerIndex, bool isBackscreen) {
+    log().info("GetAdTexture requested! bannerIndex:" + std::to_string(bannerIndex) +
+               ", isBackscreen:" + true_false(isBackscreen));
+    const auto& list = isBackscreen ? Backscreen_BannerTextures : Main_BannerTextures;
+    if (bannerIndex < 1 || static_cast<std::size_t>(bannerIndex) > list.size()) return nullptr;
+    return list[bannerIndex - 1];
+}
+
+std::string IAS_Manager::GetAdURL(int bannerIndex, bool isBackscreen) {
+    DebugLog("GetAdURL requested! bannerIndex:" + std::to_string(bannerIndex) +
+             ", isBackscreen:" + true_false(isBackscreen));
+    const auto& list = isBackscreen ? Backscreen_BannerURLs : Main_BannerURLs;
+    if (bannerIndex < 1 || static_cast<std::size_t>(bannerIndex) > list.size()) return {};
+    DebugLog("GetAdURL return URL: " + list[bannerIndex - 1]);
+    return list[bannerIndex - 1];
+}
+
+bool IAS_Manager::NeedToDownload(const std::string& URL, int TimeStamp) {
+    auto it = CachedURLs.find(URL);
+    if (it == CachedURLs.end()) {
+        DebugLog("We need to download " + URL + " because we haven't cached it yet!");
+        return true;
+    }
+    if (it->second == TimeStamp) {
+        DebugLog("Don't need to re-download " + URL +
+                 " because we have it stored in a list and the timestamp is up to date!");
+        return false;
+    }
+    DebugLog("We need to re-download " + URL + " because it's out of date!");
+    return true;
+}
+
+void IAS_Manager::SetCachedTexture(const std::string& URL, int TimeStamp, ImagePtr DLTexture) {
+    CachedTextures[URL] = std::move(DLTexture);
+    CachedURLs[URL] = TimeStamp;
+}
+
+void IAS_Manager::CleanOldCacheData() {
+    DebugLog("Cleaning old cache data!");
+    CacheCleanedThisSession = true;
+    Files* fs = files();
+    const std::string dir = fs ? fs->data_path() : std::string();
+    if (dir.empty()) {
+        DebugLog("Application data path was null or empty!");
+        return;
+    }
+    const auto listed = fs->list_files(dir);
+    if (listed.empty()) {
+        DebugLog("No files found in data directory! (Probably a clean install)");
+        return;
+    }
+    const auto now = fs->now();
+    for (const auto& file : listed) {
+        const auto written = fs->last_write_time(file);
+        if (written && *written + kCacheLifetime <= now) fs->remove(file, nullptr);
+    }
+}
+
+Routine IAS_Manager::ProcessRequest(std::string URL) {
+    Http* http = engine().service<Http>();
+    if (!http) co_return;
+    HttpRequestPtr request = http->get(URL, HttpKind::Text);
+    co_await wait_for(request);
+}
+
+}  // namespace ondrivel

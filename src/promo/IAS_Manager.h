@@ -1,0 +1,131 @@
+#pragma once
+// The cross-promotion manager: downloads the promotion feed, builds the main banner set (one
+// banner per numbered screen, rotating through each screen's candidates at every rebuild) and
+// the back-screen set (distinct apps in random order), leaving out installed apps, has the
+// banner images loaded through a memory and file cache, and answers the banner widgets.
+//
+// Published in Instance (cleared when it goes). Its host object is made by the menu scene and
+// kept across scene loads, so the menu and the gameplay scene reach the same manager; callers
+// test Instance first. Builds are routines on the main thread, advanced by the frame loop; each
+// pass over the feed runs within one frame. Feed and images come through the engine's Http
+// service, cache files through its Files service (the files go directly in Files::data_path()).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/http.h"
+#include "platform/json.h"
+#include "platform/render.h"
+
+namespace ondrivel {
+
+class Files;
+
+struct IAS_Grouping {
+    int ScreenID = 0;
+    std::vector<char> SlotIDs;
+};
+
+class IAS_Manager : public Behaviour<IAS_Manager> {
+  public:
+    IAS_Manager() : Behaviour(kUpdate) {}
+    IAS_Manager(const IAS_Manager& o);
+
+    static IAS_Manager* Instance;
+
+    // ---- Configuration ----
+    std::string IAS_AdURL;
+    std::string IAS_AdURL_Backscreen;  // empty: the same as IAS_AdURL
+    std::string BundleID = "com.Pellimor.Grendavale";
+    int Backscreen_AdLimit = 3;
+    bool UseCaching = true;
+    bool DebugLogging = false;
+    bool isAd1 = false, isAd2 = false, isAd3 = false, isAd4 = false, isAd5 = false;
+    std::vector<int> includedScreenIDs;
+    // Stands in for the Android package lister when set (the promo command's --installed).
+    std::function<std::string(const std::string& searchString)> PackageLister;
+    // The random source of the back-screen shuffle.
+    std::mt19937 Random{std::random_device{}()};
+
+    // ---- State ----
+    bool Main_IASReady = false;
+    bool Backscreen_IASReady = false;
+    float MainLastUpdated = 0.0f;
+    float BackscreenLastUpdated = 0.0f;
+    std::vector<std::string> Main_BannerURLs, Main_BannerImageURLs;
+    std::vector<ImagePtr> Main_BannerTextures;
+    std::vector<std::string> Backscreen_BannerURLs, Backscreen_BannerImageURLs;
+    std::vector<ImagePtr> Backscreen_BannerTextures;
+    std::vector<std::string> InstalledApps;
+    std::shared_ptr<Json> MainRootNode, BackscreenRootNode;
+    std::map<std::string, int> CachedURLs;
+    std::map<std::string, ImagePtr> CachedTextures;
+    bool CacheCleanedThisSession = false;
+    // Builds that ended for good (failed download, malformed feed, a file error); tests and
+    // the promo command read them.
+    bool MainBuildFailed = false;
+    bool BackscreenBuildFailed = false;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void on_destroy() override;
+
+    void UpdateInstalledPackages();
+    Routine FetchMainBanners(std::vector<bool> SkipInstalledCheck);
+    Routine FetchBackscreenBanners(bool SkipInstalledCheck);
+    void ResetMainBanners();
+    void ResetBackscreenBanners();
+    void OnIASComplete();
+
+    // Banner lookups, bannerIndex 1-based; null / "" when out of range.
+    ImagePtr GetAdTexture(int bannerIndex, bool isBackscreen);
+    std::string GetAdURL(int bannerIndex, bool isBackscreen);
+
+    bool NeedToDownload(const std::string& URL, int TimeStamp);
+    void SetCachedTexture(const std::string& URL, int TimeStamp, ImagePtr DLTexture);
+    void CleanOldCacheData();
+    Routine ProcessRequest(std::string URL);
+    void DebugLog(const std::string& Message);
+
+    bool counts_as_installed(const std::string& adurl) const;
+
+  private:
+    struct Entry {
+        int screen = 0;
+        char slot = 0;
+        std::string adurl, imgurl;
+    };
+    // One image load's outcome: false when a file error ended the build.
+    struct ImageStep {
+        bool main = true;
+        bool ok = true;
+        ImagePtr texture;
+    };
+    Routine DownloadFeed(bool main, bool& ok);
+    Routine LoadBanner(std::string imgurl, ImageStep& step);
+    // The feed's entries, or false (and one log line) when the feed or an entry is malformed.
+    bool read_entries(const Json& root, bool main, std::vector<Entry>& out);
+    bool isAd(int screen) const;
+    Files* files() const;
+    void problem(const std::string& line);
+};
+
+// The image key (URL before its first "?") and the version stamp after it (0 when absent or
+// not an integer).
+struct IasImageKey {
+    std::string key;
+    int stamp = 0;
+};
+IasImageKey ias_image_key(const std::string& imgurl);
+// The cache file name for a key and stamp: base + "_" + stamp + extension, reduced to
+// [A-Za-z0-9._-] with no leading dot, bounded in length, never a path.
+std::string ias_cache_file_name(const std::string& key, int stamp);
+
+}  // namespace ondrivel

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "promo/IAS_Manager.h"
+#include "promo/promo_fixture.h"
+
+namespace ondrivel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImageCacheTest : public PromoTest {
+  protected:
+    // One screen, one app, so each set loads exactly the one image.
+    void serve_one(const std::string& imgurl) { serve_feed({entry("11", "p.a", imgurl)}); }
+    IAS_Manager& ready_manager(const std::function<void(IAS_Manager&)>& setup = {}) {
+        IAS_Manager& m = make_manager([&](IAS_Manager& m) {
+            m.Backscreen_AdLimit = 1;
+            if (setup) setup(m);
+        });
+        EXPECT_TRUE(settle(m));
+        return m;
+    }
+    void drop(IAS_Manager& m) {
+        engine->destroy(m.game_object());
+        runner.run_frames(1);
+    }
+    std::uint8_t red(const ImagePtr& image) { return image ? image->rgba.at(0) : 0; }
+};
+
+TEST(ImageKey, StampAndFileNameTable) {
+    struct Case {
+        std::string imgurl, key;
+        int stamp;
+        std::string file;
+    } cases[] = {
+        {"http://h/promo/racer.png?12", "http://h/promo/racer.png", 12, "racer_12.png"},
+        {"http://h/racer.png", "http://h/racer.png", 0, "racer_0.png"},
+        {"http://h/racer.png?v=2", "http://h/racer.png", 0, "racer_0.png"},
+        {"http://h/racer.png?12?x", "http://h/racer.png", 12, "racer_12.png"},
+        {"http://h/racer?12", "http://h/racer", 12, "racer_12"},
+        {"http://h/a.b.jpeg?-3", "http://h/a.b.jpeg", -3, "a.b_-3.jpeg"},
+        {"http://h/x.png?99999999999", "http://h/x.png", 0, "x_0.png"},
+        {"http://h/..", "http://h/..", 0, ""},
+        {"http://h/..%2F..%2Fetc%2Fpasswd?1", "http://h/..%2F..%2Fetc%2Fpasswd", 1,
+         "2F._1.2Fetc2Fp"},
+        {"http://h/", "http://h/", 0, ""},
+        {"http://h/.hidden.png", "http://h/.hidden.png", 0, "hidden_0.png"},
+        {"http://h/a b;$(rm).p*g", "http://h/a b;$(rm).p*g", 0, "abrm_0.pg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.imgurl);
+        const IasImageKey k = ias_image_key(c.imgurl);
+        EXPECT_EQ(k.key, c.key);
+        EXPECT_EQ(k.stamp, c.stamp);
+        const std::string name = ias_cache_file_name(k.key, k.stamp);
+        if (!c.file.empty()) {
+            EXPECT_EQ(name, c.file);
+        } else {  // nothing usable left: a hash of the key
+            EXPECT_EQ(name.rfind("ias", 0), 0u) << name;
+        }
+        EXPECT_EQ(name.find('/'), std::string::npos);
+        EXPECT_NE(name[0], '.');
+        EXPECT_LE(name.size(), 90u);
+    }
+    EXPECT_LE(ias_cache_file_name("http://h/" + std::string(500, 'a') + ".png", 1).size(), 90u);
+}
+
+TEST_F(ImageCacheTest, HostileImageUrlsStayInsideTheCacheFolder) {
+    for (const std::string path : {"/..", "/..%2F..%2Fescape.png", "/img/"}) {
+        SCOPED_TRACE(path);
+        serve_one(server.url(path) + "?5");
+        server.set(path, {png_bytes(2, 2, 9), "image/png"});
+        IAS_Manager& m = ready_manager();
+        EXPECT_TRUE(m.Main_IASReady);
+        drop(m);
+    }
+    int written = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().parent_path() == dir / "prefs") continue;
+        EXPECT_EQ(e.path().parent_path(), dir / "data" / "files") << e.path();
+        ++written;
+    }
+    EXPECT_GE(written, 1);
+}
+
+TEST_F(ImageCacheTest, MemoryThenFileThenNetworkByStamp) {
+    serve_one("/img/a.png?3");
+    serve_image("/img/a.png", 50);
+    IAS_Manager& m = ready_manager();
+    // Both sets want it in the same frame, so both fetch it (and write the same bytes).
+    EXPECT_EQ(server.hits("/img/a.png"), 2);
+    EXPECT_EQ(red(m.GetAdTexture(1, false)), 50);
+    EXPECT_TRUE(files.exists(cache("a_3.png")));
+
+    // A reset takes it from memory: no request, no file access.
+    fs::remove(cache("a_3.png"));
+    m.ResetMainBanners();
+    ASSERT_TRUE(pump_until([&] { return m.Main_IASReady; }));
+    EXPECT_EQ(server.hits("/img/a.png"), 2);
+    EXPECT_FALSE(files.exists(cache("a_3.png")));
+    drop(m);
+
+    // A new manager (the next launch) reads the file, even with the image gone from the server.
+    serve_image("/img/a.png", 50);
+    IAS_Manager& second = ready_manager();
+    EXPECT_EQ(server.hits("/img/a.png"), 4);
+    drop(second);
+    server.remove("/img/a.png");
+    IAS_Manager& third = ready_manager();
+    EXPECT_TRUE(third.Main_IASReady);
+    EXPECT_EQ(red(third.GetAdTexture(1, false)), 50);
+    EXPECT_EQ(server.hits("/img/a.png"), 4);
+
+    // A new stamp is fetched again and the maps hold it.
+    serve_one("/img/a.png?4");
+    serve_image("/img/a.png", 60);
+    drop(third);
+    IAS_Manager& fourth = ready_manager();
+    EXPECT_EQ(server.hits("/img/a.png"), 6);
+    EXPECT_EQ(red(fourth.GetAdTexture(1, false)), 60);
+    EXPECT_EQ(fourth.CachedURLs[server.url("/img/a.png")], 4);
+    EXPECT_TRUE(files.exists(cache("a_4.png")));
+    EXPECT_FALSE(fourth.NeedToDownload(server.url("/img/a.png"), 4));
+    EXPECT_TRUE(fourth.NeedToDownload(server.url("/img/a.png"), 3));
+    EXPECT_TRUE(fourth.NeedToDownload(server.url("/img/b.png"), 4));
+}
+
+TEST_F(ImageCacheTest, CorruptCacheFileIsDeletedAndFetchedAgain) {
+    serve_one("/img/a.png?1");
+    serve_image("/img/a.png", 70);
+    files.write_all_bytes(cache("a_1.png"), {'n', 'o', 'p', 'e'});
+    IAS_Manager& m = ready_manager();
+    EXPECT_TRUE(m.Main_IASReady);
+    EXPECT_EQ(red(m.GetAdTexture(1, false)), 70);
+    EXPECT_EQ(server.hits("/img/a.png"), 2);
+    EXPECT_GT(fs::file_size(cache("a_1.png")), 4u);
+}
+
+TEST_F(ImageCacheTest, CachingOffFetchesFromTheNetworkAndStillWritesFiles) {
+    serve_one("/img/a.png?1");
+    serve_image("/img/a.png", 80);
+    files.write_all_bytes(cache("a_1.png"), {'o', 'l', 'd'});
+    IAS_Manager& m = ready_manager([](IAS_Manager& m) { m.UseCaching = false; });
+    EXPECT_EQ(red(m.GetAdTexture(1, false)), 80);
+    EXPECT_EQ(server.hits("/img/a.png"), 2);
+    EXPECT_GT(fs::file_size(cache("a_1.png")), 3u);
+}
+
+TEST_F(ImageCacheTest, FailedImageFetchIsNotCachedAndShowsBlank) {
+    serve_one("/img/missing.png?1");
+    IAS_Manager& m = ready_manager();
+    ASSERT_TRUE(m.Main_IASReady);
+    ImagePtr blank = m.GetAdTexture(1, false);
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->width, 100);
+    EXPECT_FALSE(files.exists(cache("missing_1.png")));
+    EXPECT_TRUE(m.CachedURLs.empty());
+    EXPECT_GE(warnings_containing("not loaded: HTTP 404"), 1);
+}
+
+TEST_F(ImageCacheTest, OnlyIncludedScreensGetImages) {
+    serve_feed({entry("31", "p.c", "/img/c.png"), entry("21", "p.b", "/img/b.png"),
+                entry("11", "p.a", "/img/a.png")});
+    for (const char* p : {"/img/a.png", "/img/b.png", "/img/c.png"}) serve_image(p, 90);
+    IAS_Manager& m = ready_manager([](IAS_Manager& m) {
+        m.includedScreenIDs = {1, 3};
+        m.Backscreen_AdLimit = 0;
+    });
+    ASSERT_TRUE(m.Main_IASReady);
+    EXPECT_EQ(red(m.GetAdTexture(1, false)), 90);
+    EXPECT_EQ(m.GetAdTexture(2, false)->width, 100);
+    EXPECT_EQ(red(m.GetAdTexture(3, false)), 90);
+    EXPECT_EQ(m.GetAdURL(2, false), "market://details?id=p.b");
+    EXPECT_EQ(server.hits("/img/b.png"), 0);
+}
+
+TEST_F(ImageCacheTest, CleanUpDeletesFilesUnusedForThirtyDays) {
+    serve_one("/img/a.png?1");
+    serve_image("/img/a.png");
+    const auto now = Files::Clock::now();
+    struct Case {
+        std::string name;
+        std::chrono::hours age;
+        bool kept;
+    } cases[] = {{"young_1.png", std::chrono::hours(24 * 29), true},
+                 {"edge_1.png", std::chrono::hours(24 * 30), false},
+                 {"old_1.png", std::chrono::hours(24 * 400), false},
+                 {"notes.txt", std::chrono::hours(24 * 31), false}};
+    for (const auto& c : cases) {
+        files.write_all_bytes(cache(c.name), {'x'});
+        files.set_last_write_time(cache(c.name), now - c.age);
+    }
+    fs::create_directories(dir / "data" / "files" / "sub");
+    IAS_Manager& m = ready_manager();
+    EXPECT_TRUE(m.CacheCleanedThisSession);
+    for (const auto& c : cases) EXPECT_EQ(files.exists(cache(c.name)), c.kept) << c.name;
+    EXPECT_TRUE(files.exists(cache("a_1.png")));
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "files" / "sub"));
+}
+
+TEST_F(ImageCacheTest, ReadingACacheFileRefreshesItsAge) {
+    serve_one("/img/a.png?1");
+    serve_image("/img/a.png");
+    const std::string png = png_bytes(2, 2, 1);
+    files.write_all_bytes(cache("a_1.png"), std::vector<std::uint8_t>(png.begin(), png.end()));
+    files.set_last_write_time(cache("a_1.png"), Files::Clock::now() - std::chrono::hours(24 * 40));
+    IAS_Manager& m = ready_manager();
+    EXPECT_TRUE(m.Main_IASReady);
+    EXPECT_EQ(server.hits("/img/a.png"), 0);
+    ASSERT_TRUE(files.exists(cache("a_1.png")));  // refreshed before the clean-up ran
+    EXPECT_GT(*files.last_write_time(cache("a_1.png")),
+              Files::Clock::now() - std::chrono::hours(1));
+}
+
+}  // namespace
+}  // namespace ondrivel::test
