@@ -8,6 +8,7 @@
 
 #include "app/cli.h"
 #include "engine/disk_files.h"
+#include "engine/headless_app.h"
 #include "engine/parse_number.h"
 #include "engine/pref_store.h"
 #include "net/curl_http.h"
