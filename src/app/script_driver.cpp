@@ -366,6 +366,10 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
             return true;
         }
         case Kind::Axis:
+            if (!in.declared(c.name)) {
+                fail(c, "no axis named '" + c.name + "'");
+                return false;
+            }
             in.set_axis(c.name, static_cast<float>(c.number));
             return true;
         case Kind::Autopilot: {
@@ -380,6 +384,10 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
             return true;
         }
         case Kind::Button:
+            if (!in.declared(c.name)) {
+                fail(c, "no button named '" + c.name + "'");
+                return false;
+            }
             in.set_button(c.name, c.number != 0.0);
             return true;
         case Kind::ExpectActive:

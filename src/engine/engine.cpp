@@ -36,6 +36,9 @@ App& Engine::app() {
 Log& Engine::log() {
     return impl_->log;
 }
+const Layers& Engine::layers() const {
+    return impl_->layers;
+}
 
 // ---- objects -------------------------------------------------------------------------------
 

@@ -8,19 +8,23 @@
 #include <vector>
 
 #include "engine/call_queue.h"
+#include "engine/layer_table.h"
 #include "engine/routine_runner.h"
 #include "platform/engine.h"
 
 namespace ondrivel {
 
 struct Engine::Impl {
-    Impl(App& a, Prefs& p, Log& l) : app(a), prefs(p), log(l), routines(time, l) {}
+    Impl(App& a, Prefs& p, Log& l) : app(a), prefs(p), log(l), layers(l), routines(time, l) {
+        input.set_log(&l);
+    }
 
     App& app;
     Prefs& prefs;
     Log& log;
     Time time;
     Input input;
+    LayerTable layers;
     CallQueue calls;
     RoutineRunner routines;
 

@@ -4,22 +4,70 @@
 
 namespace ondrivel {
 
+namespace {
+
+const char* const kDefaultNames[] = {
+    "Horizontal",
+    "Vertical",
+    "Fire1",
+    "Fire2",
+    "Fire3",
+    "Jump",
+    "Submit",
+    "Cancel",
+    "Mouse X",
+    "Mouse Y",
+    "Mouse ScrollWheel",
+    "vert",
+    "Pad LeftX",
+    "Pad LeftY",
+    "Pad RightX",
+    "Pad RightY",
+    "Pad LeftTrigger",
+    "Pad RightTrigger",
+};
+
+bool default_name(const std::string& name) {
+    for (const char* n : kDefaultNames)
+        if (name == n) return true;
+    return false;
+}
+
+}  // namespace
+
+void Input::declare(const std::string& name) {
+    declared_.insert(name);
+}
+
+bool Input::declared(const std::string& name) const {
+    return default_name(name) || declared_.count(name) != 0;
+}
+
+bool Input::known(const std::string& name, const char* kind) const {
+    if (declared(name)) return true;
+    if (warned_.insert(name).second && log_)
+        log_->warn(std::string("unknown input ") + kind + " \"" + name + "\" (reads 0)");
+    return false;
+}
+
 float Input::axis(const std::string& name) const {
+    if (!known(name, "axis")) return 0.0f;
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }
 
 void Input::set_axis(const std::string& name, float value) {
-    axes_[name] = value;
+    if (known(name, "axis")) axes_[name] = value;
 }
 
 bool Input::button(const std::string& name) const {
+    if (!known(name, "button")) return false;
     auto it = buttons_.find(name);
     return it != buttons_.end() && it->second;
 }
 
 void Input::set_button(const std::string& name, bool held) {
-    buttons_[name] = held;
+    if (known(name, "button")) buttons_[name] = held;
 }
 
 void Input::feed_key(const std::string& key, bool pressed) {

@@ -27,6 +27,7 @@
 
 #include "platform/app.h"
 #include "platform/input.h"
+#include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/math.h"
 #include "platform/prefs.h"
@@ -370,6 +371,7 @@ class Engine {
     Prefs& prefs();
     App& app();
     Log& log();
+    const Layers& layers() const;
 
     // A new object in the current scene (or under `parent`, which may be a template).
     GameObject& create_object(std::string name, GameObject* parent = nullptr);

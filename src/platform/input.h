@@ -5,12 +5,20 @@
 // scripts and game code, and keep their values until written again (a scene load keeps them).
 // Keys and touches are fed by the front end between frames and become visible at the start of
 // the next frame: a key that went down is "down this frame" for exactly one frame.
+//
+// Axis and button names share one table: Unity's default ones ("Horizontal", "Vertical",
+// "Fire1".."Fire3", "Jump", "Submit", "Cancel", "Mouse X", "Mouse Y", "Mouse ScrollWheel"),
+// the game's pitch axis "vert" and the pad axes the desktop layer sets ("Pad LeftX",
+// "Pad LeftY", "Pad RightX", "Pad RightY", "Pad LeftTrigger", "Pad RightTrigger"). Any other
+// name must be declared first; an undeclared one reads 0 (or not held), is not stored, and is
+// logged once per distinct name, so a misspelt name shows in the log instead of reading 0.
 
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/math.h"
 
 namespace ondrivel {
@@ -28,6 +36,12 @@ class Input {
   public:
     // Key names are SDL's names ("Escape", "Space", "G", "Up", "Return").
     static constexpr const char* kBackKey = "Escape";
+
+    // Makes `name` a known axis or button (a control of a scene's own).
+    void declare(const std::string& name);
+    bool declared(const std::string& name) const;
+    // Where undeclared names are reported; the engine sets its own log.
+    void set_log(Log* log) { log_ = log; }
 
     float axis(const std::string& name) const;
     void set_axis(const std::string& name, float value);
@@ -58,6 +72,7 @@ class Input {
     void begin_frame();
 
   private:
+    bool known(const std::string& name, const char* kind) const;
     struct PendingKey {
         std::string key;
         bool pressed;
@@ -67,6 +82,9 @@ class Input {
         TouchPhase phase;
         Vec2 position;
     };
+    std::unordered_set<std::string> declared_;
+    mutable std::unordered_set<std::string> warned_;
+    Log* log_ = nullptr;
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, bool> buttons_;
     std::unordered_set<std::string> down_;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/headless_app.h"
 #include "platform/app.h"
 #include "platform/input.h"
+#include "platform/log.h"
 
 namespace ondrivel {
 namespace {
@@ -33,6 +36,43 @@ TEST(InputTest, AxesKeepTheirValuesUntilWritten) {
     for (int i = 0; i < 3; ++i) in.begin_frame();
     EXPECT_EQ(in.axis("Horizontal"), -0.5f);
     EXPECT_TRUE(in.button("Fire1"));
+}
+
+// Warnings in `lines` that name `name` in quotes.
+int warnings_naming(const std::vector<std::string>& lines, const std::string& name) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("warning:", 0) == 0 && l.find("\"" + name + "\"") != std::string::npos;
+    }));
+}
+
+TEST(InputTest, UnknownNamesReadZeroAndAreLoggedOncePerName) {
+    std::vector<std::string> lines;
+    Log log;
+    log.set_echo_to_stderr(false);
+    log.set_capture(&lines);
+    Input in;
+    in.set_log(&log);
+
+    EXPECT_EQ(in.axis("Horizonal"), 0.0f);
+    in.set_axis("Horizonal", 0.7f);  // not stored either
+    EXPECT_EQ(in.axis("Horizonal"), 0.0f);
+    in.set_button("Fire 1", true);
+    EXPECT_FALSE(in.button("Fire 1"));
+    EXPECT_EQ(warnings_naming(lines, "Horizonal"), 1);
+    EXPECT_EQ(warnings_naming(lines, "Fire 1"), 1);
+    EXPECT_EQ(lines.size(), 2u);
+
+    // Known names, built in or declared, read what was written and log nothing.
+    in.declare("Rudder");
+    for (const char* name : {"Horizontal", "vert", "Vertical", "Pad LeftY", "Rudder"}) {
+        in.set_axis(name, -0.25f);
+        EXPECT_EQ(in.axis(name), -0.25f) << name;
+    }
+    in.set_button("Fire1", true);
+    EXPECT_TRUE(in.button("Fire1"));
+    EXPECT_TRUE(in.declared("Rudder"));
+    EXPECT_FALSE(in.declared("Horizonal"));
+    EXPECT_EQ(lines.size(), 2u);
 }
 
 TEST(InputTest, TouchPhasesAndMovement) {

@@ -1,0 +1,29 @@
+#include "engine/layer_table.h"
+
+#include "platform/physics.h"
+
+namespace ondrivel {
+
+LayerTable::LayerTable(Log& log) : log_(log) {
+    names_[0] = "Default";
+    names_[1] = "TransparentFX";
+    names_[2] = "Ignore Raycast";
+    names_[kWaterLayer] = "Water";
+    names_[5] = "UI";
+}
+
+int LayerTable::name_to_layer(const std::string& name) const {
+    if (!name.empty()) {
+        for (int i = 0; i < kCount; ++i)
+            if (names_[i] == name) return i;
+    }
+    if (warned_.insert(name).second) log_.warn("no layer is named \"" + name + "\"");
+    return -1;
+}
+
+std::string LayerTable::layer_to_name(int layer) const {
+    if (layer < 0 || layer >= kCount) return {};
+    return names_[static_cast<std::size_t>(layer)];
+}
+
+}  // namespace ondrivel

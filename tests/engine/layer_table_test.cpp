@@ -1,0 +1,57 @@
+#include "engine/layer_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/physics.h"
+
+namespace ondrivel {
+namespace {
+
+class LayerTableTest : public ::testing::Test {
+  protected:
+    LayerTableTest() {
+        log.set_echo_to_stderr(false);
+        log.set_capture(&lines);
+    }
+    std::vector<std::string> lines;
+    Log log;
+    LayerTable layers{log};
+};
+
+TEST_F(LayerTableTest, BuiltInNamesFindTheirSlots) {
+    struct Case {
+        const char* name;
+        int layer;
+    };
+    const Case cases[] = {
+        {"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(layers.name_to_layer(c.name), c.layer) << c.name;
+        EXPECT_EQ(layers.layer_to_name(c.layer), c.name);
+    }
+    EXPECT_EQ(layers.name_to_layer("Water"), kWaterLayer);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(LayerTableTest, UnknownNamesAreMinusOneAndLoggedOncePerName) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(layers.name_to_layer("Watr"), -1);
+        EXPECT_EQ(layers.name_to_layer("water"), -1);  // names are case-sensitive
+        EXPECT_EQ(layers.name_to_layer(""), -1);       // unnamed slots match nothing
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("\"Watr\""), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("warning:", 0), 0u) << lines[0];
+}
+
+TEST_F(LayerTableTest, UnnamedAndOutOfRangeSlotsHaveNoName) {
+    for (int layer : {3, 6, 31, -1, 32}) EXPECT_EQ(layers.layer_to_name(layer), "") << layer;
+    EXPECT_EQ(Layers::kCount, 32);
+}
+
+}  // namespace
+}  // namespace ondrivel
