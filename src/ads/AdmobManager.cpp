@@ -163,13 +163,6 @@ void AdmobManager::RequestBanner() {
                                           : ANDROID_BannerId2;
         AdSize size;
         switch (bannerAdsize) {
-            case BannerAdSizes::StandardBanner_320x50:
-                size = AdSize::Banner();
-                break;
-            // The large banner has no size of its own on this network; the standard one stands in.
-            case BannerAdSizes::LargeBanner_320x100:
-                size = AdSize::Banner();
-                break;
             case BannerAdSizes::IABMediumRectangle_300x250:
                 size = AdSize::MediumRectangle();
                 break;
@@ -182,6 +175,8 @@ void AdmobManager::RequestBanner() {
             case BannerAdSizes::SmartBanner:
                 size = AdSize::SmartBanner();
                 break;
+            // The standard banner, and the large one, which has no size of its own on this
+            // network.
             default:
                 size = AdSize::Banner();
                 break;

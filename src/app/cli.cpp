@@ -99,6 +99,15 @@ fs::path default_data_dir() {
     return fs::path("ondrivel-data");
 }
 
+RuntimeOptions runtime_options(const CommandLine& cl) {
+    RuntimeOptions ro;
+    ro.data_dir = cl.data_dir;
+    ro.assets = assets_dir();
+    ro.settings = cl.settings;
+    ro.ad_log = cl.ad_log;
+    return ro;
+}
+
 fs::path assets_dir() {
     if (const char* env = std::getenv("ONDRIVEL_ASSETS"); env && *env) return env;
     std::error_code ec;
@@ -194,11 +203,7 @@ namespace {
 int play_headless(const CommandLine& cl, int scene, double seconds, std::ostream& out,
                   std::ostream& err) {
     HeadlessApp app;
-    RuntimeOptions ro;
-    ro.data_dir = cl.data_dir;
-    ro.assets = assets_dir();
-    ro.settings = cl.settings;
-    ro.ad_log = cl.ad_log;
+    RuntimeOptions ro = runtime_options(cl);
     GameRuntime runtime(app, ro);
     Engine& engine = runtime.engine();
     if (!engine.has_scene(scene)) {
@@ -230,13 +235,9 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     }
     if (!options->headless && DesktopSession::display_available()) {
         DesktopApp app;  // its log is the runtime's, made after it
-        RuntimeOptions ro;
-        ro.data_dir = cl.data_dir;
-        ro.assets = assets_dir();
+        RuntimeOptions ro = runtime_options(cl);
         ro.sound = !options->bench && options->screenshot.empty();
         ro.window = true;
-        ro.settings = cl.settings;
-        ro.ad_log = cl.ad_log;
         // A player's game, not a measurement: the first flight explains the controls.
         ro.first_flight_help = !options->bench;
         GameRuntime runtime(app, ro);
@@ -279,13 +280,9 @@ int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
         return 1;
     }
     DesktopApp app;
-    RuntimeOptions ro;
-    ro.data_dir = cl.data_dir;
-    ro.assets = assets_dir();
+    RuntimeOptions ro = runtime_options(cl);
     ro.sound = !options->bench && options->screenshot.empty();
     ro.window = true;
-    ro.settings = cl.settings;
-    ro.ad_log = cl.ad_log;
     GameRuntime runtime(app, ro);
     app.set_log(&runtime.log());
     const int code = play_in_window(runtime.engine(), *options, out, err);

@@ -21,6 +21,11 @@ struct CommandLine {
     bool read_only = false;
 };
 
+struct RuntimeOptions;
+// What every command that runs the game takes from the command line: the data folder, the
+// assets, the settings file and the ad log.
+RuntimeOptions runtime_options(const CommandLine& cl);
+
 // $XDG_DATA_HOME/ondrivel, else ~/.local/share/ondrivel, else ./ondrivel-data.
 std::filesystem::path default_data_dir();
 

@@ -596,11 +596,7 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
 
     // A headless app in both modes: a script never opens a browser, it only records the URL.
     HeadlessApp app;
-    RuntimeOptions options;
-    options.data_dir = cl.data_dir;
-    options.assets = assets_dir();
-    options.settings = cl.settings;
-    options.ad_log = cl.ad_log;
+    RuntimeOptions options = runtime_options(cl);
     // Silent in both modes: every one-shot is recorded instead, and a test machine has no
     // sound card to open.
     options.sound = false;

@@ -74,11 +74,7 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     if (level == 0) return usage("say which level to fly");
 
     HeadlessApp app;
-    RuntimeOptions options;
-    options.data_dir = cl.data_dir;
-    options.assets = assets_dir();
-    options.settings = cl.settings;
-    options.ad_log = cl.ad_log;
+    RuntimeOptions options = runtime_options(cl);
     GameRuntime runtime(app, options);
     Engine& engine = runtime.engine();
     runtime.prefs().set_int(prefkeys::CurrentLevel, level);
