@@ -1,7 +1,8 @@
 #include "app/ad_settings_file.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/files.h"
 
 namespace ondrivel {
 
@@ -50,13 +51,14 @@ struct Reader {
 }  // namespace
 
 void read_ad_settings(const std::filesystem::path& file, AdSettings& ads,
-                      TestAdNetworkSettings& network, Log& log) {
-    std::ifstream in(file);
-    if (!in) {
-        log.warn("cannot read the settings file " + file.string() + "; ad defaults used");
+                      TestAdNetworkSettings& network, std::string& promo_feed_url, Log& log) {
+    std::string content, why;
+    if (!read_text_file(file, kMaxSettingsBytes, content, why)) {
+        log.warn("cannot read the settings file " + file.string() + " (" + why +
+                 "); defaults used");
         return;
     }
-    const json root = json::parse(in, nullptr, false);
+    const json root = json::parse(content, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         log.warn(file.string() + " is not a JSON object; ad defaults used");
         return;
@@ -92,6 +94,11 @@ void read_ad_settings(const std::filesystem::path& file, AdSettings& ads,
         double seed = network.seed;
         r.number(n, "seed", 0, 4294967295.0, seed);
         network.seed = static_cast<std::uint32_t>(seed);
+    }
+    if (root.contains("promo") && root["promo"].is_object()) {
+        const json& p = root["promo"];
+        // The fetcher itself takes only http, https and file addresses.
+        r.text(p, "feedUrl", promo_feed_url);
     }
 }
 

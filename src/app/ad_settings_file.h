@@ -5,10 +5,14 @@
 //            "rewarded": [3 ids], "rewardedInterstitial": [3 ids], "appOpen": id,
 //            "privacyKorvane": url, "privacyPellimor": url},
 //    "testAdNetwork": {"fill": {"banner": 0..1, ...}, "latency": s, "noNetwork": bool,
-//                      "seed": n}}
+//                      "seed": n},
+//    "promo": {"feedUrl": url}}
 // A missing file or key keeps the default; a bad value is reported in one log line and skipped.
+// A file over kMaxSettingsBytes is not read.
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "adnetwork/test_ad_network.h"
 #include "ads/AdSettings.h"
@@ -16,7 +20,10 @@
 
 namespace ondrivel {
 
+inline constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
+
+// `promo_feed_url` is left as it is unless the file names a feed.
 void read_ad_settings(const std::filesystem::path& file, AdSettings& ads,
-                      TestAdNetworkSettings& network, Log& log);
+                      TestAdNetworkSettings& network, std::string& promo_feed_url, Log& log);
 
 }  // namespace ondrivel

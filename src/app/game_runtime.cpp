@@ -37,7 +37,10 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     build_save_notice(*engine_, *prefs_);
     ad_settings_ = std::make_unique<AdSettings>();
     TestAdNetworkSettings network;
-    if (!options.settings.empty()) read_ad_settings(options.settings, *ad_settings_, network, log_);
+    std::string promo_feed_url;
+    if (!options.settings.empty())
+        read_ad_settings(options.settings, *ad_settings_, network, promo_feed_url, log_);
+    if (!options.promo_feed_url.empty()) promo_feed_url = options.promo_feed_url;
     network.auto_close = !options.window;
     engine_->set_service<AdSettings>(ad_settings_.get());
     ad_network_ = std::make_unique<TestAdNetwork>(*engine_, network, options.ad_log);
@@ -52,8 +55,7 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     java_ = std::make_unique<JniBridge>(nullptr, log_);
     engine_->set_service<JavaBridge>(java_.get());
 #endif
-    register_game_scenes(*engine_, options.assets, options.first_flight_help,
-                         options.promo_feed_url);
+    register_game_scenes(*engine_, options.assets, options.first_flight_help, promo_feed_url);
 }
 
 GameRuntime::~GameRuntime() {

@@ -34,7 +34,8 @@ struct RuntimeOptions {
     std::filesystem::path settings;  // app settings file; empty for the defaults
     std::filesystem::path ad_log;    // every ad request and show as a JSON line; empty for none
     bool first_flight_help = false;  // the player's first flight opens the controls help (play)
-    // The promotion feed; empty: the bundled sample feed in the assets.
+    // The promotion feed; empty: the settings file's "promo"/"feedUrl", else the bundled sample
+    // feed in the assets.
     std::string promo_feed_url;
 };
 
