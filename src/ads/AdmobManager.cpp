@@ -213,29 +213,24 @@ void AdmobManager::RequestBanner(AdSize BannerSize, AdPosition BannerPos, bool H
     if (made && Hide) HideBannerAd();
 }
 
+// The banner the show, hide and destroy calls act on: the first slot that holds one.
+BannerView* AdmobManager::current_banner() const {
+    for (const auto* v : {&bannerView0, &bannerView1, &bannerView2})
+        if (*v) return v->get();
+    return nullptr;
+}
+
 void AdmobManager::ShowBannerAd() {
-    for (auto* v : {&bannerView0, &bannerView1, &bannerView2})
-        if (*v) {
-            (*v)->show();
-            return;
-        }
+    if (BannerView* v = current_banner()) v->show();
 }
 
 void AdmobManager::HideBannerAd() {
     log().info("Banner Hidden");
-    for (auto* v : {&bannerView0, &bannerView1, &bannerView2})
-        if (*v) {
-            (*v)->hide();
-            return;
-        }
+    if (BannerView* v = current_banner()) v->hide();
 }
 
 void AdmobManager::DestroyBannerAd() {
-    for (auto* v : {&bannerView0, &bannerView1, &bannerView2})
-        if (*v) {
-            (*v)->destroy();
-            return;
-        }
+    if (BannerView* v = current_banner()) v->destroy();
 }
 
 void AdmobManager::HandleAdLoaded() {

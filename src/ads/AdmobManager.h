@@ -81,6 +81,7 @@ class AdmobManager : public Behaviour<AdmobManager> {
     void ShowBannerAd();
     void HideBannerAd();
     void DestroyBannerAd();
+    BannerView* current_banner() const;
     void HandleAdLoaded();
     void HandleAdFailedToLoad(const AdError& error);
     void HandleAdOpened();
