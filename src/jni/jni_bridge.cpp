@@ -95,24 +95,42 @@ JavaHandle JniBridge::static_object_field(const JavaHandle& cls, const std::stri
     return global(value);
 }
 
+struct JniBridge::StaticCall {
+    JNIEnv* env = nullptr;
+    jclass cls = nullptr;
+    jmethodID id = nullptr;
+    Locals locals{nullptr, {}};
+    std::vector<jvalue> values;
+};
+
+bool JniBridge::prepare(const JavaHandle& cls, const std::string& method,
+                        const std::string& signature, const std::vector<JavaArg>& args,
+                        StaticCall& call) {
+    JNIEnv* e = env();
+    if (!e || !cls) return false;
+    call.env = e;
+    call.locals.env = e;
+    call.cls = static_cast<jclass>(cls.get());
+    call.id = e->GetStaticMethodID(call.cls, method.c_str(), signature.c_str());
+    if (failed("method " + method) || !call.id) return false;
+    if (!marshal(e, args, call.values, call.locals)) {
+        failed("arguments of " + method);
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::string> JniBridge::call_static_string(const JavaHandle& cls,
                                                          const std::string& method,
                                                          const std::string& signature,
                                                          const std::vector<JavaArg>& args) {
-    JNIEnv* e = env();
-    if (!e || !cls) return std::nullopt;
-    auto c = static_cast<jclass>(cls.get());
-    jmethodID id = e->GetStaticMethodID(c, method.c_str(), signature.c_str());
-    if (failed("method " + method) || !id) return std::nullopt;
-    Locals locals{e, {}};
-    std::vector<jvalue> values;
-    if (!marshal(e, args, values, locals)) {
-        failed("arguments of " + method);
-        return std::nullopt;
-    }
-    auto result = static_cast<jstring>(e->CallStaticObjectMethodA(c, id, values.data()));
+    StaticCall call;
+    if (!prepare(cls, method, signature, args, call)) return std::nullopt;
+    JNIEnv* e = call.env;
+    auto result =
+        static_cast<jstring>(e->CallStaticObjectMethodA(call.cls, call.id, call.values.data()));
     if (failed("method " + method) || !result) return std::nullopt;
-    locals.refs.push_back(result);
+    call.locals.refs.push_back(result);
     // Modified UTF-8 differs from UTF-8 only for NUL and characters beyond the BMP, which
     // package names never hold; the bytes are passed on as Java gave them.
     const char* chars = e->GetStringUTFChars(result, nullptr);
@@ -129,30 +147,18 @@ std::optional<std::int32_t> JniBridge::call_static_int(const JavaHandle& cls,
                                                        const std::string& method,
                                                        const std::string& signature,
                                                        const std::vector<JavaArg>& args) {
-    JNIEnv* e = env();
-    if (!e || !cls) return std::nullopt;
-    auto c = static_cast<jclass>(cls.get());
-    jmethodID id = e->GetStaticMethodID(c, method.c_str(), signature.c_str());
-    if (failed("method " + method) || !id) return std::nullopt;
-    Locals locals{e, {}};
-    std::vector<jvalue> values;
-    if (!marshal(e, args, values, locals)) return std::nullopt;
-    const jint r = e->CallStaticIntMethodA(c, id, values.data());
+    StaticCall call;
+    if (!prepare(cls, method, signature, args, call)) return std::nullopt;
+    const jint r = call.env->CallStaticIntMethodA(call.cls, call.id, call.values.data());
     if (failed("method " + method)) return std::nullopt;
     return static_cast<std::int32_t>(r);
 }
 
 bool JniBridge::call_static_void(const JavaHandle& cls, const std::string& method,
                                  const std::string& signature, const std::vector<JavaArg>& args) {
-    JNIEnv* e = env();
-    if (!e || !cls) return false;
-    auto c = static_cast<jclass>(cls.get());
-    jmethodID id = e->GetStaticMethodID(c, method.c_str(), signature.c_str());
-    if (failed("method " + method) || !id) return false;
-    Locals locals{e, {}};
-    std::vector<jvalue> values;
-    if (!marshal(e, args, values, locals)) return false;
-    e->CallStaticVoidMethodA(c, id, values.data());
+    StaticCall call;
+    if (!prepare(cls, method, signature, args, call)) return false;
+    call.env->CallStaticVoidMethodA(call.cls, call.id, call.values.data());
     return !failed("method " + method);
 }
 

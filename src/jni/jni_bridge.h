@@ -34,6 +34,11 @@ class JniBridge : public JavaBridge {
     JNIEnv_* env();
     bool failed(const std::string& what);
     JavaHandle global(void* local);
+    struct StaticCall;
+    // Finds the static method and marshals its arguments; false (with the failure logged) when
+    // either step fails, so the three call kinds differ only in how they invoke and read back.
+    bool prepare(const JavaHandle& cls, const std::string& method, const std::string& signature,
+                 const std::vector<JavaArg>& args, StaticCall& call);
 
     JavaVM_* vm_;
     Log& log_;
