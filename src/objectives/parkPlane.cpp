@@ -1,6 +1,7 @@
 #include "objectives/parkPlane.h"
 
 #include "mission/GameManager.h"
+#include "mission/MissionCatalogue.h"
 #include "platform/aircraft.h"
 #include "platform/physics.h"
 #include "promo/IAS_Manager.h"
@@ -47,6 +48,9 @@ void parkPlane::on_trigger_enter(GameObject& other) {
     } else if (other.compare_tag("ring")) {
         CheckPoint::ring_pass(checkPointObj.get(), other);
     } else if (other.compare_tag("EndPoint")) {
+        // On a chase the end point is where the target flees to: getting there first arrests
+        // nobody, only an emptied health bar does.
+        if (gm && MissionCatalogue::opponent(gm->CurrentLevelNumber) == OpponentRole::Chase) return;
         if (!once) {
             if (gm) gm->Mission_Complete();
             disable_box_trigger(other);

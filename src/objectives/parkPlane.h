@@ -2,9 +2,9 @@
 // The aeroplane's sense of the world: turns the trigger volumes and solid bodies it meets into
 // mission events by their tags. Runway ("OBSTACLE") shows the brake button and is a safe
 // touchdown; "WATER" and any other solid body end the mission in failure; "ring" advances the
-// checkpoint chain; "EndPoint", or standing slowly in a "1park" bay, wins. Also spins the
-// propellers with the forward speed. One per aeroplane; the first ending event wins, later
-// ones are ignored.
+// checkpoint chain; "EndPoint" (except the fleeing target's on a chase), or standing slowly in
+// a "1park" bay, wins. Also spins the propellers with the forward speed. One per aeroplane;
+// the first ending event wins, later ones are ignored.
 
 #include <vector>
 
