@@ -115,9 +115,10 @@ void chain_item(const Json& o, const std::string& path, MissionTemplateData::Cha
     placed(o, path, c);
     if (auto* k = field(o, "kind")) {
         const std::string kind = text(*k, join(path, "kind"));
-        if (kind != "gate" && kind != "ring")
-            throw Bad(join(path, "kind") + ": expected \"gate\" or \"ring\"");
+        if (kind != "gate" && kind != "ring" && kind != "staged")
+            throw Bad(join(path, "kind") + ": expected \"gate\", \"ring\" or \"staged\"");
         c.ring = kind == "ring";
+        c.staged = kind == "staged";
     }
     if (auto* s = field(o, "size")) c.size = positive(*s, join(path, "size"));
 }

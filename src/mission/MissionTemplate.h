@@ -19,7 +19,9 @@
 // is a computer-flown aeroplane that flies its waypoints in order at the engine power "power"
 // (0.1 to 1); its "end_point" (tag "EndPoint") is where its route ends.
 // Positions are world units (Y up); headings are degrees about Y (0 faces +Z). Chain item names
-// "SSR", "SSL" and "Last" carry their meaning; "kind" is "gate" or "ring".
+// "SSR", "SSL" and "Last" carry their meaning; "kind" is "gate", "ring" or "staged" (a staged
+// checkpoint: the course's rings stand dormant, the next one grows and turns, a passed one
+// shrinks away).
 
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +41,9 @@ struct MissionTemplateData {
         float heading = 0.0f;  // degrees about Y
     };
     struct ChainItem : Placed {
-        bool ring = false;   // a round ring, else a square gate
-        float size = 60.0f;  // opening across, world units
+        bool ring = false;    // a round ring, else a square gate
+        bool staged = false;  // a staged checkpoint: two rings that wake when it is next
+        float size = 60.0f;   // opening across, world units
     };
     struct Volume : Placed {
         Vec3 size{40.0f};  // world units

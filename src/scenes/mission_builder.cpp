@@ -1,11 +1,15 @@
 #include "scenes/mission_builder.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "aircraft/aeroplane_ai_control.h"
 #include "aircraft/aeroplane_models.h"
 #include "objectives/AeroplaneRoute.h"
 #include "objectives/CheckPoint.h"
+#include "objectives/FlightCheckpoint.h"
+#include "objectives/StagedGate.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 
@@ -47,6 +51,41 @@ void build_gate(Engine& engine, GameObject& gate, float size, const MaterialPtr&
 void build_ring(Engine& engine, GameObject& ring, float size, const MaterialPtr& frame) {
     auto& hoop = engine.create_object("Hoop", &ring);
     hoop.add_component<MeshRenderer>(meshes::torus(size * 0.5f + 2.0f, 2.5f, 40, 10), frame);
+}
+
+// A staged checkpoint standing for one chain item: two concentric rings, each with a few
+// studs so that their turning shows. It is the item's sibling, not its child, so it is still
+// there to shrink away when the pass hides the item.
+void build_staged(Engine& engine, GameObject& root, GameObject& item,
+                  const MissionTemplateData::ChainItem& data, const MaterialPtr& outer_look,
+                  const MaterialPtr& inner_look) {
+    auto& cp_object = engine.create_object("StagedCheckpoint", &root);
+    place(cp_object, data);
+    const float r = data.size * 0.5f;
+    const struct {
+        const char* name;
+        float radius, tube;
+        int studs;
+        const MaterialPtr& look;
+    } rings[] = {{"OuterRing", r + 8.0f, 3.0f, 4, outer_look},
+                 {"InnerRing", r + 1.0f, 2.0f, 3, inner_look}};
+    auto& cp = cp_object.add_component<FlightCheckpoint>();
+    for (const auto& spec : rings) {
+        auto& ring = engine.create_object(spec.name, &cp_object);
+        ring.add_component<MeshRenderer>(meshes::torus(spec.radius, spec.tube, 40, 10), spec.look);
+        for (int i = 0; i < spec.studs; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(spec.studs);
+            auto& stud = engine.create_object("Stud", &ring);
+            stud.transform().set_local_position(
+                Vec3(std::cos(a) * spec.radius, std::sin(a) * spec.radius, 0.0f));
+            stud.add_component<MeshRenderer>(meshes::box(Vec3(spec.tube * 3.0f)), spec.look);
+        }
+        (spec.name == std::string("OuterRing") ? cp.OuterRing : cp.InnerRing) = ring;
+    }
+    cp.SetNextState(true);
+    auto& stager = cp_object.add_component<StagedGate>();
+    stager.item = item;
+    stager.checkpoint = cp;
 }
 
 GameObject& volume(Engine& engine, GameObject& root, const char* name, const char* tag,
@@ -94,6 +133,7 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
     auto gate_paint = paint("Gate", Vec4(1.0f, 0.78f, 0.1f, 1.0f), true);
     auto turn_paint = paint("TurnGate", Vec4(1.0f, 0.45f, 0.1f, 1.0f), true);
     auto last_paint = paint("LastGate", Vec4(0.2f, 0.9f, 0.35f, 1.0f), true);
+    auto staged_inner_paint = paint("StagedInner", Vec4(0.95f, 0.95f, 0.85f, 1.0f), true);
     auto& chain = root->add_component<CheckPoint>();
     for (const auto& item : data.chain) {
         const std::string item_name = item.name.empty() ? (item.ring ? "Ring" : "Gate") : item.name;
@@ -103,7 +143,9 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
         const auto& look = item_name == "Last"                          ? last_paint
                            : (item_name == "SSR" || item_name == "SSL") ? turn_paint
                                                                         : gate_paint;
-        if (item.ring)
+        if (item.staged)
+            build_staged(engine, *root, o, item, look, staged_inner_paint);
+        else if (item.ring)
             build_ring(engine, o, item.size, look);
         else
             build_gate(engine, o, item.size, look);

@@ -12,7 +12,7 @@ const char* kGood = R"({
   "chain": [
     {"name": "Gate", "position": [0, 150, 400]},
     {"name": "SSR", "position": [0, 150, 900], "kind": "ring", "size": 50},
-    {"name": "Last", "position": [300, 120, 1300], "heading": 90}
+    {"name": "Last", "position": [300, 120, 1300], "heading": 90, "kind": "staged"}
   ],
   "parking": [{"position": [0, 0, 420], "size": [40, 30, 40]}],
   "opponent": {"plane": 4, "position": [50, 3, -400], "power": 0.6,
@@ -31,6 +31,9 @@ TEST(MissionTemplateTest, ReadsEveryPart) {
     EXPECT_TRUE(m.chain[1].ring);
     EXPECT_EQ(m.chain[1].size, 50.0f);
     EXPECT_FALSE(m.chain[0].ring);
+    EXPECT_FALSE(m.chain[1].staged);
+    EXPECT_TRUE(m.chain[2].staged);
+    EXPECT_FALSE(m.chain[2].ring);
     EXPECT_EQ(m.chain[2].heading, 90.0f);
     EXPECT_EQ(m.parking[0].size, Vec3(40, 30, 40));
     ASSERT_TRUE(m.opponent);
@@ -61,7 +64,7 @@ TEST(MissionTemplateTest, MistakesNameTheFileAndField) {
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0]}, {"name": "X"}]})",
          "chain[1].position: missing"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0], "kind": "hoop"}]})",
-         "chain[0].kind: expected \"gate\" or \"ring\""},
+         "chain[0].kind: expected \"gate\", \"ring\" or \"staged\""},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "parking": [{"position": [0,0,0], "size": [1,0,1]}]})",
          "parking[0].size: expected three sizes above 0"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 12, "position": [0,0,0], "waypoints": [[0,0,0]]}})",

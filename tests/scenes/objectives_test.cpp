@@ -5,6 +5,8 @@
 #include "mission/ControlMapping.h"
 #include "objectives/AeroplaneRoute.h"
 #include "objectives/CheckPoint.h"
+#include "objectives/FlightCheckpoint.h"
+#include "objectives/StagedGate.h"
 #include "objectives/parkPlane.h"
 #include "scenes/gameplay_fixture.h"
 
@@ -128,6 +130,32 @@ TEST_F(ObjectivesTest, EndPointWinsAndDisablesItsVolume) {
     EXPECT_TRUE(active("MC_Panel"));
 }
 
+// The race is won by being first at the finish; on a chase the end point is the target's, and
+// only the emptied bar arrests it.
+TEST_F(ObjectivesTest, PlayerAtAnEndPointWinsTheRaceButNotTheChase) {
+    for (int level : {3, 9, 12}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        fly(level);
+        transcript.clear();
+        GameObject* end = engine->find_with_tag("EndPoint");
+        ASSERT_TRUE(end);
+        zone().on_trigger_enter(*end);
+        const bool wins = level == 3;
+        EXPECT_EQ(gm->MissionContinue, !wins);
+        EXPECT_EQ(end->get_component<BoxCollider>()->enabled(), !wins);
+        EXPECT_EQ(zone().once, wins);
+        run_seconds(2.1);
+        EXPECT_EQ(count("complete "), wins ? 1 : 0);
+        if (!wins) {
+            // The target still escapes there.
+            engine->find_component<AeroplaneRoute>()->on_trigger_enter(*end);
+            run_seconds(4.1);
+            EXPECT_EQ(gm->failure_cause, FailureCause::TargetEscaped);
+            EXPECT_TRUE(active("MF_Panel"));
+        }
+    }
+}
+
 TEST_F(ObjectivesTest, CrashShowsFireAndFailsLater) {
     fly(1);
     auto& hill = volume("Terrain");
@@ -151,6 +179,36 @@ TEST_F(ObjectivesTest, VanishingRingOnlyForAeroplanes) {
     ring.get_component<disapearRing>()->on_trigger_enter(*gm->CurrentPlane);
     EXPECT_FALSE(ring.active_self());
     EXPECT_FALSE(ring.child(0)->active_in_hierarchy());
+}
+
+// The staged checkpoints of a course: all dormant but the next, which grows and turns; a passed
+// one holds a second and shrinks away, and the one after it wakes.
+TEST_F(ObjectivesTest, StagedCheckpointsFollowTheChain) {
+    fly(15);
+    std::vector<StagedGate*> gates;
+    for (std::size_t i = 0; i < chain().checkPointObjects.size(); ++i) {
+        StagedGate* found = nullptr;
+        for (auto* g : engine->find_components<StagedGate>())
+            if (g->item.get() == &item(i)) found = g;
+        ASSERT_TRUE(found) << "no staged checkpoint for item " << i;
+        gates.push_back(found);
+    }
+    using S = FlightCheckpoint::State;
+    auto state = [&](std::size_t i) { return gates[i]->checkpoint->crtState; };
+    EXPECT_EQ(state(0), S::Active);
+    for (std::size_t i = 1; i < gates.size(); ++i) EXPECT_EQ(state(i), S::Inactive) << i;
+
+    zone().on_trigger_enter(item(0));
+    runner.run_frames(1);
+    EXPECT_EQ(state(0), S::Disabled);
+    EXPECT_EQ(state(1), S::Active);
+    EXPECT_EQ(state(2), S::Inactive);
+    // Still full size through the hold, then gone after the 1.2 s shrink.
+    run_seconds(0.9);
+    EXPECT_FLOAT_EQ(gates[0]->transform().local_scale().x, 1.0f);
+    run_seconds(1.4);
+    EXPECT_FLOAT_EQ(gates[0]->transform().local_scale().x, 0.0f);
+    EXPECT_NEAR(gates[1]->checkpoint->InnerRing->transform().local_scale().x, 1.0f, 1e-4f);
 }
 
 // ---- the computer-flown aeroplane ----
