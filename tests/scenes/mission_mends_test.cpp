@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "objectives/BotPilot.h"
+#include "objectives/parkPlane.h"
 #include "scenes/gameplay_fixture.h"
 
 namespace ondrivel {
@@ -39,6 +40,45 @@ TEST_F(GameplayTest, SlowPilotRunsOutOfFuelOnTheLongFlight) {
     EXPECT_TRUE(g.engine_cut);
     EXPECT_TRUE(active("MF_Panel"));
     EXPECT_EQ(count("complete "), 0);
+}
+
+// The engine cut is no failure: an aeroplane that glides down and stops in a bay has landed,
+// and is paid by its empty tank.
+TEST_F(GameplayTest, GlidingIntoABayAfterTheEngineCutStillWinsWithOneStar) {
+    GameManager& g = fly(1);
+    g.LevelTime = 1;
+    run_seconds(2.1);
+    ASSERT_TRUE(g.engine_cut);
+    GameObject* bay = engine->find_with_tag("1park");
+    ASSERT_TRUE(bay);
+    g.CurrentPlane->get_component<parkPlane>()->on_trigger_stay(*bay);
+    run_seconds(2.1);
+    EXPECT_TRUE(active("MC_Panel"));
+    EXPECT_EQ(count("stars 1 coins 200"), 1);
+    EXPECT_EQ(count("failed "), 0);
+}
+
+// The chase bar drains by game time: five seconds of close pursuit take the same share of it
+// at 60 and at 144 frames a second.
+TEST_F(GameplayTest, ChaseBarDrainsAlikeAtSixtyAndAHundredFortyFourHertz) {
+    float drained[2] = {};
+    const int rates[2] = {60, 144};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(std::to_string(rates[k]) + " Hz");
+        GameManager& g = fly(9);
+        auto& close = engine->create_object("CloseTarget");
+        close.transform().set_position(g.CurrentPlane->transform().position() +
+                                       Vec3(0.0f, 0.0f, 100.0f));
+        g.Opponent = close;
+        auto* fill = g.HealthBar->child(0)->get_component<UiImage>();
+        const float before = fill->fill_amount();
+        for (int frame = 0; frame < 5 * rates[k]; ++frame)
+            engine->frame(1.0 / static_cast<double>(rates[k]));
+        drained[k] = before - fill->fill_amount();
+        EXPECT_TRUE(g.MissionContinue);
+    }
+    EXPECT_NEAR(drained[0], 5.0f * 60.0f * MissionCatalogue::kChaseDrainPer60th, 1e-3f);
+    EXPECT_NEAR(drained[1], drained[0], 1e-3f);
 }
 
 TEST_F(GameplayTest, RollingAfterTheEngineCutIsNotYetOutOfFuel) {
