@@ -111,8 +111,19 @@ std::vector<T> items(const Json& root, const std::string& key, F&& read) {
 }
 
 void chain_item(const Json& o, const std::string& path, MissionTemplateData::ChainItem& c) {
-    only_keys(o, path, {"name", "position", "heading", "kind", "size"});
+    only_keys(o, path, {"name", "position", "heading", "kind", "size", "sway"});
     placed(o, path, c);
+    if (auto* w = field(o, "sway")) {
+        const std::string at_sway = join(path, "sway");
+        only_keys(*w, at_sway, {"offset", "period"});
+        MissionTemplateData::Sway sway;
+        sway.offset = vec3(required(*w, "offset", at_sway), join(at_sway, "offset"));
+        sway.period = number(required(*w, "period", at_sway), join(at_sway, "period"));
+        // Faster than this no aeroplane could follow it.
+        if (sway.period < 2.0f || sway.period > 600.0f)
+            throw Bad(join(at_sway, "period") + ": expected 2 to 600 seconds");
+        c.sway = sway;
+    }
     if (auto* k = field(o, "kind")) {
         const std::string kind = text(*k, join(path, "kind"));
         if (kind != "gate" && kind != "ring" && kind != "staged")

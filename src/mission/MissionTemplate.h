@@ -7,7 +7,8 @@
 //     "level": 1,                                   required, must match the file
 //     "title": "First solo",                        optional
 //     "spawn": {"position": [x, y, z], "heading": 0},          required (tag "PTCP")
-//     "chain": [{"name": "Gate", "position": [..], "heading": 0, "kind": "gate", "size": 60}],
+//     "chain": [{"name": "Gate", "position": [..], "heading": 0, "kind": "gate", "size": 60,
+//                "sway": {"offset": [40, 0, 0], "period": 8}}],                 (sway optional)
 //     "parking": [{"position": [..], "heading": 0, "size": [40, 30, 40]}],     (tag "1park")
 //     "end_points": [{"position": [..], "size": [60, 60, 60]}],                (tag "EndPoint")
 //     "water": [{"position": [..], "size": [..]}],                             (tag "WATER")
@@ -40,10 +41,17 @@ struct MissionTemplateData {
         Vec3 position{0.0f};
         float heading = 0.0f;  // degrees about Y
     };
+    // A gate that swings to and fro about its place: position + offset x sin(2 pi t / period),
+    // t in game seconds since the mission started.
+    struct Sway {
+        Vec3 offset{0.0f};
+        float period = 10.0f;  // seconds, 2 to 600
+    };
     struct ChainItem : Placed {
         bool ring = false;    // a round ring, else a square gate
         bool staged = false;  // a staged checkpoint: two rings that wake when it is next
         float size = 60.0f;   // opening across, world units
+        std::optional<Sway> sway;
     };
     struct Volume : Placed {
         Vec3 size{40.0f};  // world units

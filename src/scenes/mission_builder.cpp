@@ -9,6 +9,7 @@
 #include "objectives/AeroplaneRoute.h"
 #include "objectives/CheckPoint.h"
 #include "objectives/FlightCheckpoint.h"
+#include "objectives/GateSway.h"
 #include "objectives/StagedGate.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -56,9 +57,9 @@ void build_ring(Engine& engine, GameObject& ring, float size, const MaterialPtr&
 // A staged checkpoint standing for one chain item: two concentric rings, each with a few
 // studs so that their turning shows. It is the item's sibling, not its child, so it is still
 // there to shrink away when the pass hides the item.
-void build_staged(Engine& engine, GameObject& root, GameObject& item,
-                  const MissionTemplateData::ChainItem& data, const MaterialPtr& outer_look,
-                  const MaterialPtr& inner_look) {
+GameObject& build_staged(Engine& engine, GameObject& root, GameObject& item,
+                         const MissionTemplateData::ChainItem& data, const MaterialPtr& outer_look,
+                         const MaterialPtr& inner_look) {
     auto& cp_object = engine.create_object("StagedCheckpoint", &root);
     place(cp_object, data);
     const float r = data.size * 0.5f;
@@ -86,6 +87,7 @@ void build_staged(Engine& engine, GameObject& root, GameObject& item,
     auto& stager = cp_object.add_component<StagedGate>();
     stager.item = item;
     stager.checkpoint = cp;
+    return cp_object;
 }
 
 GameObject& volume(Engine& engine, GameObject& root, const char* name, const char* tag,
@@ -143,12 +145,22 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
         const auto& look = item_name == "Last"                          ? last_paint
                            : (item_name == "SSR" || item_name == "SSL") ? turn_paint
                                                                         : gate_paint;
-        if (item.staged)
-            build_staged(engine, *root, o, item, look, staged_inner_paint);
-        else if (item.ring)
-            build_ring(engine, o, item.size, look);
-        else
-            build_gate(engine, o, item.size, look);
+        GameObject* staged =
+            item.staged ? &build_staged(engine, *root, o, item, look, staged_inner_paint) : nullptr;
+        if (item.sway) {
+            auto& swing = engine.create_object("GateSway", root.get());
+            auto& sway = swing.add_component<GateSway>();
+            sway.offset = item.sway->offset;
+            sway.period = item.sway->period;
+            sway.moved.push_back(o);
+            if (staged) sway.moved.push_back(*staged);
+        }
+        if (!staged) {
+            if (item.ring)
+                build_ring(engine, o, item.size, look);
+            else
+                build_gate(engine, o, item.size, look);
+        }
         // Deep enough that a fast aeroplane cannot step over it between two physics steps.
         o.add_component<BoxCollider>(Vec3(item.size, item.size, 24.0f), true);
         chain.checkPointObjects.push_back(o);

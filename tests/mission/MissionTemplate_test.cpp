@@ -11,7 +11,8 @@ const char* kGood = R"({
   "spawn": {"position": [0, 3, -400], "heading": 0},
   "chain": [
     {"name": "Gate", "position": [0, 150, 400]},
-    {"name": "SSR", "position": [0, 150, 900], "kind": "ring", "size": 50},
+    {"name": "SSR", "position": [0, 150, 900], "kind": "ring", "size": 50,
+     "sway": {"offset": [40, 0, 0], "period": 8}},
     {"name": "Last", "position": [300, 120, 1300], "heading": 90, "kind": "staged"}
   ],
   "parking": [{"position": [0, 0, 420], "size": [40, 30, 40]}],
@@ -32,6 +33,10 @@ TEST(MissionTemplateTest, ReadsEveryPart) {
     EXPECT_EQ(m.chain[1].size, 50.0f);
     EXPECT_FALSE(m.chain[0].ring);
     EXPECT_FALSE(m.chain[1].staged);
+    ASSERT_TRUE(m.chain[1].sway);
+    EXPECT_EQ(m.chain[1].sway->offset, Vec3(40, 0, 0));
+    EXPECT_EQ(m.chain[1].sway->period, 8.0f);
+    EXPECT_FALSE(m.chain[0].sway);
     EXPECT_TRUE(m.chain[2].staged);
     EXPECT_FALSE(m.chain[2].ring);
     EXPECT_EQ(m.chain[2].heading, 90.0f);
@@ -65,6 +70,10 @@ TEST(MissionTemplateTest, MistakesNameTheFileAndField) {
          "chain[1].position: missing"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0], "kind": "hoop"}]})",
          "chain[0].kind: expected \"gate\", \"ring\" or \"staged\""},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0], "sway": {"offset": [1,0,0], "period": 1}}]})",
+         "chain[0].sway.period: expected 2 to 600 seconds"},
+        {R"({"level": 9, "spawn": {"position": [0,0,0]}, "chain": [{"position": [0,0,0], "sway": {"period": 5}}]})",
+         "chain[0].sway.offset: missing"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "parking": [{"position": [0,0,0], "size": [1,0,1]}]})",
          "parking[0].size: expected three sizes above 0"},
         {R"({"level": 9, "spawn": {"position": [0,0,0]}, "opponent": {"plane": 12, "position": [0,0,0], "waypoints": [[0,0,0]]}})",

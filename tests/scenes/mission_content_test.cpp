@@ -27,12 +27,15 @@ TEST(MissionContentTest, EveryLevelLoadsAndFitsItsWorld) {
             EXPECT_FALSE(m.chain.empty());
         }
         for (const auto& item : m.chain) {
-            const float clearance =
-                item.position.y - terrain_height(w, item.position.x, item.position.z);
-            EXPECT_GE(clearance, item.name == "Last" ? 40.0f : 60.0f)
-                << item.name << " at " << item.position.x << ", " << item.position.z;
-            EXPECT_LT(std::abs(item.position.x), w.half_size - 300);
-            EXPECT_LT(std::abs(item.position.z), w.half_size - 300);
+            // A swinging gate clears the ground at both ends of its swing.
+            const Vec3 swing = item.sway ? item.sway->offset : Vec3(0.0f);
+            for (const Vec3 p : {item.position - swing, item.position + swing}) {
+                const float clearance = p.y - terrain_height(w, p.x, p.z);
+                EXPECT_GE(clearance, item.name == "Last" ? 40.0f : 60.0f)
+                    << item.name << " at " << p.x << ", " << p.z;
+                EXPECT_LT(std::abs(p.x), w.half_size - 300);
+                EXPECT_LT(std::abs(p.z), w.half_size - 300);
+            }
         }
         for (const auto& bay : m.parking) EXPECT_TRUE(on_runway(w, bay.position.x, bay.position.z));
         // Something wins the mission.
