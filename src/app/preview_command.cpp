@@ -18,11 +18,11 @@ namespace ondrivel {
 
 namespace {
 
-struct Canvas {
+struct MapCanvas {
     int size;
     float half;  // world half-size shown
     std::vector<std::uint8_t> rgb;
-    Canvas(int s, float h) : size(s), half(h), rgb(static_cast<std::size_t>(s * s * 3), 0) {}
+    MapCanvas(int s, float h) : size(s), half(h), rgb(static_cast<std::size_t>(s * s * 3), 0) {}
 
     // World (x, z) to pixel: +X to the right, +Z up the page.
     Vec2 to_pixel(float x, float z) const {
@@ -108,7 +108,7 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
     const MissionTemplateData& m = *loaded.data;
     const WorldLayout& world = world_layout(MissionCatalogue::scenery(level));
 
-    Canvas c(1024, world.half_size);
+    MapCanvas c(1024, world.half_size);
     const float cell = 2 * world.half_size / static_cast<float>(c.size);
     for (int y = 0; y < c.size; ++y)
         for (int x = 0; x < c.size; ++x) {

@@ -9,12 +9,6 @@
 
 namespace ondrivel {
 
-namespace {
-float clamp01(float v) {
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-}
-}  // namespace
-
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device)
     : engine_(engine),
       device_(device ? std::move(device) : std::make_unique<NullAudioDevice>()),

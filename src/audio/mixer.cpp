@@ -17,11 +17,11 @@ float limit(float x) {
     return x < 0.0f ? -bent : bent;
 }
 
+}  // namespace
+
 float clamp01(float v) {
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
-
-}  // namespace
 
 Mixer::Mixer(int output_rate) : rate_(std::max(output_rate, 1)) {
     voices_.reserve(kMaxVoices);

@@ -13,6 +13,9 @@
 
 namespace ondrivel {
 
+// A volume brought into 0..1; NaN is silence.
+float clamp01(float v);
+
 class Mixer {
   public:
     using Id = std::uint32_t;

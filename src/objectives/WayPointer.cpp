@@ -1,6 +1,7 @@
 #include "objectives/WayPointer.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "mission/GameManager.h"
 #include "objectives/CheckPoint.h"
@@ -8,14 +9,13 @@
 namespace ondrivel {
 
 namespace {
-constexpr float kPi = 3.14159265f;
 constexpr float kSteepSlope = 0.27f;  // about 15 degrees up or down
 }  // namespace
 
 const char* WayPointer::arrow_for(float b) {
     static const char* const kArrows[8] = {"\u2191", "\u2197", "\u2192", "\u2198",
                                            "\u2193", "\u2199", "\u2190", "\u2196"};
-    const int sector = static_cast<int>(std::lround(b / (kPi / 4.0f)));
+    const int sector = static_cast<int>(std::lround(b / (std::numbers::pi_v<float> / 4.0f)));
     return kArrows[((sector % 8) + 8) % 8];
 }
 
@@ -67,7 +67,7 @@ void WayPointer::update() {
         const float flat = std::hypot(to.x, to.z);
         // Bearings from +z toward +x, the way a right turn goes.
         float b = std::atan2(to.x, to.z) - std::atan2(nose.x, nose.z);
-        b = std::remainder(b, 2.0f * kPi);
+        b = std::remainder(b, 2.0f * std::numbers::pi_v<float>);
         std::string updown;
         if (flat > 1.0f && to.y > kSteepSlope * flat) updown = "  \u25B2";
         if (flat > 1.0f && to.y < -kSteepSlope * flat) updown = "  \u25BC";

@@ -3,11 +3,11 @@
 namespace ondrivel {
 
 namespace {
-constexpr const char* kMainTexture = "_MainTex";
+constexpr const char* kMainTextureProperty = "_MainTex";
 }
 
 void Material::set_texture(const std::string& property, ImagePtr image) {
-    if (property == kMainTexture) {
+    if (property == kMainTextureProperty) {
         main_texture = std::move(image);
     } else if (image) {
         textures[property] = std::move(image);
@@ -17,7 +17,7 @@ void Material::set_texture(const std::string& property, ImagePtr image) {
 }
 
 ImagePtr Material::texture(const std::string& property) const {
-    if (property == kMainTexture) return main_texture;
+    if (property == kMainTextureProperty) return main_texture;
     auto it = textures.find(property);
     return it == textures.end() ? nullptr : it->second;
 }
