@@ -4,6 +4,7 @@
 
 #include "mission/ControlMapping.h"
 #include "objectives/AeroplaneRoute.h"
+#include "objectives/BotPilot.h"
 #include "objectives/CheckPoint.h"
 #include "objectives/FlightCheckpoint.h"
 #include "objectives/StagedGate.h"
@@ -351,6 +352,24 @@ TEST_F(ObjectivesTest, DawdlingLosesRaceEscortAndChase) {
             EXPECT_EQ(gm->failure_cause, FailureCause::TooFar);
         }
     }
+}
+
+// A pursuer that drains the bar to well under a fifth and then drops back out of the 250 units
+// lets the target reach its end point: the nearly arrested terrorist escapes all the same.
+TEST_F(ObjectivesTest, DroppingBackWithTheBarAlmostEmptyLetsTheTargetEscape) {
+    fly(12);
+    auto& pilot = gm->CurrentPlane->add_component<BotPilot>();
+    auto* fill = gm->HealthBar->child(0)->get_component<UiImage>();
+    runner.run_until([&] { return fill->fill_amount() < 0.4f || !gm->MissionContinue; }, 60 * 200);
+    ASSERT_TRUE(gm->MissionContinue);
+    // Slowing down takes a while: the bar goes on draining until the gap opens past 250.
+    pilot.pursuit_distance = 600.0f;  // well inside the leash, well outside the drain
+    runner.run_until([&] { return active("MF_Panel") || active("MC_Panel"); }, 60 * 400);
+    EXPECT_TRUE(active("MF_Panel"));
+    EXPECT_EQ(count("complete "), 0);
+    EXPECT_EQ(gm->failure_cause, FailureCause::TargetEscaped);
+    EXPECT_GT(fill->fill_amount(), 0.0f);
+    EXPECT_LT(fill->fill_amount(), 0.15f);
 }
 
 TEST_F(ObjectivesTest, OpponentAtAnEndPointAfterTheEndDoesNothing) {
