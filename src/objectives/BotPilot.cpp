@@ -6,6 +6,7 @@
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
 #include "objectives/CheckPoint.h"
+#include "objectives/GateSway.h"
 #include "platform/aircraft.h"
 #include "platform/physics.h"
 
@@ -69,6 +70,17 @@ GameObject* BotPilot::next_chain_item() const {
     if (i < 0 || static_cast<std::size_t>(i) >= chain->checkPointObjects.size()) return nullptr;
     GameObject* item = chain->checkPointObjects[static_cast<std::size_t>(i)].get();
     return item && item->active_in_hierarchy() ? item : nullptr;
+}
+
+Vec3 BotPilot::lead(const GameObject& item) const {
+    const Vec3 now = item.transform().position();
+    // A swinging gate: aim where it will be when the aeroplane gets there.
+    auto* fm = game_object().get_component<Aeroplane>();
+    const float v = std::max(fm ? fm->forward_speed() : cruise_speed, 20.0f);
+    const double eta = glm::length(now - transform().position()) / v;
+    for (GateSway* sway : engine().find_components<GateSway>())
+        if (auto at = sway->predict(item, eta)) return *at;
+    return now;
 }
 
 GameObject* BotPilot::runway_under(const Vec3& point) const {
@@ -190,7 +202,7 @@ void BotPilot::update() {
             return;
         }
         phase_ = Phase::Chain;
-        fly_to(item->transform().position(), speed);
+        fly_to(lead(*item), speed);
         return;
     }
     if (GameObject* bay = engine().find_with_tag("1park")) {

@@ -2,9 +2,10 @@
 // A pilot for tests and `ondrivel sim --bot`: it flies the player's aeroplane through the
 // virtual controls a player uses (stick "Horizontal"/"vert", throttle "Vertical", brake
 // "Fire1"), so everything between the controls and the mission rules is exercised. It flies
-// to the chain's next item; once the chain is done it flies into an end point, or lands on the
-// runway of a parking bay and taxis into the bay. On an escort it holds its speed to stay near
-// the watched aeroplane; on a chase it flies at the target and sits on its tail.
+// to the chain's next item (where a swinging gate will be when it gets there); once the chain
+// is done it flies into an end point, or lands on the runway of a parking bay and taxis into
+// the bay. On an escort it holds its speed to stay near the watched aeroplane; on a chase it
+// flies at the target and sits on its tail.
 //
 // Sits on the aeroplane; finds the chain once and reads the mission volumes from the scene.
 // Main thread; per-frame step.
@@ -40,6 +41,8 @@ class BotPilot : public Behaviour<BotPilot> {
     void fly_landing(GameObject& bay);
     void set_controls(float bank, float pitch_up, float speed, bool brake);
     GameObject* next_chain_item() const;
+    // Where to aim for a chain item: where it is, or for a swinging gate where it will be.
+    Vec3 lead(const GameObject& item) const;
     // The speed that closes on `other` to `keep` units (never past it on an escort).
     float speed_to_keep(GameObject& other, float keep, bool stay_behind) const;
     GameObject* runway_under(const Vec3& point) const;

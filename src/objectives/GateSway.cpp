@@ -19,6 +19,12 @@ Vec3 GateSway::position_at(const Vec3& home, double t) const {
     return home + offset * static_cast<float>(std::sin(kTwoPi * t / period));
 }
 
+std::optional<Vec3> GateSway::predict(const GameObject& o, double ahead) const {
+    for (std::size_t i = 0; i < moved.size() && i < home_.size(); ++i)
+        if (moved[i].get() == &o) return position_at(home_[i], time().time() - started_ + ahead);
+    return std::nullopt;
+}
+
 void GateSway::fixed_update() {
     const double t = time().time() - started_;
     for (std::size_t i = 0; i < moved.size() && i < home_.size(); ++i)

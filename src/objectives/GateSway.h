@@ -5,6 +5,7 @@
 // Moved each physics step, so the trigger is where it is drawn whatever the frame rate; it
 // stands still while the game is paused. Main thread.
 
+#include <optional>
 #include <vector>
 
 #include "platform/engine.h"
@@ -25,6 +26,8 @@ class GateSway : public Behaviour<GateSway> {
 
     // Where the swing puts an object that started at `home`, `t` seconds in.
     Vec3 position_at(const Vec3& home, double t) const;
+    // Where `o` will be `ahead` game seconds from now; nullopt when this swing does not move it.
+    std::optional<Vec3> predict(const GameObject& o, double ahead) const;
 
   private:
     std::vector<Vec3> home_;
