@@ -49,6 +49,20 @@ TEST_F(GateSwayTest, SwingsOutAndBackWithItsCheckpoint) {
     }
 }
 
+// What the test pilot aims at: where the swing will have put the gate, for the moved objects
+// only.
+TEST_F(GateSwayTest, PredictsWhereItsObjectsWillBe) {
+    run_seconds(1.0);
+    const auto ahead = sway->predict(*gate, 1.0);  // 2 s in: the far end
+    ASSERT_TRUE(ahead);
+    EXPECT_NEAR(ahead->x, 140.0f, 0.5f);
+    EXPECT_NEAR(ahead->y, 210.0f, 0.2f);
+    const auto now = sway->predict(*checkpoint, 0.0);
+    ASSERT_TRUE(now);
+    EXPECT_NEAR(now->x, at().x, 1.2f);
+    EXPECT_FALSE(sway->predict(engine->create_object("StillGate"), 1.0));
+}
+
 TEST_F(GateSwayTest, StandsStillWhilePaused) {
     run_seconds(1.0);
     const Vec3 before = at();
