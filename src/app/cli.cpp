@@ -5,6 +5,7 @@
 #include "engine/data_lock.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
+#include "engine/option_table.h"
 #if ONDRIVEL_HAVE_DESKTOP
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_session.h"
@@ -13,6 +14,7 @@
 #endif
 
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 namespace ondrivel {
@@ -21,75 +23,114 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kUsage =
-    "usage: ondrivel [--data-dir D] [--settings F] [--ad-log F] [COMMAND [ARGS]]\n"
-    "\n"
-    "A 3D flight game: pick an aeroplane, fly 20 missions, earn stars and coins.\n"
-    "\n"
-    "commands:\n"
-    "  play                       start the game in a window (default); without a display,\n"
-    "                             the game runs headless, drawing nothing\n"
-    "  play --screenshot FILE [--frames N]\n"
-    "                             draw N frames (default 60) and write frame N as a PNG\n"
-    "  play --bench [--frames N]  frames per second and time per frame over N frames (600)\n"
-    "                             (from the gameplay scene unless --scene is given)\n"
-    "  play options: --scene N (start there: 0 start, 1 menu, 2 gameplay), --size WxH,\n"
-    "                --fullscreen, --seconds S (quit after S s), --headless\n"
-    "  prefs list                 show every stored key, its type and value\n"
-    "  prefs get KEY              print one stored value\n"
-    "  prefs set KEY VALUE        store a value (600 is an integer, 1.5 a float, else text)\n"
-    "  prefs reset                remove every stored key and say what was removed\n"
-    "  preview --level N --out FILE.png\n"
-    "                             draw a top-down map of a mission (for level designers)\n"
-    "  script FILE [--window]     run a script of waits, key presses, clicks and expectations\n"
-    "                             from scene 0, headless unless --window (exit 0 passed,\n"
-    "                             1 an expectation failed, 2 a bad script)\n"
-    "  sim --level N [--plane P] [--seconds S]\n"
-    "                             fly a mission headless and print its events\n"
-    "  promo --feed URL [--installed a,b] [--seed N]\n"
-    "                             build both promotion banner sets from a feed and print\n"
-    "                             them (exit 0 both ready, 1 not); --installed names apps\n"
-    "                             to count as installed, --seed fixes the shuffle\n"
-    "  adtest                     not in this build yet\n"
-    "\n"
-    "options:\n"
-    "  --data-dir D    where the player's data lives (default $XDG_DATA_HOME/ondrivel,\n"
-    "                  else ~/.local/share/ondrivel)\n"
-    "  --settings F    app settings file\n"
-    "  --ad-log F      append every ad request and show to F as JSON lines\n"
-    "  --help          this text\n"
-    "  --version       the version\n";
+constexpr const char* kAbout =
+    "A 3D flight game: pick an aeroplane, fly 20 missions, earn stars and coins.";
 
-const char* kCommands[] = {"play", "prefs", "sim", "script", "promo", "preview", "adtest"};
-
-bool is_command(const std::string& s) {
-    for (const char* c : kCommands)
-        if (s == c) return true;
-    return false;
+// The global options' table; its handlers write into `cl`.
+OptionTable global_table(const std::shared_ptr<CommandLine>& cl) {
+    auto path = [cl](const char* name, fs::path CommandLine::*into) {
+        return [cl, name, into](const std::string& v, std::string& error) {
+            if (v.empty()) {
+                error = std::string("option ") + name + " needs a value";
+                return false;
+            }
+            (*cl).*into = v;
+            return true;
+        };
+    };
+    OptionTable t;
+    t.options = {
+        {"--data-dir", "D",
+         "where the player's data lives (default $XDG_DATA_HOME/ondrivel,\n"
+         "else ~/.local/share/ondrivel); when given, the log goes to its\n"
+         "logs folder instead of $XDG_STATE_HOME/ondrivel",
+         path("--data-dir", &CommandLine::data_dir)},
+        {"--settings", "F", "app settings file", path("--settings", &CommandLine::settings)},
+        {"--ad-log", "F", "append every ad request and show to F as JSON lines",
+         path("--ad-log", &CommandLine::ad_log)},
+        {"--help", "", "this text, or with a command its own (also -h)",
+         [cl](const std::string&, std::string&) {
+             cl->help = true;
+             return true;
+         }},
+        {"--version", "", "the version",
+         [cl](const std::string&, std::string&) {
+             cl->version = true;
+             return true;
+         }},
+    };
+    return t;
 }
 
-// How many words after `word` are the command's values, taken as they stand even when they
-// look like options ("prefs set Name --help" stores "--help"). `before` holds the command's
-// words so far.
-std::size_t values_after(const std::string& command, const std::vector<std::string>& before,
-                         const std::string& word) {
-    if (command == "prefs") {
-        if (!before.empty()) return 0;
-        return word == "set" ? 2 : word == "get" ? 1 : 0;
-    }
-    static const std::vector<std::pair<std::string, std::vector<std::string>>> valued = {
-        {"sim", {"--level", "--plane", "--seconds"}},
-        {"preview", {"--level", "--out"}},
-        {"play", {"--scene", "--size", "--seconds", "--screenshot", "--frames"}},
-    };
-    for (const auto& [name, options] : valued)
-        if (name == command)
-            for (const auto& o : options)
-                if (word == o) return 1;
-    return 0;
+OptionTable play_table() {
+#if ONDRIVEL_HAVE_DESKTOP
+    OptionTable t = play_options_table();
+#else
+    OptionTable t;
+    t.command = "play";
+#endif
+    t.brief = "start the game in a window (the default)";
+    t.summary =
+        "Starts the game in a window; without a display, the game runs headless, drawing\n"
+        "nothing. --screenshot draws N frames with a fixed step and writes frame N as a PNG;\n"
+        "--bench measures frames per second and time per frame over N frames.";
+    return t;
+}
+
+OptionTable adtest_table() {
+#if ONDRIVEL_HAVE_DESKTOP
+    OptionTable t = play_options_table(true);
+#else
+    OptionTable t;
+    t.command = "adtest";
+#endif
+    t.brief = "the ad test panel in a window";
+    t.summary = "Opens the ad test panel in a window; it takes play's window options.";
+    return t;
+}
+
+const OptionTable* find_table(const std::vector<OptionTable>& tables, const std::string& name) {
+    for (const auto& t : tables)
+        if (t.command == name) return &t;
+    return nullptr;
 }
 
 }  // namespace
+
+std::vector<OptionTable> command_tables() {
+    return {play_table(),  prefs_options(), preview_options(), script_options(),
+            sim_options(), promo_options(), adtest_table()};
+}
+
+OptionTable global_options() {
+    return global_table(std::make_shared<CommandLine>());
+}
+
+std::string help_text(const std::string& command) {
+    const auto tables = command_tables();
+    const OptionTable globals = global_options();
+    if (const OptionTable* t = find_table(tables, command))
+        return t->help() + "\noptions of every command:\n" + option_rows(globals.options);
+    std::string out = "usage: ondrivel";
+    for (const auto& o : globals.options)
+        if (!o.value.empty()) out += " [" + o.name + " " + o.value + "]";
+    out += " [COMMAND [ARGS]]\n\n" + std::string(kAbout) + "\n\n";
+    std::vector<OptionEntry> rows;
+    for (const auto& t : tables) {
+        if (t.actions.empty()) {
+            rows.push_back({t.usage_lines(true).front(), "", t.brief, {}});
+            continue;
+        }
+        for (const auto& a : t.actions)
+            rows.push_back({t.command + " " + a.name + (a.words.empty() ? "" : " " + a.words),
+                            "",
+                            a.help,
+                            {}});
+    }
+    out += "commands (\"ondrivel COMMAND --help\" says more):\n" + option_rows(rows, 26);
+    out += "\noptions, before or after the command:\n" + option_rows(globals.options);
+    return out;
+}
 
 fs::path default_data_dir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -125,76 +166,63 @@ fs::path assets_dir() {
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& argv,
                                               std::string& error) {
-    CommandLine cl;
-    bool have_command = false;
+    const auto cl = std::make_shared<CommandLine>();
+    const OptionTable globals = global_table(cl);
+    const auto tables = command_tables();
+    const OptionTable* command = nullptr;
     bool options_ended = false;  // after "--" every word is the command's, as it stands
     std::size_t verbatim = 0;    // words still to pass on as the command's values
+    auto pick = [&](const std::string& a) {
+        command = find_table(tables, a);
+        if (!command) {
+            error = (a.rfind("-", 0) == 0 && !options_ended ? "unknown option '"
+                                                            : "unknown command '") +
+                    a + "' (try --help)";
+            return false;
+        }
+        cl->command = a;
+        cl->command_given = true;
+        return true;
+    };
     for (std::size_t i = 1; i < argv.size(); ++i) {
         const std::string& a = argv[i];
-        if (have_command && (verbatim > 0 || options_ended)) {
+        if (command && (verbatim > 0 || options_ended)) {
             if (verbatim > 0) --verbatim;
-            cl.args.push_back(a);
+            cl->args.push_back(a);
             continue;
         }
         if (a == "--" && !options_ended) {
             options_ended = true;
             continue;
         }
-        if (options_ended && !have_command) {
-            if (!is_command(a)) {
-                error = "unknown command '" + a + "' (try --help)";
-                return std::nullopt;
-            }
-            cl.command = a;
-            have_command = true;
+        if (options_ended) {  // and no command yet
+            if (!pick(a)) return std::nullopt;
             continue;
         }
-        auto value = [&](const std::string& name, fs::path& into) -> bool {
-            if (a.rfind(name + "=", 0) == 0) {
-                into = a.substr(name.size() + 1);
-            } else if (i + 1 < argv.size()) {
-                into = argv[++i];
-            } else {
-                error = "option " + name + " needs a value";
-                return false;
-            }
-            if (into.empty()) {
-                error = "option " + name + " needs a value";
-                return false;
-            }
-            return true;
-        };
-        auto named = [&](const std::string& name) {
-            return a == name || a.rfind(name + "=", 0) == 0;
-        };
-        if (a == "--help" || a == "-h") {
-            cl.help = true;
-        } else if (a == "--version") {
-            cl.version = true;
-        } else if (named("--data-dir")) {
-            if (!value("--data-dir", cl.data_dir)) return std::nullopt;
-        } else if (named("--settings")) {
-            if (!value("--settings", cl.settings)) return std::nullopt;
-        } else if (named("--ad-log")) {
-            if (!value("--ad-log", cl.ad_log)) return std::nullopt;
-        } else if (!have_command) {
-            if (a.rfind("-", 0) == 0) {
-                error = "unknown option '" + a + "' (try --help)";
+        const std::string name = a == "-h" ? "--help" : a.substr(0, a.find('='));
+        if (const OptionEntry* o = globals.find(name)) {
+            // A global option: its value is the next word, or what follows "=".
+            std::string value;
+            if (!o->value.empty()) {
+                if (a.size() > name.size()) {
+                    value = a.substr(name.size() + 1);
+                } else if (i + 1 < argv.size()) {
+                    value = argv[++i];
+                }
+            } else if (a.size() > name.size()) {
+                error = "option " + name + " takes no value";
                 return std::nullopt;
             }
-            if (!is_command(a)) {
-                error = "unknown command '" + a + "' (try --help)";
-                return std::nullopt;
-            }
-            cl.command = a;
-            have_command = true;
+            if (!o->apply(value, error)) return std::nullopt;
+        } else if (!command) {
+            if (!pick(a)) return std::nullopt;
         } else {
-            verbatim = values_after(cl.command, cl.args, a);
-            cl.args.push_back(a);
+            verbatim = command->values_after(cl->args, a);
+            cl->args.push_back(a);
         }
     }
-    if (cl.data_dir.empty()) cl.data_dir = default_data_dir();
-    return cl;
+    if (cl->data_dir.empty()) cl->data_dir = default_data_dir();
+    return *cl;
 }
 
 namespace {
@@ -267,10 +295,9 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 #if ONDRIVEL_HAVE_DESKTOP
     std::string error;
-    auto options = parse_play_options(cl.args, error);
-    if (!options || options->headless) {
-        err << "ondrivel adtest: " << (options ? "takes the window options of play" : error)
-            << '\n';
+    auto options = parse_play_options(cl.args, error, true);
+    if (!options) {
+        err << "ondrivel adtest: " << error << '\n';
         return 2;
     }
     options->scene = kAdTestScene;
@@ -304,7 +331,7 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         return 2;
     }
     if (cl->help) {
-        out << kUsage;
+        out << help_text(cl->command_given ? cl->command : std::string());
         return 0;
     }
     if (cl->version) {

@@ -9,8 +9,11 @@
 
 namespace ondrivel {
 
+struct OptionTable;
+
 struct CommandLine {
     std::string command = "play";
+    bool command_given = false;
     std::vector<std::string> args;  // the command's own words and options
     std::filesystem::path data_dir;
     std::filesystem::path settings;
@@ -37,6 +40,19 @@ std::filesystem::path assets_dir();
 // Global options may stand anywhere; on a mistake returns nullopt with one line in `error`.
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& argv,
                                               std::string& error);
+
+// Each command's table of words and options, which reads its command line and writes its help.
+OptionTable prefs_options();
+OptionTable preview_options();
+OptionTable promo_options();
+OptionTable script_options();
+OptionTable sim_options();
+// Every command's table, in the order the help lists them.
+std::vector<OptionTable> command_tables();
+// The options every command takes, before or after its name.
+OptionTable global_options();
+// `ondrivel --help`, or `ondrivel COMMAND --help` for a command's name.
+std::string help_text(const std::string& command = {});
 
 // Runs a whole invocation and returns the exit code (0 fine, 1 failed, 2 bad usage).
 int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/cli.h"
+#include "engine/option_table.h"
 #include "engine/pref_store.h"
 
 namespace ondrivel {
@@ -77,19 +78,38 @@ std::string shown(const std::string& s) {
 
 }  // namespace
 
+OptionTable prefs_options() {
+    OptionTable t;
+    t.command = "prefs";
+    t.brief = "show and change the stored preferences";
+    t.summary =
+        "Shows and changes the stored preferences (progress, coins, choices). The words\n"
+        "after an action are taken as they stand, even when they look like options.";
+    t.actions = {
+        {"list", "", "show every stored key, its type and value"},
+        {"get", "KEY", "print one stored value"},
+        {"set", "KEY VALUE", "store a value (600 is an integer, 1.5 a float, else text)"},
+        {"reset", "", "remove every stored key and say what was removed"},
+    };
+    return t;
+}
+
 int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     const auto& a = cl.args;
+    const OptionTable table = prefs_options();
     auto usage = [&](const std::string& why) {
-        err << "ondrivel prefs: " << why
-            << " (usage: prefs list | get KEY | set KEY VALUE | reset)\n";
+        std::string all;
+        for (const auto& line : table.usage_lines())
+            all += (all.empty() ? "" : " | ") + line.substr(table.command.size() + 1);
+        err << "ondrivel prefs: " << why << " (usage: prefs " << all << ")\n";
         return 2;
     };
     if (a.empty()) return usage("say what to do");
     const std::string& verb = a[0];
-    const std::size_t want = verb == "get" ? 2 : verb == "set" ? 3 : 1;
-    if (verb != "list" && verb != "get" && verb != "set" && verb != "reset")
-        return usage("unknown action '" + verb + "'");
-    if (a.size() != want) return usage("wrong number of words for '" + verb + "'");
+    const ActionEntry* action = table.find_action(verb);
+    if (!action) return usage("unknown action '" + verb + "'");
+    if (a.size() != action->word_count() + 1)
+        return usage("wrong number of words for '" + verb + "'");
 
     // A reader beside the folder's owner leaves the owner's log alone.
     Log log(cl.read_only ? std::filesystem::path() : cl.data_dir / "logs" / "ondrivel.log");

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "app/cli.h"
+#include "engine/option_table.h"
 #include "engine/parse_number.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/MissionTemplate.h"
@@ -74,30 +76,55 @@ Vec3 ground_colour(const WorldLayout& w, float h) {
 
 }  // namespace
 
-int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+namespace {
+struct PreviewArgs {
     int level = 0;
     std::string file;
-    for (std::size_t i = 0; i < cl.args.size(); ++i) {
-        const std::string& a = cl.args[i];
-        if ((a == "--level" || a == "--out") && i + 1 >= cl.args.size()) {
-            err << "ondrivel preview: option " << a << " needs a value\n";
-            return 2;
-        }
-        if (a == "--level") {
-            if (!parse_number(cl.args[++i], level) || !MissionCatalogue::valid_level(level)) {
-                err << "ondrivel preview: --level wants a level number from 1 to 20\n";
-                return 2;
-            }
-        } else if (a == "--out") {
-            file = cl.args[++i];
-        } else {
-            err << "ondrivel preview: unknown option '" << a
-                << "' (usage: preview --level N --out FILE.png)\n";
-            return 2;
-        }
+};
+
+OptionTable preview_table(const std::shared_ptr<PreviewArgs>& a) {
+    OptionTable t;
+    t.command = "preview";
+    t.brief = "draw a top-down map of a mission (for level designers)";
+    t.summary =
+        "Draws a top-down map of a mission's route and scenery as a PNG (for level\n"
+        "designers).";
+    t.options = {
+        {"--level", "N", "the mission, 1 to 20",
+         [a](const std::string& v, std::string& error) {
+             if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level)) return true;
+             error = "--level wants a level number from 1 to 20";
+             return false;
+         },
+         true},
+        {"--out", "FILE.png", "where to write the map",
+         [a](const std::string& v, std::string&) {
+             a->file = v;
+             return true;
+         },
+         true},
+    };
+    return t;
+}
+}  // namespace
+
+OptionTable preview_options() {
+    return preview_table(std::make_shared<PreviewArgs>());
+}
+
+int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+    const auto args = std::make_shared<PreviewArgs>();
+    const OptionTable table = preview_table(args);
+    const std::string usage = "usage: ondrivel " + table.usage_lines().front();
+    std::string error;
+    if (!table.parse(cl.args, error)) {
+        err << "ondrivel preview: " << error << " (" << usage << ")\n";
+        return 2;
     }
+    const int level = args->level;
+    const std::string file = args->file;
     if (level == 0 || file.empty()) {
-        err << "ondrivel preview: usage: preview --level N --out FILE.png\n";
+        err << "ondrivel preview: " << usage << '\n';
         return 2;
     }
     const auto loaded = load_mission_template(mission_file(assets_dir(), level), level);

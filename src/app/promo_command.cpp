@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <thread>
 
 #include "app/cli.h"
 #include "engine/disk_files.h"
 #include "engine/headless_app.h"
+#include "engine/option_table.h"
 #include "engine/parse_number.h"
 #include "engine/pref_store.h"
 #include "net/curl_http.h"
@@ -20,9 +22,6 @@
 namespace ondrivel {
 
 namespace {
-
-const char* kPromoUsage =
-    "usage: ondrivel promo --feed URL [--installed a,b] [--seed N] [--data-dir D]";
 
 // Reads the player's store, keeps this run's writes in memory.
 class ScratchPrefs : public Prefs {
@@ -56,43 +55,67 @@ bool set_done(const IAS_Manager& m, bool main) {
 
 }  // namespace
 
-int promo_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+namespace {
+struct PromoArgs {
     std::string feed, installed;
     std::uint32_t seed = 0;
     bool have_seed = false;
-    for (std::size_t i = 0; i < cl.args.size(); ++i) {
-        const std::string& a = cl.args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= cl.args.size()) return false;
-            into = cl.args[++i];
-            return true;
-        };
-        std::string text;
-        if (a == "--feed") {
-            if (!value(feed) || feed.empty()) {
-                err << "ondrivel promo: --feed needs a URL\n" << kPromoUsage << '\n';
-                return 2;
-            }
-        } else if (a == "--installed") {
-            if (!value(installed)) {
-                err << "ondrivel promo: --installed needs package names (a,b)\n";
-                return 2;
-            }
-        } else if (a == "--seed") {
-            if (!value(text) || !parse_number(text, seed)) {
-                err << "ondrivel promo: --seed needs a whole number from 0 to 4294967295\n";
-                return 2;
-            }
-            have_seed = true;
-        } else {
-            err << "ondrivel promo: unknown argument '" << a << "'\n" << kPromoUsage << '\n';
-            return 2;
-        }
-    }
-    if (feed.empty()) {
-        err << "ondrivel promo: --feed URL is needed\n" << kPromoUsage << '\n';
+};
+
+OptionTable promo_table(const std::shared_ptr<PromoArgs>& a) {
+    OptionTable t;
+    t.command = "promo";
+    t.brief = "build both promotion banner sets from a feed and print them";
+    t.summary =
+        "Builds both promotion banner sets (main and back screen) from a feed and prints\n"
+        "them (exit 0 both ready, 1 not).";
+    t.options = {
+        {"--feed", "URL", "the feed, over http(s) or file://",
+         [a](const std::string& v, std::string& error) {
+             a->feed = v;
+             if (!v.empty()) return true;
+             error = "--feed needs a URL";
+             return false;
+         },
+         true},
+        {"--installed", "a,b", "apps to count as installed",
+         [a](const std::string& v, std::string&) {
+             a->installed = v;
+             return true;
+         }},
+        {"--seed", "N", "fixes the shuffle",
+         [a](const std::string& v, std::string& error) {
+             a->have_seed = parse_number(v, a->seed);
+             if (a->have_seed) return true;
+             error = "--seed needs a whole number from 0 to 4294967295";
+             return false;
+         }},
+    };
+    return t;
+}
+}  // namespace
+
+OptionTable promo_options() {
+    return promo_table(std::make_shared<PromoArgs>());
+}
+
+int promo_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+    const auto args = std::make_shared<PromoArgs>();
+    const OptionTable table = promo_table(args);
+    const std::string usage = "usage: ondrivel " + table.usage_lines().front();
+    std::string error;
+    if (!table.parse(cl.args, error)) {
+        err << "ondrivel promo: " << error << '\n' << usage << '\n';
         return 2;
     }
+    if (args->feed.empty()) {
+        err << "ondrivel promo: --feed URL is needed\n" << usage << '\n';
+        return 2;
+    }
+    const std::string& feed = args->feed;
+    const std::string& installed = args->installed;
+    const std::uint32_t seed = args->seed;
+    const bool have_seed = args->have_seed;
 
     std::vector<std::string> lines;
     Log log;

@@ -10,12 +10,14 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "app/cli.h"
 #include "app/game_runtime.h"
 #include "engine/headless_runner.h"
+#include "engine/option_table.h"
 #include "engine/parse_number.h"
 #include "platform/ui.h"
 #if ONDRIVEL_HAVE_DESKTOP
@@ -555,24 +557,55 @@ namespace {
 constexpr std::uintmax_t kMaxScriptBytes = 1u << 20;
 }  // namespace
 
-int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+namespace {
+struct ScriptArgs {
     std::string file;
     bool window = false;
-    for (const auto& a : cl.args) {
-        if (a == "--window") {
-            window = true;
-        } else if (!a.empty() && a[0] == '-') {
-            err << "ondrivel script: unknown option '" << a << "'\n";
-            return 2;
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            err << "ondrivel script: one script file only\n";
-            return 2;
+};
+
+OptionTable script_table(const std::shared_ptr<ScriptArgs>& a) {
+    OptionTable t;
+    t.command = "script";
+    t.brief = "run a script of waits, key presses, clicks and expectations";
+    t.operands = "FILE";
+    t.summary =
+        "Runs a script of waits, key presses, clicks and expectations from scene 0,\n"
+        "headless unless --window (exit 0 passed, 1 an expectation failed, 2 a bad script).";
+    t.options = {
+        {"--window", "", "run it in a window, drawing every frame",
+         [a](const std::string&, std::string&) {
+             a->window = true;
+             return true;
+         }},
+    };
+    t.operand = [a](const std::string& word, std::string& error) {
+        if (!a->file.empty()) {
+            error = "one script file only";
+            return false;
         }
+        a->file = word;
+        return true;
+    };
+    return t;
+}
+}  // namespace
+
+OptionTable script_options() {
+    return script_table(std::make_shared<ScriptArgs>());
+}
+
+int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+    const auto args = std::make_shared<ScriptArgs>();
+    const OptionTable table = script_table(args);
+    std::string wrong;
+    if (!table.parse(cl.args, wrong)) {
+        err << "ondrivel script: " << wrong << '\n';
+        return 2;
     }
+    const std::string file = args->file;
+    const bool window = args->window;
     if (file.empty()) {
-        err << "usage: ondrivel script FILE [--window]\n";
+        err << "usage: ondrivel " << table.usage_lines().front() << '\n';
         return 2;
     }
     // A directory, /dev/zero or an empty file is no script: refused before anything runs.

@@ -1,6 +1,7 @@
 // `ondrivel sim --level N [--plane P] [--bot] [--seconds S]`: flies scene 2 headless and prints
 // one line per event, `t=<game seconds> <kind> <details>`.
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/game_runtime.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
+#include "engine/option_table.h"
 #include "engine/parse_number.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
@@ -42,35 +44,68 @@ float route_length(Engine& engine) {
 }
 }  // namespace
 
-int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+namespace {
+struct SimArgs {
     int level = 0, plane = -1;
     double seconds = 600.0;
     bool bot = false;
+};
+
+OptionTable sim_table(const std::shared_ptr<SimArgs>& a) {
+    OptionTable t;
+    t.command = "sim";
+    t.brief = "fly a mission headless and print its events";
+    t.summary =
+        "Flies a mission headless from the gameplay scene and prints one line per event,\n"
+        "\"t=<game seconds> <kind> <details>\" (exit 0 won, 1 lost, timed out or not saved).";
+    t.options = {
+        {"--level", "N", "the mission to fly, 1 to 20",
+         [a](const std::string& v, std::string& error) {
+             if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level)) return true;
+             error = "--level wants a level number from 1 to 20";
+             return false;
+         },
+         true},
+        {"--plane", "P", "the aeroplane, 0 to 9 (default: the stored choice)",
+         [a](const std::string& v, std::string& error) {
+             if (parse_number(v, a->plane) && a->plane >= 0 && a->plane <= 9) return true;
+             error = "--plane wants an aeroplane number from 0 to 9";
+             return false;
+         }},
+        {"--bot", "",
+         "the test pilot flies the route (else the stick stays centred\nwith the throttle open)",
+         [a](const std::string&, std::string&) {
+             a->bot = true;
+             return true;
+         }},
+        {"--seconds", "S", "give up after S game seconds (default 600, at most 7200)",
+         [a](const std::string& v, std::string& error) {
+             if (parse_number(v, a->seconds) && a->seconds > 0 && a->seconds <= 7200) return true;
+             error = "--seconds wants a number of game seconds up to 7200";
+             return false;
+         }},
+    };
+    return t;
+}
+}  // namespace
+
+OptionTable sim_options() {
+    return sim_table(std::make_shared<SimArgs>());
+}
+
+int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+    const auto args = std::make_shared<SimArgs>();
+    const OptionTable table = sim_table(args);
     auto usage = [&](const std::string& why) {
-        err << "ondrivel sim: " << why
-            << " (usage: sim --level N [--plane P] [--bot] [--seconds S])\n";
+        err << "ondrivel sim: " << why << " (usage: ondrivel " << table.usage_lines().front()
+            << ")\n";
         return 2;
     };
-    for (std::size_t i = 0; i < cl.args.size(); ++i) {
-        const std::string& a = cl.args[i];
-        const bool has_value = i + 1 < cl.args.size();
-        if ((a == "--level" || a == "--plane" || a == "--seconds") && !has_value)
-            return usage("option " + a + " needs a value");
-        if (a == "--level") {
-            if (!parse_number(cl.args[++i], level) || !MissionCatalogue::valid_level(level))
-                return usage("--level wants a level number from 1 to 20");
-        } else if (a == "--plane") {
-            if (!parse_number(cl.args[++i], plane) || plane < 0 || plane > 9)
-                return usage("--plane wants an aeroplane number from 0 to 9");
-        } else if (a == "--seconds") {
-            if (!parse_number(cl.args[++i], seconds) || seconds <= 0 || seconds > 7200)
-                return usage("--seconds wants a number of game seconds up to 7200");
-        } else if (a == "--bot") {
-            bot = true;
-        } else {
-            return usage("unknown option '" + a + "'");
-        }
-    }
+    std::string error;
+    if (!table.parse(cl.args, error)) return usage(error);
+    const int level = args->level, plane = args->plane;
+    const double seconds = args->seconds;
+    const bool bot = args->bot;
     if (level == 0) return usage("say which level to fly");
 
     HeadlessApp app;

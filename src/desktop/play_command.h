@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/option_table.h"
 #include "platform/engine.h"
 
 namespace ondrivel {
@@ -24,9 +25,13 @@ struct PlayOptions {
     int height = 720;
 };
 
+// play's options, which read its command line and write its help; `window_only` leaves out
+// --headless and names the table adtest's.
+OptionTable play_options_table(bool window_only = false);
+
 // play's own arguments; nullopt with one line in `error` on a mistake.
 std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& args,
-                                              std::string& error);
+                                              std::string& error, bool window_only = false);
 
 // Runs `engine` (its services installed and scenes registered) in a window from `scene`: real
 // time until the player quits, a screenshot or a benchmark. Returns the exit code. Ask

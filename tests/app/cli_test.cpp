@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/option_table.h"
 #include "engine/pref_store.h"
 #include "support/engine_fixture.h"
 
@@ -120,6 +121,108 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_NE(out.str().find("prefs set KEY VALUE"), std::string::npos);
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(out.str().rfind("ondrivel ", 0), 0u);
+}
+
+// Each command's help comes from the table its parser reads: every option there is both in the
+// help and taken by the command, and so are the options every command takes.
+TEST_F(CliTest, EachCommandsHelpListsWhatItsParserTakes) {
+    const OptionTable globals = global_options();
+    const auto tables = command_tables();
+    ASSERT_GE(tables.size(), 7u);
+    ASSERT_EQ(run({"--help"}), 0);
+    const std::string top = out.str();
+    for (const auto& t : tables) {
+        EXPECT_NE(top.find("\n  " + t.command + " "), std::string::npos) << t.command;
+        ASSERT_EQ(run({t.command, "--help"}), 0) << t.command;
+        const std::string help = out.str();
+        EXPECT_EQ(help.rfind("usage: ondrivel " + t.command, 0), 0u) << help;
+        for (const auto& o : t.options) {
+            EXPECT_NE(help.find("  " + o.name + (o.value.empty() ? "" : " " + o.value)),
+                      std::string::npos)
+                << t.command << " " << o.name << " in\n"
+                << help;
+            std::vector<std::string> words = {o.name};
+            if (!o.value.empty()) words.push_back("1");
+            std::string error;
+            OptionTable copy = t;
+            copy.parse(words, error);
+            EXPECT_EQ(error.find("unknown option"), std::string::npos) << error;
+        }
+        for (const auto& a : t.actions)
+            EXPECT_NE(help.find("  " + a.name + (a.words.empty() ? "" : " " + a.words)),
+                      std::string::npos)
+                << t.command << " " << a.name;
+        for (const auto& o : globals.options)
+            EXPECT_NE(help.find("  " + o.name), std::string::npos);
+    }
+    // What the old help left out, and what used to be reached only through the source.
+    ASSERT_EQ(run({"sim", "--help"}), 0);
+    EXPECT_NE(out.str().find("--bot"), std::string::npos);
+    ASSERT_EQ(run({"play", "-h"}), 0);
+    EXPECT_NE(out.str().find("--headless"), std::string::npos);
+    ASSERT_EQ(run({"--help", "prefs"}), 0);
+    EXPECT_NE(out.str().find("set KEY VALUE"), std::string::npos);
+    EXPECT_EQ(run({"sim", "--level", "--help"}), 2);  // a value, not a request for help
+}
+
+TEST(OptionTableTest, ATableReadsWhatItsHelpOffers) {
+    std::string seen, file;
+    bool loud = false;
+    OptionTable t;
+    t.command = "demo";
+    t.operands = "FILE";
+    t.summary = "A command made up here.";
+    t.options = {
+        {"--colour", "C", "the paint\nsecond line",
+         [&](const std::string& v, std::string& error) {
+             if (v == "plaid") {
+                 error = "--colour wants a plain colour";
+                 return false;
+             }
+             seen += v + ";";
+             return true;
+         },
+         true},
+        {"--loud", "", "shout", [&](const std::string&, std::string&) { return loud = true; }},
+    };
+    t.operand = [&](const std::string& w, std::string&) {
+        file = w;
+        return true;
+    };
+    const std::string help = t.help();
+    EXPECT_EQ(help.rfind("usage: ondrivel demo FILE --colour C [--loud]\n", 0), 0u) << help;
+    EXPECT_NE(help.find("  --colour C    the paint\n                second line\n"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(help.find("  --loud        shout\n"), std::string::npos) << help;
+    EXPECT_EQ(t.usage_lines(true).front(), "demo FILE --colour C [OPTIONS]");
+
+    std::string error;
+    EXPECT_TRUE(t.parse({"--colour", "--loud", "map.txt", "--colour=red", "--loud"}, error))
+        << error;
+    EXPECT_EQ(seen, "--loud;red;");  // a value is taken as it stands
+    EXPECT_EQ(file, "map.txt");
+    EXPECT_TRUE(loud);
+    EXPECT_EQ(t.values_after({}, "--colour"), 1u);
+    EXPECT_EQ(t.values_after({}, "--loud"), 0u);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } bad[] = {
+        {{"--colour"}, "option --colour needs a value"},
+        {{"--colour", "plaid"}, "--colour wants a plain colour"},
+        {{"--loud=yes"}, "option --loud takes no value"},
+        {{"--quiet"}, "unknown option '--quiet'"},
+    };
+    for (const auto& c : bad) {
+        error.clear();
+        EXPECT_FALSE(t.parse(c.args, error)) << c.args.front();
+        EXPECT_EQ(error, c.error);
+    }
+    t.operand = nullptr;
+    EXPECT_FALSE(t.parse({"map.txt"}, error));
+    EXPECT_EQ(error, "unknown option 'map.txt'");
 }
 
 TEST_F(CliTest, PlayHeadlessRunsTheGameAndSaysSo) {
