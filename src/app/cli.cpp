@@ -140,9 +140,18 @@ fs::path default_data_dir() {
     return fs::path("ondrivel-data");
 }
 
+fs::path default_log_dir() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "ondrivel";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "state" / "ondrivel";
+    return fs::path("ondrivel-data") / "logs";
+}
+
 RuntimeOptions runtime_options(const CommandLine& cl) {
     RuntimeOptions ro;
     ro.data_dir = cl.data_dir;
+    ro.log_dir = cl.log_dir;
     ro.assets = assets_dir();
     ro.settings = cl.settings;
     ro.ad_log = cl.ad_log;
@@ -221,7 +230,12 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
             cl->args.push_back(a);
         }
     }
-    if (cl->data_dir.empty()) cl->data_dir = default_data_dir();
+    if (cl->data_dir.empty()) {
+        cl->data_dir = default_data_dir();
+        cl->log_dir = default_log_dir();
+    } else {
+        cl->log_dir = cl->data_dir / "logs";
+    }
     return *cl;
 }
 

@@ -16,6 +16,9 @@ struct CommandLine {
     bool command_given = false;
     std::vector<std::string> args;  // the command's own words and options
     std::filesystem::path data_dir;
+    // Where the log goes: <data-dir>/logs when --data-dir is given (tests and tools keep one
+    // folder), else default_log_dir().
+    std::filesystem::path log_dir;
     std::filesystem::path settings;
     std::filesystem::path ad_log;
     bool help = false;
@@ -31,6 +34,10 @@ RuntimeOptions runtime_options(const CommandLine& cl);
 
 // $XDG_DATA_HOME/ondrivel, else ~/.local/share/ondrivel, else ./ondrivel-data.
 std::filesystem::path default_data_dir();
+
+// $XDG_STATE_HOME/ondrivel, else ~/.local/state/ondrivel, else ./ondrivel-data/logs. A relative
+// $XDG_STATE_HOME is ignored, as the base directory rules say.
+std::filesystem::path default_log_dir();
 
 // The game's data files (missions, feed, settings): $ONDRIVEL_ASSETS, else the assets folder
 // beside the build folder the binary sits in, else <prefix>/share/ondrivel of an installed

@@ -25,8 +25,14 @@
 
 namespace ondrivel {
 
+namespace {
+std::filesystem::path log_folder(const RuntimeOptions& o) {
+    return o.log_dir.empty() ? o.data_dir / "logs" : o.log_dir;
+}
+}  // namespace
+
 GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
-    : options_(options), log_(options.data_dir / "logs" / "ondrivel.log") {
+    : options_(options), log_(log_folder(options) / "ondrivel.log") {
     log_.set_echo_to_stderr(options.echo_log);
     prefs_ = std::make_unique<PrefStore>(options.data_dir / "prefs", log_);
     engine_ = std::make_unique<Engine>(app, *prefs_, log_);
@@ -44,8 +50,7 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     network.auto_close = !options.window;
     engine_->set_service<AdSettings>(ad_settings_.get());
     ad_network_ = std::make_unique<TestAdNetwork>(*engine_, network, options.ad_log);
-    analytics_ =
-        std::make_unique<AnalyticsSink>(*engine_, options.data_dir / "logs" / "analytics.jsonl");
+    analytics_ = std::make_unique<AnalyticsSink>(*engine_, log_folder(options) / "analytics.jsonl");
     http_ = std::make_unique<CurlHttp>();
     engine_->set_service<Http>(http_.get());
     files_ = std::make_unique<DiskFiles>(options.data_dir / "files");

@@ -27,6 +27,7 @@ struct AdSettings;
 
 struct RuntimeOptions {
     std::filesystem::path data_dir;
+    std::filesystem::path log_dir;  // the log and analytics; empty: <data_dir>/logs
     std::filesystem::path assets;
     bool sound = false;    // open the sound card (windowed play)
     bool echo_log = true;  // engine log lines also on standard error

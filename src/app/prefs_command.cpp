@@ -112,7 +112,9 @@ int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return usage("wrong number of words for '" + verb + "'");
 
     // A reader beside the folder's owner leaves the owner's log alone.
-    Log log(cl.read_only ? std::filesystem::path() : cl.data_dir / "logs" / "ondrivel.log");
+    Log log(cl.read_only
+                ? std::filesystem::path()
+                : (cl.log_dir.empty() ? cl.data_dir / "logs" : cl.log_dir) / "ondrivel.log");
     PrefStore store(cl.data_dir / "prefs", log,
                     cl.read_only ? PrefStore::Mode::ReadOnly : PrefStore::Mode::ReadWrite);
 

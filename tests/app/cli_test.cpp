@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/game_runtime.h"
+#include "engine/headless_app.h"
 #include "engine/option_table.h"
 #include "engine/pref_store.h"
 #include "support/engine_fixture.h"
@@ -318,6 +320,66 @@ TEST(DataDirTest, FollowsXdgThenHome) {
     setenv("HOME", "/home/pilot", 1);
     EXPECT_EQ(default_data_dir(), fs::path("/home/pilot/.local/share/ondrivel"));
     if (old_xdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// The log follows the state folder unless the command names its data folder, whose logs folder
+// then keeps it with everything else.
+TEST(DataDirTest, LogGoesToTheStateFolderUnlessADataFolderIsNamed) {
+    const fs::path dir = test::make_temp_dir("ondrivel-state");
+    const char* old_state = std::getenv("XDG_STATE_HOME");
+    const std::string saved_state = old_state ? old_state : "";
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    const std::string state = (dir / "state").string();
+    const struct {
+        const char* state;  // null: unset
+        const char* home;
+        fs::path want;
+    } cases[] = {
+        {state.c_str(), "/home/pilot", dir / "state" / "ondrivel"},
+        {nullptr, "/home/pilot", "/home/pilot/.local/state/ondrivel"},
+        {"", "/home/pilot", "/home/pilot/.local/state/ondrivel"},
+        {"relative/state", "/home/pilot", "/home/pilot/.local/state/ondrivel"},
+    };
+    std::string error;
+    for (const auto& c : cases) {
+        if (c.state)
+            setenv("XDG_STATE_HOME", c.state, 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(default_log_dir(), c.want);
+        auto cl = parse_command_line({"ondrivel", "sim", "--level", "1"}, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_EQ(cl->log_dir, c.want);
+        cl = parse_command_line({"ondrivel", "sim", "--data-dir", "/tmp/d"}, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_EQ(cl->log_dir, fs::path("/tmp/d/logs"));
+    }
+
+    // The run writes its log where it was told.
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    auto cl = parse_command_line({"ondrivel"}, error);
+    ASSERT_TRUE(cl);
+    cl->data_dir = dir / "data";
+    {
+        HeadlessApp app;
+        RuntimeOptions ro = runtime_options(*cl);
+        ro.echo_log = false;
+        GameRuntime runtime(app, ro);
+        runtime.log().info("hello from the state folder");
+    }
+    std::ifstream log(dir / "state" / "ondrivel" / "ondrivel.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("hello from the state folder"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(dir / "data" / "logs"));
+
+    if (old_state)
+        setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+    setenv("HOME", saved_home.c_str(), 1);
+    fs::remove_all(dir);
 }
 
 }  // namespace

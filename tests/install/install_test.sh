@@ -21,6 +21,9 @@ desktop-file-validate "$prefix/share/applications/ondrivel.desktop"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/io.github.ondrivel.Ondrivel.metainfo.xml"
 # The man page is the --help text: the command list must be in it.
 grep -q 'sim \\-\\-level N' "$prefix/share/man/man6/ondrivel.6" || { echo "man page lacks the commands"; exit 1; }
+# and each command's own help, options included.
+grep -q '^\.SS sim$' "$prefix/share/man/man6/ondrivel.6" && grep -q '\\-\\-bot' "$prefix/share/man/man6/ondrivel.6" ||
+  { echo "man page lacks the commands' own help"; exit 1; }
 
 out=$(cd / && env -u ONDRIVEL_ASSETS "$prefix/bin/ondrivel" --data-dir "$data" sim --level 1 --bot)
 echo "$out" | tail -n 3
