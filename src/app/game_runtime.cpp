@@ -40,6 +40,7 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     engine_->set_physics(physics_.get());
     audio_ = std::make_unique<AudioSystem>(*engine_, open_audio_device(options.sound, log_));
     ui_ = std::make_unique<UiSystem>(*engine_);
+    ui_->set_bundled_font_dir(options.assets / "fonts");
     build_save_notice(*engine_, *prefs_);
     ad_settings_ = std::make_unique<AdSettings>();
     TestAdNetworkSettings network;

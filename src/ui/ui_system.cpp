@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "ui/fill_geometry.h"
 #include "ui/font.h"
+#include "ui/font_lookup.h"
 #include "ui/text_layout.h"
 #include "ui/ui_driver.h"
 
@@ -56,13 +57,6 @@ struct UiSystem::TextCache {
 };
 
 namespace {
-
-constexpr const char* kFontDirs[] = {
-    "/usr/share/fonts/truetype/dejavu",
-    "/usr/share/fonts/dejavu",
-    "/usr/share/fonts/TTF",
-    "/usr/local/share/fonts",
-};
 
 UiRect frame_rect(Vec2 origin, Vec2 scale, const UiRect& local) {
     const Vec2 a = origin + scale * local.min, b = origin + scale * local.max;
@@ -214,13 +208,13 @@ bool UiSystem::load_font(const std::string& regular, const std::string& bold) {
         engine_.log().warn("ui: " + error + "; labels are not drawn");
         return false;
     }
-    for (const char* dir : kFontDirs) {
-        const std::string r = std::string(dir) + "/DejaVuSans.ttf";
-        if (!std::filesystem::exists(r)) continue;
-        if (font->load(r, std::string(dir) + "/DejaVuSans-Bold.ttf", error)) {
-            font_ = std::move(font);
-            return true;
-        }
+    for (const FontFiles& f : font_candidates(bundled_font_dir_)) {
+        if (!font->load(f.regular, f.bold, error)) continue;
+        if (f.source != "fontconfig")
+            engine_.log().info("ui: DejaVu Sans not found through fontconfig; using " + f.regular +
+                               " (" + f.source + ")");
+        font_ = std::move(font);
+        return true;
     }
     engine_.log().warn(
         "ui: DejaVu Sans not found (install fonts-dejavu-core); labels are not drawn");

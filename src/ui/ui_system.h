@@ -5,6 +5,7 @@
 // main thread only; its frame runs in the late step, before render.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +39,12 @@ class UiSystem {
     // The window size in pixels (headless: 1280x720 unless told otherwise).
     void set_screen_size(Vec2 pixels);
     Vec2 screen_size() const { return screen_; }
-    // Looks for DejaVu Sans (regular and bold) unless given paths; false and one log line
-    // when no font could be read (labels then draw nothing, layout still works).
+    // Looks for DejaVu Sans (regular and bold) unless given paths: through fontconfig, else in
+    // the bundled font folder, else fontconfig's sans-serif. False and one log line when no
+    // font could be read (labels then draw nothing, layout still works).
     bool load_font(const std::string& regular = "", const std::string& bold = "");
+    // The folder with the game's own copy of DejaVu Sans (assets/fonts).
+    void set_bundled_font_dir(std::filesystem::path dir) { bundled_font_dir_ = std::move(dir); }
     Font* font();
 
     // One frame: layout, pointer presses, hover, focus navigation and keyboard clicks.
@@ -90,6 +94,7 @@ class UiSystem {
     Vec2 screen_{1280.0f, 720.0f};
     std::unique_ptr<Font> font_;
     bool font_tried_ = false;
+    std::filesystem::path bundled_font_dir_;
     struct TextCache;
     std::unique_ptr<TextCache> text_cache_;
     std::vector<Ref<Canvas>> canvases_;
