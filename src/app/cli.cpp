@@ -10,6 +10,7 @@
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_session.h"
 #include "desktop/play_command.h"
+#include "desktop/screenshot.h"
 #include "scenes/ad_objects.h"
 #endif
 
@@ -270,12 +271,13 @@ int play_headless(const CommandLine& cl, int scene, double seconds, std::ostream
 int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 #if ONDRIVEL_HAVE_DESKTOP
     std::string error;
-    const auto options = parse_play_options(cl.args, error);
+    auto options = parse_play_options(cl.args, error);
     if (!options) {
         err << "ondrivel play: " << error << '\n';
         return 2;
     }
     if (!options->headless && DesktopSession::display_available()) {
+        options->screenshot_dir = screenshot_folder(cl.data_dir);
         DesktopApp app;  // its log is the runtime's, made after it
         RuntimeOptions ro = runtime_options(cl);
         ro.sound = !options->bench && options->screenshot.empty();
@@ -315,6 +317,7 @@ int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
         return 2;
     }
     options->scene = kAdTestScene;
+    options->screenshot_dir = screenshot_folder(cl.data_dir);
     if (!DesktopSession::display_available()) {
         err << "ondrivel adtest: the ad test panel needs a display (under CI, run it with "
                "xvfb-run -a)\n";

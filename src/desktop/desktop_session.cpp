@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+
+#include "desktop/screenshot.h"
 
 #if ONDRIVEL_HAVE_UI
 #include "platform/audio.h"
@@ -134,6 +137,18 @@ Image DesktopSession::capture() const {
 }
 
 void DesktopSession::present() {
+    if (!options_.screenshot_dir.empty() && engine_.input().key_down("F12")) {
+        std::string error;
+        const auto file =
+            save_screenshot(capture(), options_.screenshot_dir, std::time(nullptr), error);
+        if (file.empty()) {
+            engine_.log().warn("screenshot not saved: " + error);
+            show_screenshot_notice(engine_, "Screenshot not saved: " + error);
+        } else {
+            engine_.log().info("screenshot saved: " + file.string());
+            show_screenshot_notice(engine_, "Screenshot saved: " + home_as_tilde(file));
+        }
+    }
     window_->swap();
 }
 

@@ -24,6 +24,8 @@ class DesktopSession {
         Window::Options window;
         // Off for screenshots and benchmarks, whose frames must run whatever the focus.
         bool pause_on_focus_loss = true;
+        // Where F12 saves the picture (see screenshot_folder()); empty: F12 does nothing.
+        std::filesystem::path screenshot_dir;
     };
 
     // SDL video could not start: there is no display (the caller may run headless instead).
@@ -38,6 +40,7 @@ class DesktopSession {
     void begin_frame();
     // The picture the last Engine::frame drew, row 0 at the top.
     Image capture() const;
+    // Saves the frame as a screenshot when F12 went down in it, then swaps the buffers.
     void present();
     // Runs frames at real time until the app quits, or `max_seconds` of real time or
     // `max_frames` frames have run (0: no limit); returns the frames run. While the app is

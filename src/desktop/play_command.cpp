@@ -187,6 +187,7 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
     so.window.vsync = !measured;
     so.window.resizable = !measured;
     so.pause_on_focus_loss = !measured;
+    if (!measured) so.screenshot_dir = o.screenshot_dir;
     std::string error;
     auto session = DesktopSession::open(engine, so, error);
     if (!session) {

@@ -23,6 +23,7 @@ struct PlayOptions {
     int scene = 0;  // the scene to start in; --bench alone starts in gameplay (2)
     int width = 1280;
     int height = 720;
+    std::filesystem::path screenshot_dir;  // where F12 saves the picture; empty: it does not
 };
 
 // play's options, which read its command line and write its help; `window_only` leaves out

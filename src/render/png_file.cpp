@@ -3,8 +3,12 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace ondrivel {
 
@@ -19,6 +23,51 @@ bool write_png(const Image& image, const std::filesystem::path& file, std::strin
                         image.width * 4)) {
         error = "cannot write " + file.string() +
                 (errno ? std::string(": ") + std::strerror(errno) : "");
+        return false;
+    }
+    return true;
+}
+
+bool write_new_png(const Image& image, const std::filesystem::path& file, std::string& error,
+                   bool* taken) {
+    if (taken) *taken = false;
+    const std::size_t need = static_cast<std::size_t>(image.width) * image.height * 4;
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < need) {
+        error = "image '" + image.name + "' has no pixels to write";
+        return false;
+    }
+    std::vector<unsigned char> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4)) {
+        error = "cannot encode " + file.string();
+        return false;
+    }
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (taken) *taken = errno == EEXIST;
+        error = "cannot create " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < png.size()) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "cannot write " + file.string() + ": " + std::strerror(errno);
+            ::close(fd);
+            ::unlink(file.c_str());  // no half picture left behind
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
+        ::unlink(file.c_str());
         return false;
     }
     return true;

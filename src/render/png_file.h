@@ -12,6 +12,10 @@ namespace ondrivel {
 
 // Writes `image` as an RGBA PNG; false with the reason in `error`.
 bool write_png(const Image& image, const std::filesystem::path& file, std::string& error);
+// Like write_png, but only as a new file: never replaces one nor writes through a symbolic
+// link. When the name is taken, false with `taken` set (if given).
+bool write_new_png(const Image& image, const std::filesystem::path& file, std::string& error,
+                   bool* taken = nullptr);
 // Reads a PNG (or any format stb_image knows) as RGBA; nullopt with the reason in `error`.
 std::optional<Image> read_png(const std::filesystem::path& file, std::string& error);
 
