@@ -4,6 +4,14 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few bytes of its own while parsing the system's configuration, which the
+// leak checker would report against every program that draws a label.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace ondrivel {
 
 namespace {
