@@ -39,6 +39,7 @@ file(WRITE ${OUT} ".TH ONDRIVEL 6 \"\" \"ondrivel ${VERSION}\" \"Games\"\n"
      ".SH NAME\nondrivel \\- a 3D flight game\n"
      ".SH DESCRIPTION\n.nf\n${help}.fi\n"
      ".SH COMMANDS\n${sections}"
-     ".SH FILES\n.TP\n$XDG_DATA_HOME/ondrivel/prefs.txt\nthe player's progress\n"
+     ".SH FILES\n.TP\n$XDG_DATA_HOME/ondrivel/prefs/prefs.txt\nthe player's progress\n"
      ".TP\n$XDG_STATE_HOME/ondrivel/ondrivel.log\nthe log (under the data folder's logs folder when \\-\\-data\\-dir is given)\n"
+     ".TP\n$XDG_PICTURES_DIR/ondrivel\nscreenshots taken with F12 (else the data folder's screenshots folder)\n"
      ".TP\n<prefix>/share/ondrivel\nthe missions and other game data\n")
