@@ -66,15 +66,17 @@ OptionTable global_table(const std::shared_ptr<CommandLine>& cl) {
 OptionTable play_table() {
 #if ONDRIVEL_HAVE_DESKTOP
     OptionTable t = play_options_table();
-#else
-    OptionTable t;
-    t.command = "play";
-#endif
     t.brief = "start the game in a window (the default)";
     t.summary =
         "Starts the game in a window; without a display, the game runs headless, drawing\n"
         "nothing. --screenshot draws N frames with a fixed step and writes frame N as a PNG;\n"
         "--bench measures frames per second and time per frame over N frames.";
+#else
+    OptionTable t;
+    t.command = "play";
+    t.brief = "run the game headless for 5 s (this build has no window)";
+    t.summary = "Runs the game headless for 5 s of game time: this build has no window.";
+#endif
     return t;
 }
 
