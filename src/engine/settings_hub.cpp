@@ -1,0 +1,173 @@
+#include "engine/settings_hub.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ondrivel {
+
+int multisample_count(GraphicsQuality q) {
+    switch (q) {
+        case GraphicsQuality::Low:
+            return 0;
+        case GraphicsQuality::Medium:
+            return 2;
+        case GraphicsQuality::High:
+            return 4;
+    }
+    return 0;
+}
+
+const char* quality_name(GraphicsQuality q) {
+    switch (q) {
+        case GraphicsQuality::Low:
+            return "low";
+        case GraphicsQuality::Medium:
+            return "medium";
+        case GraphicsQuality::High:
+            return "high";
+    }
+    return "high";
+}
+
+const std::vector<KeyAction>& key_actions() {
+    // The keys the flight controls, the menus and the controllers read.
+    static const std::vector<KeyAction> kActions = {
+        {"noseDown", "Nose down (dive)", {"W", "Up"}},
+        {"noseUp", "Nose up (climb)", {"S", "Down"}},
+        {"bankLeft", "Bank left", {"A", "Left"}},
+        {"bankRight", "Bank right", {"D", "Right"}},
+        {"throttleUp", "Throttle up", {"R"}},
+        {"throttleDown", "Throttle down", {"F"}},
+        {"brake", "Brake", {"Space"}},
+        {"pause", "Pause", {"P"}},
+        {"select", "Select in menus", {"Return"}},
+        {"back", "Back", {"Escape"}},
+        {"help", "Controls help", {"F1"}},
+        {"fullScreen", "Full screen", {"F11"}},
+    };
+    return kActions;
+}
+
+const std::vector<PadAction>& pad_actions() {
+    static const std::vector<PadAction> kActions = {
+        {"brakeSelect", "Brake, select", "Pad A", "a"},
+        {"brake", "Brake", "Pad X", "x"},
+        {"back", "Back", "Pad B", "b"},
+        {"pause", "Pause", "Pad Start", "start"},
+        {"menuUp", "Menu up", "Pad Up", "dpup"},
+        {"menuDown", "Menu down", "Pad Down", "dpdown"},
+        {"menuLeft", "Menu left", "Pad Left", "dpleft"},
+        {"menuRight", "Menu right", "Pad Right", "dpright"},
+    };
+    return kActions;
+}
+
+const std::vector<std::pair<int, int>>& offered_window_sizes() {
+    static const std::vector<std::pair<int, int>> kSizes = {
+        {800, 600}, {1024, 768}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440},
+    };
+    return kSizes;
+}
+
+std::string bound_key(const PlayerSettings& s, const std::string& slot) {
+    auto it = s.keys.find(slot);
+    return it == s.keys.end() ? slot : it->second;
+}
+
+std::string bound_pad_button(const PlayerSettings& s, const PadAction& a) {
+    auto it = s.pad_buttons.find(a.slot);
+    return it == s.pad_buttons.end() ? a.default_button : it->second;
+}
+
+namespace {
+
+std::vector<std::string> all_key_slots() {
+    std::vector<std::string> slots;
+    for (const KeyAction& a : key_actions())
+        slots.insert(slots.end(), a.slots.begin(), a.slots.end());
+    return slots;
+}
+
+void set_or_forget(std::map<std::string, std::string>& m, const std::string& slot,
+                   const std::string& value, const std::string& own) {
+    if (value == own)
+        m.erase(slot);
+    else
+        m[slot] = value;
+}
+
+}  // namespace
+
+void bind_key(PlayerSettings& s, const std::string& slot, const std::string& key) {
+    const std::string old = bound_key(s, slot);
+    if (old == key) return;
+    for (const std::string& other : all_key_slots())
+        if (other != slot && bound_key(s, other) == key) set_or_forget(s.keys, other, old, other);
+    set_or_forget(s.keys, slot, key, slot);
+}
+
+void bind_pad_button(PlayerSettings& s, const PadAction& a, const std::string& button) {
+    const std::string old = bound_pad_button(s, a);
+    if (old == button) return;
+    for (const PadAction& other : pad_actions())
+        if (other.slot != a.slot && bound_pad_button(s, other) == button)
+            set_or_forget(s.pad_buttons, other.slot, old, other.default_button);
+    set_or_forget(s.pad_buttons, a.slot, button, a.default_button);
+}
+
+SettingsHub::SettingsHub(PlayerSettings initial, std::string file, Saver saver)
+    : settings_(std::move(initial)), file_(std::move(file)), saver_(std::move(saver)) {}
+
+int SettingsHub::add_applier(Applier applier) {
+    if (!applier) return 0;
+    applier(settings_);
+    appliers_.emplace_back(next_applier_, std::move(applier));
+    return next_applier_++;
+}
+
+void SettingsHub::remove_applier(int id) {
+    std::erase_if(appliers_, [id](const auto& a) { return a.first == id; });
+}
+
+bool SettingsHub::change(const PlayerSettings& s, std::string& problem) {
+    settings_ = s;
+    // A copy: an applier may add or remove appliers.
+    const auto appliers = appliers_;
+    for (auto& [_, apply] : appliers) apply(settings_);
+    if (!saver_) return true;
+    return saver_(settings_, problem);
+}
+
+void SettingsHub::set_screen_open(bool open) {
+    screen_open_ = open;
+    if (!open) cancel_capture();
+}
+
+void SettingsHub::begin_capture(Capture kind) {
+    capture_ = kind;
+    captured_.clear();
+}
+
+bool SettingsHub::offer_capture(Capture kind, const std::string& name) {
+    if (capture_ == Capture::None) return false;
+    // Escape is how a player changes their mind, whichever kind is awaited.
+    if (name == "Escape" && kind == Capture::Key) {
+        cancel_capture();
+        return true;
+    }
+    if (kind != capture_) return false;
+    captured_ = name;
+    capture_ = Capture::None;
+    return true;
+}
+
+std::string SettingsHub::take_captured() {
+    return std::exchange(captured_, std::string());
+}
+
+void SettingsHub::cancel_capture() {
+    capture_ = Capture::None;
+    captured_.clear();
+}
+
+}  // namespace ondrivel

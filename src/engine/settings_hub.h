@@ -1,0 +1,51 @@
+#pragma once
+// The Settings service: the player's settings in memory, applied through the appliers that
+// whoever runs the engine registers (sound, input, window), and written through a saver (the
+// settings file) after each change. Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+
+namespace ondrivel {
+
+class SettingsHub : public Settings {
+  public:
+    using Applier = std::function<void(const PlayerSettings&)>;
+    // Writes the settings somewhere lasting; false with the reason in `problem`.
+    using Saver = std::function<bool(const PlayerSettings&, std::string& problem)>;
+
+    explicit SettingsHub(PlayerSettings initial = {}, std::string file = {}, Saver saver = {});
+
+    // Called at once with the current settings, then after every change, until removed by the
+    // id it returns.
+    int add_applier(Applier applier);
+    void remove_applier(int id);
+
+    const PlayerSettings& current() const override { return settings_; }
+    bool change(const PlayerSettings& s, std::string& problem) override;
+    std::string file() const override { return file_; }
+
+    bool screen_open() const override { return screen_open_; }
+    void set_screen_open(bool open) override;
+
+    void begin_capture(Capture kind) override;
+    Capture capturing() const override { return capture_; }
+    bool offer_capture(Capture kind, const std::string& name) override;
+    std::string take_captured() override;
+    void cancel_capture() override;
+
+  private:
+    PlayerSettings settings_;
+    std::string file_;
+    Saver saver_;
+    std::vector<std::pair<int, Applier>> appliers_;
+    int next_applier_ = 1;
+    bool screen_open_ = false;
+    Capture capture_ = Capture::None;
+    std::string captured_;
+};
+
+}  // namespace ondrivel
