@@ -83,17 +83,10 @@ void EventPump::handle(const SDL_Event& e) {
             if (handlers_.quit) handlers_.quit();
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
+        case SDL_KEYUP:
             if (e.key.repeat) break;  // held keys stay held; repeats are not new presses
-            const bool down = e.type == SDL_KEYDOWN;
-            if (e.key.keysym.sym == SDLK_F11) {
-                if (down && handlers_.toggle_fullscreen) handlers_.toggle_fullscreen();
-                break;
-            }
-            const char* name = SDL_GetKeyName(e.key.keysym.sym);
-            if (name && *name) input_.feed_key(name, down);
+            feed_key_position(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
             break;
-        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             // Touches also arrive as mouse events; they are handled as touches already.
@@ -207,41 +200,135 @@ void EventPump::update_pause() {
         for (auto& [_, id] : fingers_) input_.feed_touch_up(id, Vec2(0.0f), true);
         fingers_.clear();
         release_pad();
+        release_keys();
     }
     if (handlers_.pause) handlers_.pause(now);
 }
 
+bool EventPump::is_key_name(const std::string& name) {
+    return SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN;
+}
+
+bool EventPump::is_pad_button_name(const std::string& name) {
+    return SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
+}
+
+void EventPump::set_bindings(const std::map<std::string, std::string>& keys,
+                             const std::map<std::string, std::string>& pad_buttons) {
+    if (keys == key_bindings_ && pad_buttons == pad_bindings_) return;
+    // A key held across the change would be let go under another name.
+    release_keys();
+    for (auto& [key, held] : pad_keys_held_) {
+        if (held > 0) input_.feed_key(key, false);
+        held = 0;
+    }
+    pad_button_keys_.clear();
+    key_bindings_ = keys;
+    pad_bindings_ = pad_buttons;
+}
+
+void EventPump::release_keys() {
+    for (auto& [_, names] : held_keys_)
+        for (const std::string& n : names) input_.feed_key(n, false);
+    held_keys_.clear();
+}
+
+void EventPump::feed_key_position(SDL_Scancode position, bool down) {
+    if (!down) {
+        auto it = held_keys_.find(position);
+        if (it == held_keys_.end()) return;  // taken by a rebinding, or held before the window
+        for (const std::string& n : it->second) input_.feed_key(n, false);
+        held_keys_.erase(it);
+        return;
+    }
+    const char* raw = SDL_GetScancodeName(position);
+    const std::string here = raw ? raw : "";
+    if (here.empty() || held_keys_.count(position)) return;
+    if (handlers_.capture && handlers_.capture(false, here)) return;
+    std::vector<std::string> names;
+    for (const auto& [slot, key] : key_bindings_)
+        if (key == here) names.push_back(slot);
+    // A place no slot was moved to keeps its own name, unless that slot moved elsewhere.
+    if (names.empty() && !key_bindings_.count(here)) names.push_back(here);
+    std::vector<std::string> fed;
+    for (const std::string& n : names) {
+        if (n == "F11") {
+            if (handlers_.toggle_fullscreen) handlers_.toggle_fullscreen();
+            continue;
+        }
+        input_.feed_key(n, true);
+        fed.push_back(n);
+    }
+    held_keys_[position] = std::move(fed);
+}
+
 void EventPump::feed_pad_button(Uint8 button, bool pressed) {
-    const char* name = pad_button_name(button);
-    if (!name) return;
-    auto press = [&](const std::string& key) {
+    auto press = [&](const std::string& key, bool down) {
         int& held = pad_keys_held_[key];
-        if (pressed) {
+        if (down) {
             if (held++ == 0) input_.feed_key(key, true);
         } else if (held > 0 && --held == 0) {
             input_.feed_key(key, false);
         }
     };
-    press(name);
-    if (button == SDL_CONTROLLER_BUTTON_B) press(Input::kBackKey);
+    if (!pressed) {
+        auto it = pad_button_keys_.find(button);
+        if (it == pad_button_keys_.end()) return;
+        for (const std::string& k : it->second) press(k, false);
+        pad_button_keys_.erase(it);
+        return;
+    }
+    const char* raw =
+        SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    const std::string here = raw ? raw : "";
+    if (here.empty()) return;
+    if (handlers_.capture && handlers_.capture(true, here)) return;
+    std::vector<std::string> names;
+    for (const auto& [slot, b] : pad_bindings_)
+        if (b == here) names.push_back(slot);
+    const char* own = pad_button_name(button);
+    if (own && names.empty() && !pad_bindings_.count(own)) names.push_back(own);
+    std::vector<std::string> fed;
+    for (const std::string& n : names) {
+        fed.push_back(n);
+        // Pad B is the back key wherever the player put it.
+        if (n == "Pad B") fed.push_back(Input::kBackKey);
+    }
+    // A second pad pressing the same button adds to the counts of the same names.
+    std::vector<std::string>& held = pad_button_keys_[button];
+    for (const std::string& k : fed) {
+        press(k, true);
+        held.push_back(k);
+    }
 }
 
 void EventPump::feed_pad_axis(Uint8 axis, Sint16 value) {
     const char* name = pad_axis_name(axis);
-    if (!name) return;
-    float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
-    const bool trigger =
-        axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-    if (!trigger) {
-        // Rescale past the dead zone so a small push still starts from 0 smoothly.
-        const float mag = std::abs(v);
-        v = mag < kStickDeadZone
-                ? 0.0f
-                : std::copysign((mag - kStickDeadZone) / (1.0f - kStickDeadZone), v);
-        // SDL's Y grows downward; pushing a stick up reads positive here.
-        if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
+    if (!name || axis >= SDL_CONTROLLER_AXIS_MAX) return;
+    const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+        input_.set_axis(name, v);
+        return;
     }
-    input_.set_axis(name, v);
+    raw_axes_[axis] = v;
+    // Both axes of the stick together: the dead zone is a circle, so a diagonal push reads the
+    // same as a straight one, and past it the travel is rescaled to start from 0 smoothly.
+    const bool left = axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY;
+    const Uint8 ax = left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
+    const Uint8 ay = left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
+    // SDL's Y grows downward; pushing a stick up reads positive here.
+    const Vec2 raw(raw_axes_[ax], -raw_axes_[ay]);
+    const Input::StickTuning& t = input_.stick_tuning();
+    const float dead = std::clamp(t.dead_zone, 0.0f, 0.9f);
+    const float len = glm::length(raw);
+    Vec2 out(0.0f);
+    if (len > dead) {
+        const float travel = std::min(
+            1.0f, (std::min(len, 1.0f) - dead) / (1.0f - dead) * std::max(t.sensitivity, 0.0f));
+        out = raw / len * travel;
+    }
+    input_.set_axis(pad_axis_name(ax), out.x);
+    input_.set_axis(pad_axis_name(ay), out.y);
 }
 
 void EventPump::release_pad() {
@@ -249,6 +336,8 @@ void EventPump::release_pad() {
         if (held > 0) input_.feed_key(key, false);
         held = 0;
     }
+    pad_button_keys_.clear();
+    for (float& a : raw_axes_) a = 0.0f;
     for (Uint8 a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
         if (const char* name = pad_axis_name(a)) input_.set_axis(name, 0.0f);
 }

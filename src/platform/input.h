@@ -62,6 +62,17 @@ class Input {
     bool pointer_present() const { return pointer_present_; }
     Vec2 pointer_position() const { return pointer_position_; }
 
+    // How the player wants the sticks read: the front end cuts the dead zone off the pad's
+    // sticks (a circle around the centre reads 0, the rest is rescaled to start from 0) and
+    // multiplies by the sensitivity; the flight stick flips its pitch axis when inverted.
+    struct StickTuning {
+        float dead_zone = 0.15f;
+        float sensitivity = 1.0f;
+        bool invert_pitch = false;
+    };
+    const StickTuning& stick_tuning() const { return tuning_; }
+    void set_stick_tuning(const StickTuning& t) { tuning_ = t; }
+
     // Front end side: queue events; they take effect at the next begin_frame().
     void feed_pointer(Vec2 position, bool present = true);
     void feed_key(const std::string& key, bool pressed);
@@ -85,6 +96,7 @@ class Input {
     std::unordered_set<std::string> declared_;
     mutable std::unordered_set<std::string> warned_;
     Log* log_ = nullptr;
+    StickTuning tuning_;
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, bool> buttons_;
     std::unordered_set<std::string> down_;

@@ -40,8 +40,8 @@ void ThrottleLever::update() {
         if (in.key_held("R")) rate += 1.0f;
         if (in.key_held("F")) rate -= 1.0f;
         rate += in.axis("Pad RightTrigger") - in.axis("Pad LeftTrigger");
-        const float ry = in.axis("Pad RightY");
-        if (std::abs(ry) > pad_dead_zone) rate += ry;
+        // The desktop layer has cut the stick's dead zone off already.
+        rate += in.axis("Pad RightY");
         if (rate != 0.0f) {
             // Incremental, like pushing a real lever: the value stays where it was left.
             const float dt =

@@ -23,7 +23,6 @@ class ThrottleLever : public Behaviour<ThrottleLever>, public PointerHandler {
     ThrottleLever() : Behaviour(kUpdate) {}
     std::string axis = controls::kThrottleAxis;
     float key_rate = 0.8f;  // R and F move the throttle this much per second
-    float pad_dead_zone = 0.15f;
 
     float value() const;
 

@@ -27,10 +27,14 @@ bool held(const Input& in, std::initializer_list<const char*> keys) {
 
 }  // namespace
 
+float TouchStick::pitch_sign() const {
+    return input().stick_tuning().invert_pitch ? -1.0f : 1.0f;
+}
+
 void TouchStick::write(Vec2 v) {
     value_ = v;
     input().set_axis(horizontal_axis, v.x);
-    input().set_axis(vertical_axis, v.y);
+    input().set_axis(vertical_axis, v.y * pitch_sign());
 }
 
 void TouchStick::from_touch(Vec2 p) {
@@ -64,13 +68,11 @@ void TouchStick::pointer_up(const PointerEvent&) {
 void TouchStick::update() {
     Input& in = input();
     if (!touched_) {
-        Vec2 pad(in.axis("Pad LeftX"), in.axis("Pad LeftY"));
+        const Vec2 pad(in.axis("Pad LeftX"), in.axis("Pad LeftY"));
         const float len = glm::length(pad);
-        if (len > pad_dead_zone) {
-            // Rescaled past the dead zone so small deflections still steer finely.
-            const float scaled = std::min(1.0f, (len - pad_dead_zone) / (1.0f - pad_dead_zone));
+        if (len > 0.0f) {
             writing_ = true;
-            write(pad / len * scaled);
+            write(len > 1.0f ? pad / len : pad);
         } else {
             const float kx =
                 (held(in, {"Right", "D"}) ? 1.0f : 0.0f) - (held(in, {"Left", "A"}) ? 1.0f : 0.0f);
@@ -78,7 +80,8 @@ void TouchStick::update() {
                 (held(in, {"Up", "W"}) ? 1.0f : 0.0f) - (held(in, {"Down", "S"}) ? 1.0f : 0.0f);
             const bool keys = kx != 0.0f || ky != 0.0f;
             if (keys || writing_) {
-                if (!writing_) value_ = Vec2(in.axis(horizontal_axis), in.axis(vertical_axis));
+                if (!writing_)
+                    value_ = Vec2(in.axis(horizontal_axis), in.axis(vertical_axis) * pitch_sign());
                 const float dt = frame_seconds(time());
                 const Vec2 v(approach(value_.x, kx, key_rate, dt),
                              approach(value_.y, ky, key_rate, dt));
@@ -86,7 +89,7 @@ void TouchStick::update() {
                 // Back at the centre with no key held: the stick lets go of the axes.
                 writing_ = keys || v != Vec2(0.0f);
             } else {
-                value_ = Vec2(in.axis(horizontal_axis), in.axis(vertical_axis));
+                value_ = Vec2(in.axis(horizontal_axis), in.axis(vertical_axis) * pitch_sign());
             }
         }
     }

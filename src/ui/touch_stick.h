@@ -2,7 +2,9 @@
 // The on-screen stick: feeds the virtual axes "Horizontal" and "vert" of platform/input.h
 // (-1..1; right and forward are positive) that the aeroplane's input script reads on every
 // physics step. While shown it also listens to Left/A, Right/D, Up/W (forward), Down/S (back)
-// and the pad axes "Pad LeftX", "Pad LeftY" (set by the desktop layer; positive up).
+// and the pad axes "Pad LeftX", "Pad LeftY" (set by the desktop layer, its dead zone already
+// cut off; positive up). With the player's invert pitch on, it writes "vert" the other way
+// round from all of them.
 // Hiding the control (the flight panel during a pause) takes its keys away too. It writes only
 // while one of its inputs is in use and once more when the last one lets go, so a value written
 // by a script or by reset_all_input stays. Main thread; keys are read in the per-frame step,
@@ -25,7 +27,6 @@ class TouchStick : public Behaviour<TouchStick>, public PointerHandler {
     std::string vertical_axis = controls::kPitchAxis;
     float radius = 90.0f;   // canvas units of full deflection
     float key_rate = 3.0f;  // keys move the stick this much per second
-    float pad_dead_zone = 0.15f;
 
     Vec2 value() const { return value_; }
 
@@ -38,6 +39,7 @@ class TouchStick : public Behaviour<TouchStick>, public PointerHandler {
 
   private:
     void write(Vec2 v);
+    float pitch_sign() const;
     void from_touch(Vec2 canvas_position);
     void show_knob();
     bool touched_ = false;

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
 
 namespace ondrivel {
 namespace {
 
-SDL_Event key(SDL_Keycode sym, bool down, bool repeat = false) {
+// A key at a position of the keyboard; `sym` is what the layout prints on it.
+SDL_Event key(SDL_Scancode position, bool down, bool repeat = false, SDL_Keycode sym = 0) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = position;
+    e.key.keysym.sym = sym ? sym : SDL_GetKeyFromScancode(position);
     e.key.repeat = repeat ? 1 : 0;
     return e;
 }
@@ -70,8 +77,18 @@ class EventPumpTest : public ::testing::Test {
     EventPumpTest()
         : pump(input,
                EventPump::Handlers{[this] { ++quits; }, [this](bool p) { pauses.push_back(p); },
-                                   [this] { ++fullscreens; }}) {
+                                   [this] { ++fullscreens; },
+                                   [this](bool pad, const std::string& name) {
+                                       if (!capture) return false;
+                                       captured.push_back((pad ? "pad " : "key ") + name);
+                                       return true;
+                                   }}) {
         pump.set_window_size(Vec2(800, 600), Vec2(800, 600));
+    }
+    void release_sticks() {
+        for (Uint8 a : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                        SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY})
+            pump.handle(pad_axis(a, 0));
     }
     const Touch* touch(int id) const {
         for (const Touch& t : input.touches())
@@ -81,22 +98,42 @@ class EventPumpTest : public ::testing::Test {
     Input input;
     int quits = 0, fullscreens = 0;
     std::vector<bool> pauses;
+    bool capture = false;
+    std::vector<std::string> captured;
+    // Taps the key at `position`; the key names it fed, as the game saw them.
+    std::vector<std::string> tap(SDL_Scancode position, SDL_Keycode sym = 0) {
+        pump.handle(key(position, true, false, sym));
+        input.begin_frame();
+        std::vector<std::string> down = input.keys_down();
+        pump.handle(key(position, false, false, sym));
+        input.begin_frame();
+        EXPECT_TRUE(input.keys_down().empty());
+        return down;
+    }
+    std::vector<std::string> tap_pad(Uint8 button) {
+        pump.handle(pad_button(button, true));
+        input.begin_frame();
+        std::vector<std::string> down = input.keys_down();
+        pump.handle(pad_button(button, false));
+        input.begin_frame();
+        return down;
+    }
     EventPump pump;
 };
 
 TEST_F(EventPumpTest, KeysUseSdlNamesRepeatsAreIgnoredAndF11TogglesFullscreen) {
-    pump.handle(key(SDLK_ESCAPE, true));
-    pump.handle(key(SDLK_g, true));
+    pump.handle(key(SDL_SCANCODE_ESCAPE, true));
+    pump.handle(key(SDL_SCANCODE_G, true));
     input.begin_frame();
     EXPECT_TRUE(input.back_pressed());
     EXPECT_TRUE(input.key_down("G"));
-    pump.handle(key(SDLK_g, true, true));  // auto-repeat while held
+    pump.handle(key(SDL_SCANCODE_G, true, true));  // auto-repeat while held
     input.begin_frame();
     EXPECT_FALSE(input.key_down("G"));
     EXPECT_TRUE(input.key_held("G"));
-    pump.handle(key(SDLK_g, false));
-    pump.handle(key(SDLK_F11, true));
-    pump.handle(key(SDLK_F11, false));
+    pump.handle(key(SDL_SCANCODE_G, false));
+    pump.handle(key(SDL_SCANCODE_F11, true));
+    pump.handle(key(SDL_SCANCODE_F11, false));
     input.begin_frame();
     EXPECT_FALSE(input.key_held("G"));
     EXPECT_EQ(fullscreens, 1);
@@ -215,7 +252,117 @@ TEST_F(EventPumpTest, SticksHaveADeadZoneUpIsPositiveAndTriggersRunZeroToOne) {
     for (const auto& c : cases) {
         pump.handle(pad_axis(c.axis, c.value));
         EXPECT_NEAR(input.axis(c.name), c.want, 1e-3f) << c.name << " at " << c.value;
+        release_sticks();
     }
+}
+
+// The stick's one dead zone is a circle with the travel past it rescaled, then multiplied by
+// the sensitivity; both come from the input's tuning.
+TEST_F(EventPumpTest, TheOneDeadZoneIsACircleAndSensitivityScalesWhatIsPastIt) {
+    const float d = std::sqrt(0.5f);  // a diagonal push of length 1
+    const struct {
+        float dead_zone, sensitivity, x, y, want_x, want_y;
+    } cases[] = {
+        {0.15f, 1.0f, 0.5f, 0.0f, (0.5f - 0.15f) / 0.85f, 0.0f},
+        {0.15f, 1.0f, 0.1f, 0.1f, 0.0f, 0.0f},  // length 0.14: inside
+        {0.15f, 1.0f, 0.12f, 0.12f, (0.1697f - 0.15f) / 0.85f * d, (0.1697f - 0.15f) / 0.85f * d},
+        {0.15f, 1.0f, d, d, d, d},
+        {0.3f, 1.0f, 0.25f, 0.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, 0.25f, 0.0f, 0.25f, 0.0f},
+        {0.15f, 2.0f, 0.5f, 0.0f, 2.0f * (0.5f - 0.15f) / 0.85f, 0.0f},
+        {0.15f, 2.0f, 0.9f, 0.0f, 1.0f, 0.0f},  // never past full deflection
+        {0.15f, 0.5f, -1.0f, 0.0f, -0.5f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        input.set_stick_tuning({c.dead_zone, c.sensitivity, false});
+        // SDL's Y grows downward.
+        pump.handle(pad_axis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(c.x * 32767.0f)));
+        pump.handle(pad_axis(SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-c.y * 32767.0f)));
+        EXPECT_NEAR(input.axis("Pad LeftX"), c.want_x, 2e-3f)
+            << c.x << "," << c.y << " dead zone " << c.dead_zone << " x" << c.sensitivity;
+        EXPECT_NEAR(input.axis("Pad LeftY"), c.want_y, 2e-3f)
+            << c.x << "," << c.y << " dead zone " << c.dead_zone << " x" << c.sensitivity;
+        release_sticks();
+    }
+}
+
+TEST_F(EventPumpTest, KeysAreReadByTheirPlaceOnTheKeyboard) {
+    // AZERTY prints Z where QWERTY has W, and Q where it has A: the game still sees W and A.
+    EXPECT_EQ(tap(SDL_SCANCODE_W, SDLK_z), std::vector<std::string>{"W"});
+    EXPECT_EQ(tap(SDL_SCANCODE_A, SDLK_q), std::vector<std::string>{"A"});
+    EXPECT_EQ(tap(SDL_SCANCODE_Q, SDLK_a), std::vector<std::string>{"Q"});
+}
+
+TEST_F(EventPumpTest, AMovedKeyWritesItsSlotFromItsNewPlaceOnly) {
+    PlayerSettings s;
+    bind_key(s, "W", "I");
+    bind_key(s, "Space", "Left Shift");
+    bind_key(s, "Up", "Down");  // taken from nose up: that slot gets Up's old place
+    pump.set_bindings(s.keys, s.pad_buttons);
+    const struct {
+        SDL_Scancode position;
+        std::vector<std::string> want;
+    } cases[] = {
+        {SDL_SCANCODE_I, {"W"}},          {SDL_SCANCODE_W, {}},  // its old place does nothing now
+        {SDL_SCANCODE_LSHIFT, {"Space"}}, {SDL_SCANCODE_SPACE, {}}, {SDL_SCANCODE_DOWN, {"Up"}},
+        {SDL_SCANCODE_UP, {"Down"}},      {SDL_SCANCODE_S, {"S"}},  // untouched
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tap(c.position), c.want) << SDL_GetScancodeName(c.position);
+    // Full screen moved to F10: F11 is an ordinary key again.
+    bind_key(s, "F11", "F10");
+    pump.set_bindings(s.keys, s.pad_buttons);
+    EXPECT_TRUE(tap(SDL_SCANCODE_F10).empty());
+    EXPECT_EQ(fullscreens, 1);
+    EXPECT_TRUE(tap(SDL_SCANCODE_F11).empty());
+    EXPECT_EQ(fullscreens, 1);
+}
+
+TEST_F(EventPumpTest, AKeyHeldWhileTheBindingsChangeIsLetGo) {
+    pump.handle(key(SDL_SCANCODE_W, true));
+    input.begin_frame();
+    EXPECT_TRUE(input.key_held("W"));
+    PlayerSettings s;
+    bind_key(s, "W", "I");
+    pump.set_bindings(s.keys, s.pad_buttons);
+    input.begin_frame();
+    EXPECT_FALSE(input.key_held("W"));
+    pump.handle(key(SDL_SCANCODE_W, false));
+    input.begin_frame();
+    EXPECT_FALSE(input.key_held("W"));
+}
+
+TEST_F(EventPumpTest, PadSlotsMoveToOtherButtonsAndBackFollowsPadB) {
+    PlayerSettings s;
+    for (const PadAction& a : pad_actions()) {
+        if (a.slot == "Pad A") bind_pad_button(s, a, "y");
+        if (a.slot == "Pad B") bind_pad_button(s, a, "rightshoulder");
+    }
+    pump.set_bindings(s.keys, s.pad_buttons);
+    EXPECT_EQ(tap_pad(SDL_CONTROLLER_BUTTON_Y), std::vector<std::string>{"Pad A"});
+    EXPECT_TRUE(tap_pad(SDL_CONTROLLER_BUTTON_A).empty());
+    EXPECT_EQ(tap_pad(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER),
+              (std::vector<std::string>{"Pad B", "Escape"}));
+    EXPECT_TRUE(tap_pad(SDL_CONTROLLER_BUTTON_B).empty());
+    EXPECT_EQ(tap_pad(SDL_CONTROLLER_BUTTON_X), std::vector<std::string>{"Pad X"});
+}
+
+TEST_F(EventPumpTest, ARebindingTakesTheNextPressAwayFromTheGame) {
+    capture = true;
+    EXPECT_TRUE(tap(SDL_SCANCODE_K).empty());
+    EXPECT_TRUE(tap_pad(SDL_CONTROLLER_BUTTON_START).empty());
+    EXPECT_EQ(captured, (std::vector<std::string>{"key K", "pad start"}));
+    capture = false;
+    EXPECT_EQ(tap(SDL_SCANCODE_K), std::vector<std::string>{"K"});
+}
+
+TEST_F(EventPumpTest, KeyAndPadNamesAreCheckedAgainstSdls) {
+    EXPECT_TRUE(EventPump::is_key_name("Left Shift"));
+    EXPECT_TRUE(EventPump::is_key_name("W"));
+    EXPECT_FALSE(EventPump::is_key_name("Shift Left"));
+    EXPECT_FALSE(EventPump::is_key_name(""));
+    EXPECT_TRUE(EventPump::is_pad_button_name("dpup"));
+    EXPECT_FALSE(EventPump::is_pad_button_name("Pad A"));
 }
 
 TEST_F(EventPumpTest, PulledPadLetsGoOfEverything) {

@@ -85,10 +85,11 @@ TEST_F(FlightControlsTest, KeysMoveTheStickAndLetGo) {
     EXPECT_EQ(axis("Horizontal"), 0.7f);
 }
 
-TEST_F(FlightControlsTest, PadStickHasADeadZone) {
+TEST_F(FlightControlsTest, PadStickTakesTheDesktopsValuesWithoutASecondDeadZone) {
+    // The desktop layer has cut the one dead zone off already: a small push steers.
     engine->input().set_axis("Pad LeftX", 0.1f);
     frame();
-    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    EXPECT_NEAR(axis("Horizontal"), 0.1f, 1e-6f);
     engine->input().set_axis("Pad LeftX", -1.0f);
     engine->input().set_axis("Pad LeftY", 0.0f);
     frame();
@@ -96,6 +97,34 @@ TEST_F(FlightControlsTest, PadStickHasADeadZone) {
     engine->input().set_axis("Pad LeftX", 0.0f);
     frames(40);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
+}
+
+TEST_F(FlightControlsTest, InvertPitchFlipsVertFromKeysPadAndTouch) {
+    for (bool invert : {false, true}) {
+        engine->input().set_stick_tuning({0.15f, 1.0f, invert});
+        const float sign = invert ? -1.0f : 1.0f;
+        hold("W", 60);
+        EXPECT_EQ(axis("vert"), sign) << "W, inverted " << invert;
+        frames(60);
+        EXPECT_EQ(axis("vert"), 0.0f);
+        engine->input().set_axis("Pad LeftY", 0.5f);
+        frame();
+        EXPECT_NEAR(axis("vert"), 0.5f * sign, 1e-6f) << "pad, inverted " << invert;
+        engine->input().set_axis("Pad LeftY", 0.0f);
+        frames(60);
+        engine->input().feed_touch_down(1, Vec2(200, 200));
+        frame();
+        engine->input().feed_touch_move(1, Vec2(200, 260));
+        frame();
+        EXPECT_NEAR(axis("vert"), 0.6f * sign, 1e-5f) << "touch, inverted " << invert;
+        // The knob follows the finger whichever way the axis reads.
+        const Vec2 knob = stick_obj->child(0)->get_component<RectTransform>()->anchored_position();
+        EXPECT_NEAR(knob.y, 60.0f, 1e-3f);
+        engine->input().feed_touch_up(1, Vec2(200, 260));
+        frame();
+        EXPECT_EQ(axis("vert"), 0.0f);
+        EXPECT_EQ(axis("Horizontal"), 0.0f);
+    }
 }
 
 TEST_F(FlightControlsTest, ThrottleIsALever) {
