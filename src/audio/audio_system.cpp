@@ -25,14 +25,20 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::set_master_volume(float volume) {
     master_ = clamp01(volume);
-    mixer_.set_master_volume(master_);
+    mixer_.set_master_volume(heard_master_volume());
+}
+
+void AudioSystem::set_player_volumes(float master, float effects) {
+    player_master_ = clamp01(master);
+    player_effects_ = clamp01(effects);
+    mixer_.set_master_volume(heard_master_volume());
 }
 
 void AudioSystem::play_one_shot(const AudioClipPtr& clip, float volume) {
     if (!clip) return;
     volume = clamp01(volume);
     device_->one_shot(*clip, volume, master_, engine_.time().time());
-    if (device_->plays_sound()) mixer_.play(clip, volume, 1.0f, false);
+    if (device_->plays_sound()) mixer_.play(clip, volume * player_effects_, 1.0f, false);
 }
 
 Audio::VoiceId AudioSystem::start_loop(const AudioClipPtr& clip, float volume, float pitch) {

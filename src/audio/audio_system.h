@@ -21,6 +21,12 @@ class AudioSystem : public Audio {
 
     float master_volume() const override { return master_; }
     void set_master_volume(float volume) override;
+    // The player's own levels (0..1), under the game's master volume: `master` scales all that
+    // is heard, `effects` the one-shots on top. The game's master volume stays as it set it.
+    void set_player_volumes(float master, float effects);
+    // What the mixer multiplies everything by: the game's master volume times the player's.
+    float heard_master_volume() const { return master_ * player_master_; }
+    float player_effects_volume() const { return player_effects_; }
     void play_one_shot(const AudioClipPtr& clip, float volume) override;
     VoiceId start_loop(const AudioClipPtr& clip, float volume, float pitch) override;
     void set_loop(VoiceId voice, float volume, float pitch) override;
@@ -45,6 +51,8 @@ class AudioSystem : public Audio {
     std::unique_ptr<AudioDevice> device_;
     Mixer mixer_;
     float master_ = 1.0f;
+    float player_master_ = 1.0f;
+    float player_effects_ = 1.0f;
     std::unordered_map<std::string, AudioClipPtr> clips_;
     std::unordered_map<VoiceId, Loop> loops_;
     VoiceId next_loop_ = 1;

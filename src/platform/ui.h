@@ -78,6 +78,9 @@ class Canvas : public Behaviour<Canvas> {
     Vec2 reference_resolution{1280.0f, 720.0f};
     float match_width_or_height = 0.5f;
     int sort_order = 0;
+    // The flight screen's canvas shrinks with the player's HUD scale (the flight panel fills
+    // a 16:9 window at 1 already, so it never grows), leaving more of the view free.
+    bool hud = false;
 
     // From the last layout: window pixels per canvas unit, and the canvas size in units.
     float scale_factor() const { return scale_factor_; }

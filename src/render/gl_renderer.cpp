@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -187,15 +188,77 @@ struct GlRenderer::Impl {
     std::uint64_t frames = 0;
     bool ready = false;
 
+    // The multisampled picture, resolved into the window's buffer before the UI.
+    int samples_wanted = 0;
+    int samples = 0;
+    GLuint msaa_fbo = 0, msaa_colour = 0, msaa_depth = 0;
+    int msaa_width = 0, msaa_height = 0;
+    bool msaa_failed_logged = false;
+
     ~Impl() {
         glDeleteBuffers(kUiSlots, ui_vbo);
         glDeleteVertexArrays(kUiSlots, ui_vao);
+        drop_msaa();
     }
+
+    void drop_msaa() {
+        if (msaa_fbo) glDeleteFramebuffers(1, &msaa_fbo);
+        if (msaa_colour) glDeleteRenderbuffers(1, &msaa_colour);
+        if (msaa_depth) glDeleteRenderbuffers(1, &msaa_depth);
+        msaa_fbo = msaa_colour = msaa_depth = 0;
+        msaa_width = msaa_height = 0;
+        samples = 0;
+    }
+    // Binds the multisampled buffer of this size, made on first use; false when none is wanted
+    // or the driver refuses (the picture is then drawn straight into the window).
+    bool bind_msaa(int width, int height);
 
     WorldProgram* world_program(unsigned features);
     void draw_pass(const CameraPass& pass, const FramePlan& plan);
     void draw_ui(const UiDrawList& list, int width, int height);
 };
+
+bool GlRenderer::Impl::bind_msaa(int width, int height) {
+    if (samples_wanted <= 1) {
+        if (msaa_fbo) drop_msaa();
+        return false;
+    }
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const int want = std::min(samples_wanted, static_cast<int>(most));
+    if (want <= 1) return false;
+    if (msaa_fbo && (msaa_width != width || msaa_height != height || samples != want)) drop_msaa();
+    if (!msaa_fbo) {
+        glGenFramebuffers(1, &msaa_fbo);
+        glGenRenderbuffers(1, &msaa_colour);
+        glGenRenderbuffers(1, &msaa_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaa_colour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, want, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, want, GL_DEPTH_COMPONENT24, width,
+                                         height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  msaa_colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            drop_msaa();
+            if (log && !msaa_failed_logged)
+                log->warn("renderer: the driver refused " + std::to_string(want) +
+                          "x multisampling; drawing without it");
+            msaa_failed_logged = true;
+            samples_wanted = 0;
+            return false;
+        }
+        msaa_width = width;
+        msaa_height = height;
+        samples = want;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+    return true;
+}
 
 WorldProgram* GlRenderer::Impl::world_program(unsigned features) {
     std::unique_ptr<WorldProgram>& slot = world[features % kFeatureCombinations];
@@ -292,6 +355,14 @@ void GlRenderer::set_ui_source(UiSource source) {
     impl_->ui_source = std::move(source);
 }
 
+void GlRenderer::set_multisample(int samples) {
+    impl_->samples_wanted = std::clamp(samples, 0, 16);
+}
+
+int GlRenderer::multisample() const {
+    return impl_->samples;
+}
+
 const GlRenderer::Stats& GlRenderer::stats() const {
     return impl_->stats;
 }
@@ -316,6 +387,7 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
         plan.passes.front().viewport.width == width &&
         plan.passes.front().viewport.height == height;
     glDisable(GL_SCISSOR_TEST);
+    const bool msaa = m.bind_msaa(width, height);
     glViewport(0, 0, width, height);
     if (!covered) {
         glDepthMask(GL_TRUE);
@@ -325,6 +397,13 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
 
     for (const CameraPass& pass : plan.passes) m.draw_pass(pass, plan);
     m.stats.cameras = static_cast<int>(plan.passes.size());
+    if (msaa) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msaa_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 
     if (m.ui_source) {
         if (const UiDrawList* list = m.ui_source(Vec2(width, height)))

@@ -44,6 +44,11 @@ class GlRenderer {
     std::string driver_description() const;
     void render(const Engine& engine, int width, int height);
     void set_ui_source(UiSource source);
+    // Multisampling of the 3D picture: 0 or 1 for none, else the samples per pixel (as many as
+    // the driver offers at most). The UI is drawn over the resolved picture, sharp as ever.
+    void set_multisample(int samples);
+    // The samples in use (0 when none, or when the driver refused).
+    int multisample() const;
     // The pixels of what was just drawn (before the buffer swap), row 0 at the top.
     Image read_pixels(int width, int height) const;
     const Stats& stats() const;

@@ -264,7 +264,7 @@ void UiSystem::layout() {
     for (Canvas* canvas : order) {
         const int index = static_cast<int>(laid_canvases_.size());
         laid_canvases_.push_back(Ref<Canvas>(*canvas));
-        canvas->scale_factor_ = canvas_scale(*canvas, screen_);
+        canvas->scale_factor_ = canvas_scale(*canvas, screen_) * (canvas->hud ? hud_scale_ : 1.0f);
         canvas->size_ = screen_ / canvas->scale_factor_;
         const UiRect full{Vec2(0.0f), canvas->size_};
         GameObject& root = canvas->game_object();
@@ -515,6 +515,10 @@ void UiSystem::handle_hover() {
     }
     for (auto& e : elements_)
         if (e.button) e.button->hovered_ = e.button == hovered;
+}
+
+void UiSystem::set_hud_scale(float scale) {
+    hud_scale_ = std::isfinite(scale) ? std::clamp(scale, 0.5f, 1.0f) : 1.0f;
 }
 
 void UiSystem::set_focus(Button* button) {

@@ -72,6 +72,10 @@ class UiSystem {
     void set_focus(Button* button);
     Vec4 focus_ring_colour{1.0f, 0.85f, 0.3f, 1.0f};
 
+    // The player's HUD scale (0.5..1), for canvases marked `hud`.
+    void set_hud_scale(float scale);
+    float hud_scale() const { return hud_scale_; }
+
     // Called by canvases as they show and hide.
     void add_canvas(Canvas& canvas);
     void remove_canvas(Canvas& canvas);
@@ -92,6 +96,7 @@ class UiSystem {
 
     Engine& engine_;
     Vec2 screen_{1280.0f, 720.0f};
+    float hud_scale_ = 1.0f;
     std::unique_ptr<Font> font_;
     bool font_tried_ = false;
     std::filesystem::path bundled_font_dir_;
