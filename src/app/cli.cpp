@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include "app/game_runtime.h"
+#include "app/player_settings_file.h"
 #include "app/script_driver.h"
 #include "engine/data_lock.h"
 #include "engine/headless_app.h"
@@ -286,6 +287,11 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         ro.window = true;
         // A player's game, not a measurement: the first flight explains the controls.
         ro.first_flight_help = !options->bench;
+        // ...and keeps the player's settings; measurements read them only when given.
+        if (ro.settings.empty() && ro.sound) {
+            ro.settings = default_settings_file();
+            ro.settings_may_be_missing = true;
+        }
         GameRuntime runtime(app, ro);
         app.set_log(&runtime.log());
         const int code = play_in_window(runtime.engine(), *options, out, err);

@@ -4,8 +4,10 @@
 #include "adnetwork/test_ad_network.h"
 #include "ads/AdSettings.h"
 #include "app/ad_settings_file.h"
+#include "app/player_settings_file.h"
 #include "audio/audio_system.h"
 #include "engine/disk_files.h"
+#include "engine/settings_hub.h"
 #include "net/curl_http.h"
 #include "physics/world.h"
 #include "platform/files.h"
@@ -15,6 +17,9 @@
 #include "scenes/ad_objects.h"
 #if ONDRIVEL_HAVE_JNI
 #include "jni/jni_bridge.h"
+#endif
+#if ONDRIVEL_HAVE_DESKTOP
+#include "desktop/event_pump.h"
 #endif
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
@@ -42,10 +47,14 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     ui_ = std::make_unique<UiSystem>(*engine_);
     ui_->set_bundled_font_dir(options.assets / "fonts");
     build_save_notice(*engine_, *prefs_);
+    start_settings();
     ad_settings_ = std::make_unique<AdSettings>();
     TestAdNetworkSettings network;
     std::string promo_feed_url;
-    if (!options.settings.empty())
+    std::error_code ec;
+    if (!options.settings.empty() &&
+        (!options.settings_may_be_missing ||
+         std::filesystem::exists(std::filesystem::symlink_status(options.settings, ec))))
         read_ad_settings(options.settings, *ad_settings_, network, promo_feed_url, log_);
     if (!options.promo_feed_url.empty()) promo_feed_url = options.promo_feed_url;
     network.auto_close = !options.window;
@@ -64,9 +73,38 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     register_game_scenes(*engine_, options.assets, options.first_flight_help, promo_feed_url);
 }
 
+void GameRuntime::start_settings() {
+    InputNames names;
+#if ONDRIVEL_HAVE_DESKTOP
+    names.key = &EventPump::is_key_name;
+    names.pad_button = &EventPump::is_pad_button_name;
+#endif
+    const std::filesystem::path file = options_.settings;
+    PlayerSettings player;
+    SettingsHub::Saver saver;
+    if (!file.empty()) {
+        player = read_player_settings(file, log_, names);
+        saver = [file, this](const PlayerSettings& s, std::string& problem) {
+            if (write_player_settings(file, s, problem)) return true;
+            log_.warn("cannot write the settings file " + file.string() + " (" + problem + ")");
+            return false;
+        };
+    }
+    settings_ = std::make_unique<SettingsHub>(player, file.string(), std::move(saver));
+    engine_->set_service<Settings>(settings_.get());
+    engine_->set_service<SettingsHub>(settings_.get());
+    settings_->add_applier([this](const PlayerSettings& s) {
+        audio_->set_player_volumes(s.master_volume, s.effects_volume);
+        engine_->input().set_stick_tuning({s.dead_zone, s.stick_sensitivity, s.invert_pitch});
+        ui_->set_hud_scale(s.hud_scale);
+    });
+}
+
 GameRuntime::~GameRuntime() {
     // Scenes go first, while the services their components reach are still there.
     engine_->shutdown();
+    engine_->set_service<Settings>(nullptr);
+    engine_->set_service<SettingsHub>(nullptr);
     analytics_.reset();
     ad_network_.reset();
     engine_->set_service<AdSettings>(nullptr);
@@ -76,6 +114,7 @@ GameRuntime::~GameRuntime() {
     java_.reset();
     files_.reset();
     http_.reset();
+    settings_.reset();
     ui_.reset();
     audio_.reset();
     physics_.reset();

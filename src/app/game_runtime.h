@@ -21,6 +21,7 @@ class CurlHttp;
 class DiskFiles;
 class JavaBridge;
 class PhysicsWorld;
+class SettingsHub;
 class TestAdNetwork;
 class UiSystem;
 struct AdSettings;
@@ -32,7 +33,8 @@ struct RuntimeOptions {
     bool sound = false;    // open the sound card (windowed play)
     bool echo_log = true;  // engine log lines also on standard error
     bool window = false;   // ads wait for the player to close them instead of closing alone
-    std::filesystem::path settings;  // app settings file; empty for the defaults
+    std::filesystem::path settings;        // app settings file; empty for the defaults
+    bool settings_may_be_missing = false;  // the player's own file, made on the first change
     std::filesystem::path ad_log;    // every ad request and show as a JSON line; empty for none
     bool first_flight_help = false;  // the player's first flight opens the controls help (play)
     // The promotion feed; empty: the settings file's "promo"/"feedUrl", else the bundled sample
@@ -52,9 +54,11 @@ class GameRuntime {
     Log& log() { return log_; }
     UiSystem& ui() { return *ui_; }
     AudioSystem& audio() { return *audio_; }
+    SettingsHub& settings() { return *settings_; }
     const RuntimeOptions& options() const { return options_; }
 
   private:
+    void start_settings();
     RuntimeOptions options_;
     Log log_;
     std::unique_ptr<PrefStore> prefs_;
@@ -62,6 +66,7 @@ class GameRuntime {
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<SettingsHub> settings_;
     std::unique_ptr<AdSettings> ad_settings_;
     std::unique_ptr<TestAdNetwork> ad_network_;
     std::unique_ptr<AnalyticsSink> analytics_;

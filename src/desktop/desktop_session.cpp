@@ -8,6 +8,8 @@
 
 #include "desktop/screenshot.h"
 
+#include "engine/settings_hub.h"
+
 #if ONDRIVEL_HAVE_UI
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -91,7 +93,13 @@ DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
                                     if (auto* audio = engine_.service<Audio>())
                                         audio->set_paused(paused);
                                 },
-                                [this] { window_->toggle_fullscreen(); },
+                                [this] { toggle_fullscreen(); },
+                                [this](bool pad, const std::string& name) {
+                                    Settings* s = engine_.service<Settings>();
+                                    return s && s->offer_capture(pad ? Settings::Capture::PadButton
+                                                                     : Settings::Capture::Key,
+                                                                 name);
+                                },
                             }) {
     // Apply what the app was asked before the window existed.
     engine_.app().set_keep_screen_awake(engine_.app().keep_screen_awake());
@@ -114,9 +122,48 @@ DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
         return nullptr;
 #endif
     });
+    if (auto* hub = engine_.service<SettingsHub>()) {
+        applied_size_ = {static_cast<int>(window_->size().x), static_cast<int>(window_->size().y)};
+        settings_applier_ = hub->add_applier([this](const PlayerSettings& s) {
+            pump_.set_bindings(s.keys, s.pad_buttons);
+            if (options_.player_graphics) apply_graphics(s);
+        });
+    }
+}
+
+void DesktopSession::apply_graphics(const PlayerSettings& s) {
+    renderer_.set_multisample(multisample_count(s.quality));
+    if (s.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    if (window_->fullscreen() != s.fullscreen) window_->toggle_fullscreen();
+    // Only a size the player chose moves the window: one they dragged stays as it is.
+    const std::pair<int, int> size{s.window_width, s.window_height};
+    if (!s.fullscreen && size != applied_size_) {
+        SDL_SetWindowSize(window_->sdl(), size.first, size.second);
+        SDL_SetWindowPosition(window_->sdl(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        applied_size_ = size;
+    }
+}
+
+void DesktopSession::toggle_fullscreen() {
+    Settings* settings = engine_.service<Settings>();
+    if (!options_.player_graphics || !settings) {
+        window_->toggle_fullscreen();
+        return;
+    }
+    // Remembered like the settings screen's switch.
+    PlayerSettings s = settings->current();
+    s.fullscreen = !window_->fullscreen();
+    std::string problem;
+    settings->change(s, problem);
 }
 
 DesktopSession::~DesktopSession() {
+    if (settings_applier_)
+        if (auto* hub = engine_.service<SettingsHub>()) hub->remove_applier(settings_applier_);
     engine_.set_renderer(nullptr);
     renderer_.set_ui_source(nullptr);
 }

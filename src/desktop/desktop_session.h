@@ -14,6 +14,7 @@
 #include "desktop/event_pump.h"
 #include "desktop/window.h"
 #include "platform/engine.h"
+#include "platform/settings.h"
 #include "render/gl_renderer.h"
 
 namespace ondrivel {
@@ -26,6 +27,10 @@ class DesktopSession {
         bool pause_on_focus_loss = true;
         // Where F12 saves the picture (see screenshot_folder()); empty: F12 does nothing.
         std::filesystem::path screenshot_dir;
+        // The player's graphics settings (when the engine has a Settings service) drive the
+        // window, multisampling and vsync; off for screenshots and benchmarks, which keep
+        // the window they were asked for.
+        bool player_graphics = false;
     };
 
     // SDL video could not start: there is no display (the caller may run headless instead).
@@ -66,6 +71,8 @@ class DesktopSession {
   private:
     DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl, std::unique_ptr<Window> window,
                    const Options& options);
+    void apply_graphics(const PlayerSettings& s);
+    void toggle_fullscreen();
 
     // Declared in the order they start; they stop in reverse (pads, GL, window, SDL).
     Engine& engine_;
@@ -77,6 +84,8 @@ class DesktopSession {
     UiDrawList ui_list_;
     Vec2 drawable_{1280.0f, 720.0f};
     double ui_seconds_ = 0.0;
+    int settings_applier_ = 0;
+    std::pair<int, int> applied_size_{0, 0};
 };
 
 }  // namespace ondrivel

@@ -11,6 +11,7 @@
 
 #include "desktop/desktop_session.h"
 #include "engine/parse_number.h"
+#include "platform/settings.h"
 #include "render/png_file.h"
 
 namespace ondrivel {
@@ -94,8 +95,10 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
              const auto x = v.find('x');
              if (x != std::string::npos && parse_number(v.substr(0, x), a->o.width) &&
                  parse_number(v.substr(x + 1), a->o.height) && a->o.width >= 64 &&
-                 a->o.height >= 64 && a->o.width <= 8192 && a->o.height <= 8192)
+                 a->o.height >= 64 && a->o.width <= 8192 && a->o.height <= 8192) {
+                 a->o.size_given = true;
                  return true;
+             }
              error = "--size wants WIDTHxHEIGHT in pixels, 64 to 8192 each (for example 1280x720)";
              return false;
          }},
@@ -188,6 +191,16 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
     so.window.resizable = !measured;
     so.pause_on_focus_loss = !measured;
     if (!measured) so.screenshot_dir = o.screenshot_dir;
+    so.player_graphics = !measured;
+    if (const Settings* settings = engine.service<Settings>(); settings && !measured) {
+        const PlayerSettings& p = settings->current();
+        if (!o.size_given) {
+            so.window.width = p.window_width;
+            so.window.height = p.window_height;
+        }
+        so.window.fullscreen = o.fullscreen || p.fullscreen;
+        so.window.vsync = p.vsync;
+    }
     std::string error;
     auto session = DesktopSession::open(engine, so, error);
     if (!session) {

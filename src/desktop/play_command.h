@@ -24,6 +24,7 @@ struct PlayOptions {
     int width = 1280;
     int height = 720;
     std::filesystem::path screenshot_dir;  // where F12 saves the picture; empty: it does not
+    bool size_given = false;  // --size: over the player's remembered window size
 };
 
 // play's options, which read its command line and write its help; `window_only` leaves out

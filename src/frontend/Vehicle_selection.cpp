@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "frontend/GarageCatalogue.h"
+#include "platform/settings.h"
 #include "platform/text_animator.h"
 #include "progress/PrefKeys.h"
 #include "promo/IAS_Manager.h"
@@ -102,7 +103,9 @@ void Vehicle_selection::update() {
     if (Text* cash = Cash_text.get())
         cash->text = std::to_string(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault));
 
-    if (input().back_pressed()) {
+    const Settings* settings = engine().service<Settings>();
+    // The settings screen takes the back key while it is open.
+    if (input().back_pressed() && !(settings && settings->screen_open())) {
         // The reward dialog lies over every panel: Escape closes it rather than stacking the
         // quit dialog on it.
         if (is_active(RewardPanel)) {

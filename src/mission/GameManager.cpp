@@ -8,6 +8,7 @@
 #include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/ReadoutFormat.h"
+#include "platform/settings.h"
 #include "platform/text_animator.h"
 #include "progress/PrefKeys.h"
 
@@ -228,7 +229,10 @@ void GameManager::Timer_Start() {
 // ---- per frame -----------------------------------------------------------------------------
 
 void GameManager::update() {
-    if (active(ControlsHelp)) {
+    const Settings* settings = engine().service<Settings>();
+    if (settings && settings->screen_open()) {
+        // The settings screen over the pause panel takes the keys until it closes.
+    } else if (active(ControlsHelp)) {
         // The help takes the keys while open: F1 or back closes it, and nothing else opens.
         if (input().key_down("F1") || input().back_pressed()) HideControlsHelp();
     } else if (input().key_down("F1") && (active(GamePlay) || active(PausePanel))) {

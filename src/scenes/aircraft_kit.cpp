@@ -9,6 +9,7 @@
 #include "objectives/parkPlane.h"
 #include "platform/audio.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 
 namespace ondrivel {
 
@@ -64,7 +65,11 @@ GameObject& build_camera_rig(Engine& engine) {
 }
 
 GameObject& build_minimap(Engine& engine) {
-    return build_mini_map(engine);
+    GameObject& map = build_mini_map(engine);
+    // Part of the flight panel: it shrinks with the player's HUD scale.
+    if (GameObject* canvas = map.find_child("MiniMapCanvas"))
+        if (auto* c = canvas->get_component<Canvas>()) c->hud = true;
+    return map;
 }
 
 }  // namespace ondrivel

@@ -5,6 +5,7 @@
 #include "platform/text_animator.h"
 #include "platform/ui.h"
 #include "scenes/controls_help_panel.h"
+#include "scenes/settings_screen.h"
 #include "ui/brake_button.h"
 #include "ui/throttle_lever.h"
 #include "ui/touch_stick.h"
@@ -221,8 +222,13 @@ void build_panels(GameObject& canvas, GameManager& gm) {
     auto& pbox = *pause.find_child("Box");
     op_button(pbox, gm, "Pause_Resume", "RESUME", Vec2(0.5f), Vec2(0.0f, 60.0f),
               Vec2(280.0f, 70.0f), &GameManager::Pause_Resume, kGreen);
-    op_button(pbox, gm, "ShowControlsHelp", "CONTROLS", Vec2(0.5f), Vec2(0.0f, -30.0f),
-              Vec2(280.0f, 60.0f), &GameManager::ShowControlsHelp);
+    op_button(pbox, gm, "ShowControlsHelp", "CONTROLS", Vec2(0.5f), Vec2(-110.0f, -30.0f),
+              Vec2(200.0f, 60.0f), &GameManager::ShowControlsHelp);
+    Ref<SettingsScreen> settings(build_settings_screen(*canvas.engine()));
+    ui::button(pbox, "OpenSettings", "SETTINGS", Vec2(0.5f), Vec2(110.0f, -30.0f),
+               Vec2(200.0f, 60.0f), [settings] {
+                   if (SettingsScreen* s = settings.get()) s->Open();
+               });
     op_button(pbox, gm, "RestartMission", "RESTART", Vec2(0.5f, 0.0f), Vec2(-125.0f, 30.0f),
               Vec2(220.0f, 64.0f), &GameManager::RestartMission);
     op_button(pbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(125.0f, 30.0f), Vec2(220.0f, 64.0f),
@@ -262,8 +268,12 @@ void build_panels(GameObject& canvas, GameManager& gm) {
 }  // namespace
 
 void build_gameplay_ui(Engine& engine, GameManager& gm) {
+    // The flight panel on a canvas of its own, so that the player's HUD scale sizes the
+    // gauges and controls but not the dialogs drawn over them.
+    auto& hud = ui::canvas(engine, "FlightCanvas", 0);
+    hud.get_component<Canvas>()->hud = true;
+    build_flight_panel(engine, hud, gm);
     auto& canvas = ui::canvas(engine, "Canvas", 0);
-    build_flight_panel(engine, canvas, gm);
     build_panels(canvas, gm);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/text_animator.h"
 #include "platform/ui.h"
 #include "promo/IAS_Handler.h"
+#include "scenes/settings_screen.h"
 
 namespace ondrivel {
 
@@ -256,7 +257,14 @@ void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
            on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), kGreen);
     button(menu, "RateUs", "RATE US", left, Vec2(60.0f, -176.0f), Vec2(400.0f, 68.0f),
            on(vs, [](Vehicle_selection& c) { c.RateUs(); }), kBlue);
-    button(menu, "Quit", "QUIT", left, Vec2(60.0f, -262.0f), Vec2(400.0f, 68.0f),
+    Ref<SettingsScreen> settings(build_settings_screen(*canvas.engine()));
+    button(
+        menu, "OpenSettings", "SETTINGS", left, Vec2(60.0f, -262.0f), Vec2(194.0f, 68.0f),
+        [settings] {
+            if (SettingsScreen* s = settings.get()) s->Open();
+        },
+        kSlate, 26.0f);
+    button(menu, "Quit", "QUIT", left, Vec2(266.0f, -262.0f), Vec2(194.0f, 68.0f),
            on(vs, [](Vehicle_selection& c) { c.Quit(); }), kSlate);
 
     GameObject& sound = ui::image(menu, "Sound_set", Vec2(1.0f, 0.0f), Vec2(-32.0f, 32.0f),

@@ -1,0 +1,327 @@
+#include "app/player_settings_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "app/ad_settings_file.h"
+#include "platform/files.h"
+
+namespace ondrivel {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string number_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+struct PlayerFieldReader {
+    const fs::path& file;
+    Log& log;
+    const InputNames& names;
+
+    void bad(const std::string& field, const std::string& expected, const std::string& kept) {
+        log.warn(file.string() + ": \"" + field + "\" should be " + expected + "; " + kept +
+                 " kept");
+    }
+    // Fields this version does not know: most likely a typing mistake.
+    void unknown(const json& section, const std::string& prefix,
+                 std::initializer_list<const char*> known) {
+        for (const auto& [key, _] : section.items()) {
+            bool ok = false;
+            for (const char* k : known) ok = ok || key == k;
+            if (!ok)
+                log.warn(file.string() + ": \"" + prefix + key + "\" is not a setting; ignored");
+        }
+    }
+    void number(const json& o, const std::string& prefix, const char* key, double lo, double hi,
+                float& out) {
+        if (!o.contains(key)) return;
+        const json& v = o[key];
+        if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= lo &&
+            v.get<double>() <= hi)
+            out = static_cast<float>(v.get<double>());
+        else
+            bad(prefix + key, "a number from " + number_text(lo) + " to " + number_text(hi),
+                number_text(out));
+    }
+    void flag(const json& o, const std::string& prefix, const char* key, bool& out) {
+        if (!o.contains(key)) return;
+        if (o[key].is_boolean())
+            out = o[key].get<bool>();
+        else
+            bad(prefix + key, "true or false", out ? "true" : "false");
+    }
+    bool key_name(const json& v) const {
+        if (!v.is_string() || v.get<std::string>().empty()) return false;
+        return !names.key || names.key(v.get<std::string>());
+    }
+    bool pad_name(const json& v) const {
+        if (!v.is_string() || v.get<std::string>().empty()) return false;
+        return !names.pad_button || names.pad_button(v.get<std::string>());
+    }
+
+    void audio(const json& a, PlayerSettings& s) {
+        unknown(a, "audio.", {"master", "effects"});
+        number(a, "audio.", "master", 0, 1, s.master_volume);
+        number(a, "audio.", "effects", 0, 1, s.effects_volume);
+    }
+
+    void keys(const json& k, PlayerSettings& s) {
+        for (const auto& [id, value] : k.items()) {
+            const KeyAction* action = nullptr;
+            for (const KeyAction& a : key_actions())
+                if (id == a.id) action = &a;
+            const std::string field = "controls.keys." + id;
+            if (!action) {
+                log.warn(file.string() + ": \"" + field + "\" is not a control; ignored");
+                continue;
+            }
+            const std::string expected =
+                action->slots.size() == 1
+                    ? "a list of one key name (as SDL names keys by position, e.g. \"" +
+                          action->slots[0] + "\")"
+                    : "a list of one or two key names (as SDL names keys by position, e.g. "
+                      "\"" +
+                          action->slots[0] + "\")";
+            if (!value.is_array() || value.empty() || value.size() > action->slots.size()) {
+                bad(field, expected, "its keys");
+                continue;
+            }
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const std::string& slot = action->slots[i];
+                if (!key_name(value[i])) {
+                    bad(field + "[" + std::to_string(i) + "]", "a key name", slot);
+                    continue;
+                }
+                const std::string key = value[i].get<std::string>();
+                if (key == slot)
+                    s.keys.erase(slot);
+                else
+                    s.keys[slot] = key;
+            }
+        }
+    }
+
+    void pad(const json& p, PlayerSettings& s) {
+        for (const auto& [id, value] : p.items()) {
+            const PadAction* action = nullptr;
+            for (const PadAction& a : pad_actions())
+                if (id == a.id) action = &a;
+            const std::string field = "controls.pad." + id;
+            if (!action) {
+                log.warn(file.string() + ": \"" + field + "\" is not a pad control; ignored");
+                continue;
+            }
+            if (!pad_name(value)) {
+                bad(field, "a pad button name (a, b, x, y, start, back, dpup, ...)",
+                    "\"" + action->default_button + "\"");
+                continue;
+            }
+            const std::string button = value.get<std::string>();
+            if (button == action->default_button)
+                s.pad_buttons.erase(action->slot);
+            else
+                s.pad_buttons[action->slot] = button;
+        }
+    }
+
+    void controls(const json& c, PlayerSettings& s) {
+        unknown(c, "controls.", {"keys", "pad", "invertPitch", "stickSensitivity", "deadZone"});
+        if (c.contains("keys")) {
+            if (c["keys"].is_object())
+                keys(c["keys"], s);
+            else
+                bad("controls.keys", "an object of controls and their keys", "every key");
+        }
+        if (c.contains("pad")) {
+            if (c["pad"].is_object())
+                pad(c["pad"], s);
+            else
+                bad("controls.pad", "an object of pad controls and their buttons", "every button");
+        }
+        flag(c, "controls.", "invertPitch", s.invert_pitch);
+        number(c, "controls.", "stickSensitivity", 0.5, 2, s.stick_sensitivity);
+        number(c, "controls.", "deadZone", 0, 0.5, s.dead_zone);
+    }
+
+    void graphics(const json& g, PlayerSettings& s) {
+        unknown(g, "graphics.", {"quality", "window", "fullscreen", "vsync", "hudScale"});
+        if (g.contains("quality")) {
+            const json& q = g["quality"];
+            bool ok = false;
+            for (GraphicsQuality v :
+                 {GraphicsQuality::Low, GraphicsQuality::Medium, GraphicsQuality::High})
+                if (q.is_string() && q.get<std::string>() == quality_name(v)) {
+                    s.quality = v;
+                    ok = true;
+                }
+            if (!ok)
+                bad("graphics.quality", "\"low\", \"medium\" or \"high\"",
+                    std::string("\"") + quality_name(s.quality) + "\"");
+        }
+        if (g.contains("window")) {
+            const json& w = g["window"];
+            auto side = [](const json& v) {
+                return v.is_number_integer() && v.get<long long>() >= 320 &&
+                       v.get<long long>() <= 8192;
+            };
+            if (w.is_array() && w.size() == 2 && side(w[0]) && side(w[1])) {
+                s.window_width = w[0].get<int>();
+                s.window_height = w[1].get<int>();
+            } else {
+                bad("graphics.window", "[width, height] in pixels, 320 to 8192 each",
+                    std::to_string(s.window_width) + "x" + std::to_string(s.window_height));
+            }
+        }
+        flag(g, "graphics.", "fullscreen", s.fullscreen);
+        flag(g, "graphics.", "vsync", s.vsync);
+        number(g, "graphics.", "hudScale", 0.7, 1, s.hud_scale);
+    }
+};
+
+json to_json(const PlayerSettings& s) {
+    json keys = json::object();
+    for (const KeyAction& a : key_actions()) {
+        json list = json::array();
+        for (const std::string& slot : a.slots) list.push_back(bound_key(s, slot));
+        keys[a.id] = list;
+    }
+    json pad = json::object();
+    for (const PadAction& a : pad_actions()) pad[a.id] = bound_pad_button(s, a);
+    // Two decimals: what the screen's steps make, without float noise in the file.
+    auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    json root = json::object();
+    json& audio = root["audio"] = json::object();
+    audio["master"] = round2(s.master_volume);
+    audio["effects"] = round2(s.effects_volume);
+    json& controls = root["controls"] = json::object();
+    controls["keys"] = keys;
+    controls["pad"] = pad;
+    controls["invertPitch"] = s.invert_pitch;
+    controls["stickSensitivity"] = round2(s.stick_sensitivity);
+    controls["deadZone"] = round2(s.dead_zone);
+    json& graphics = root["graphics"] = json::object();
+    graphics["quality"] = quality_name(s.quality);
+    graphics["window"] = json::array({s.window_width, s.window_height});
+    graphics["fullscreen"] = s.fullscreen;
+    graphics["vsync"] = s.vsync;
+    graphics["hudScale"] = round2(s.hud_scale);
+    return root;
+}
+
+bool write_whole(int fd, const std::string& data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path default_settings_file() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "ondrivel" / "settings.json";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".config" / "ondrivel" / "settings.json";
+    return {};
+}
+
+PlayerSettings read_player_settings(const fs::path& file, Log& log, const InputNames& names) {
+    PlayerSettings s;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return s;
+    std::string content, why;
+    if (!read_text_file(file, kMaxSettingsBytes, content, why)) {
+        log.warn("cannot read the settings file " + file.string() + " (" + why +
+                 "); default settings used");
+        return s;
+    }
+    const json root = json::parse(content, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        log.warn(file.string() + " is not a JSON object; default settings used");
+        return s;
+    }
+    PlayerFieldReader r{file, log, names};
+    auto section = [&](const char* name, auto&& read) {
+        if (!root.contains(name)) return;
+        if (root[name].is_object())
+            read(root[name]);
+        else
+            r.bad(name, "an object", "every default of it");
+    };
+    section("audio", [&](const json& a) { r.audio(a, s); });
+    section("controls", [&](const json& c) { r.controls(c, s); });
+    section("graphics", [&](const json& g) { r.graphics(g, s); });
+    return s;
+}
+
+bool write_player_settings(const fs::path& file, const PlayerSettings& s, std::string& why) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    json root = json::object();
+    std::string content, unused;
+    if (fs::exists(fs::symlink_status(file, ec))) {
+        const bool read = read_text_file(file, kMaxSettingsBytes, content, unused);
+        json old = read ? json::parse(content, nullptr, false) : json();
+        if (read && !old.is_discarded() && old.is_object()) {
+            root = std::move(old);
+        } else if (read || fs::is_regular_file(file, ec)) {
+            fs::path aside = file;
+            aside += ".bad";
+            fs::rename(file, aside, ec);
+            if (ec) {
+                why = "the file is not JSON and cannot be kept aside (" + ec.message() + ")";
+                return false;
+            }
+        } else {
+            why = "it is not a regular file";
+            return false;
+        }
+    }
+    const json ours = to_json(s);
+    for (auto& [key, value] : ours.items()) root[key] = value;
+    const std::string data = root.dump(2) + "\n";
+
+    fs::path tmp = file;
+    tmp += ".tmp-" + std::to_string(::getpid());
+    ::unlink(tmp.c_str());  // left by a process of the same id that died mid-write
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!write_whole(fd, data) || ::fsync(fd) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0 || ::rename(tmp.c_str(), file.c_str()) != 0) {
+        why = std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ondrivel

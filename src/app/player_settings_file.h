@@ -1,0 +1,42 @@
+#pragma once
+// The player's part of the settings file (JSON), beside the ad keys of app/ad_settings_file.h:
+//   {"audio": {"master": 0..1, "effects": 0..1},
+//    "controls": {"keys": {"noseDown": ["W", "Up"], ...}, "pad": {"brake": "x", ...},
+//                 "invertPitch": bool, "stickSensitivity": 0.5..2, "deadZone": 0..0.5},
+//    "graphics": {"quality": "low"|"medium"|"high", "window": [width, height],
+//                 "fullscreen": bool, "vsync": bool, "hudScale": 0.7..1}}
+// Keys are named by position as SDL names scancodes, pad buttons as SDL names them. Each bad
+// field is reported in one log line and keeps its default; the others still apply. Writing
+// keeps every other key of the file (the ads part, keys of a newer version) and replaces the
+// file atomically.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/log.h"
+#include "platform/settings.h"
+
+namespace ondrivel {
+
+// Which key and pad button names exist; a null check takes any non-empty name.
+struct InputNames {
+    std::function<bool(const std::string&)> key;
+    std::function<bool(const std::string&)> pad_button;
+};
+
+// $XDG_CONFIG_HOME/ondrivel/settings.json, else ~/.config/ondrivel/settings.json; empty when
+// neither is known.
+std::filesystem::path default_settings_file();
+
+// A missing file gives the defaults without a word; an unreadable or broken one the defaults
+// and one log line.
+PlayerSettings read_player_settings(const std::filesystem::path& file, Log& log,
+                                    const InputNames& names = {});
+
+// Writes `s` into `file` (its folder made if needed). A file that is not a JSON object is kept
+// aside as <file>.bad first, so nothing the player wrote is lost.
+bool write_player_settings(const std::filesystem::path& file, const PlayerSettings& s,
+                           std::string& why);
+
+}  // namespace ondrivel

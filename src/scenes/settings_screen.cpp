@@ -1,0 +1,686 @@
+#include "scenes/settings_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+
+#include "frontend/menu_icons.h"
+#include "platform/audio.h"
+#include "platform/prefs.h"
+#include "progress/PrefKeys.h"
+
+namespace ondrivel {
+
+namespace {
+
+const Vec4 kShade{0.0f, 0.0f, 0.0f, 0.72f};
+const Vec4 kBox{0.06f, 0.09f, 0.15f, 1.0f};
+const Vec4 kBoxRim{0.22f, 0.3f, 0.45f, 1.0f};
+const Vec4 kGold{1.0f, 0.8f, 0.2f, 1.0f};
+const Vec4 kText{0.93f, 0.95f, 1.0f, 1.0f};
+const Vec4 kHint{0.66f, 0.74f, 0.86f, 1.0f};
+const Vec4 kSlate{0.2f, 0.26f, 0.36f, 1.0f};
+const Vec4 kTabOn{0.95f, 0.62f, 0.14f, 1.0f};
+const Vec4 kBlue{0.16f, 0.42f, 0.78f, 1.0f};
+const Vec4 kGreen{0.2f, 0.62f, 0.3f, 1.0f};
+const Vec4 kTrack{0.16f, 0.2f, 0.28f, 1.0f};
+const Vec4 kFill{0.3f, 0.62f, 0.95f, 1.0f};
+const Vec4 kKeyFace{0.93f, 0.94f, 0.97f, 1.0f};
+const Vec4 kKeyText{0.08f, 0.1f, 0.15f, 1.0f};
+const Vec4 kWaiting{1.0f, 0.86f, 0.35f, 1.0f};
+
+constexpr Vec2 kBoxSize{1040.0f, 640.0f};
+constexpr float kRowFont = 22.0f;
+constexpr float kSpriteScale = 2.0f;  // drawn at twice the canvas size, sharp on big screens
+
+const char* const kPageNames[] = {"SettingsSound", "SettingsControls", "SettingsGamepad",
+                                  "SettingsGraphics"};
+const char* const kPageTitles[] = {"SOUND", "CONTROLS", "GAMEPAD", "GRAPHICS"};
+
+// Rounded sprites shared by the widgets drawn alike.
+class Sprites {
+  public:
+    ImagePtr box(Vec2 size, float radius) {
+        const std::tuple<int, int, int> key{static_cast<int>(size.x * kSpriteScale),
+                                            static_cast<int>(size.y * kSpriteScale),
+                                            static_cast<int>(radius * kSpriteScale)};
+        auto& img = boxes_[key];
+        if (!img)
+            img = icons::rounded_box(std::get<0>(key), std::get<1>(key),
+                                     static_cast<float>(std::get<2>(key)));
+        return img;
+    }
+
+  private:
+    std::map<std::tuple<int, int, int>, ImagePtr> boxes_;
+};
+
+Text& text_of(GameObject& o) {
+    return *o.get_component<Text>();
+}
+
+GameObject& label(GameObject& parent, const std::string& name, const std::string& text, Vec2 pos,
+                  Vec2 size, float font, Vec4 colour, TextAnchor align = TextAnchor::MiddleLeft) {
+    auto& l = ui::label(parent, name, text, Vec2(0.0f, 1.0f), pos, size, font, colour);
+    auto& t = text_of(l);
+    t.alignment = align;
+    t.best_fit = true;
+    t.min_size = 12.0f;
+    // The pivot sits at the top left, so positions read like a page's.
+    l.get_component<RectTransform>()->pivot = Vec2(0.0f, 1.0f);
+    return l;
+}
+
+// A slider's track: a press or a drag along it sets the value.
+class SliderDrag : public Behaviour<SliderDrag>, public PointerHandler {
+  public:
+    std::function<void(float fraction)> on_change;
+    void pointer_down(const PointerEvent& e) override { at(e); }
+    void pointer_drag(const PointerEvent& e) override { at(e); }
+
+  private:
+    void at(const PointerEvent& e) {
+        auto* rt = game_object().get_component<RectTransform>();
+        if (!rt || !on_change) return;
+        const UiRect r = rt->canvas_rect();
+        if (r.size().x <= 0.0f) return;
+        on_change(std::clamp((e.position.x - r.min.x) / r.size().x, 0.0f, 1.0f));
+    }
+};
+
+struct Builder {
+    SettingsScreen& screen;
+    Sprites sprites;
+    AudioClipPtr click;
+
+    GameObject& button(GameObject& parent, const std::string& name, const std::string& text,
+                       Vec2 pos, Vec2 size, Vec4 colour, std::function<void()> fn,
+                       float font = 22.0f) {
+        auto& b =
+            ui::button(parent, name, text, Vec2(0.0f, 1.0f), pos, size, std::move(fn), colour);
+        b.get_component<RectTransform>()->pivot = Vec2(0.0f, 1.0f);
+        b.get_component<UiImage>()->sprite = sprites.box(size, std::min(12.0f, size.y * 0.3f));
+        auto& btn = *b.get_component<Button>();
+        btn.click_sound = click;
+        if (GameObject* t = b.find_child("Text")) {
+            text_of(*t).font_size = font;
+            text_of(*t).min_size = 11.0f;
+        }
+        return b;
+    }
+
+    Text& caption_of(GameObject& b) { return text_of(*b.find_child("Text")); }
+
+    // A rule under a row's label: "Label ........ [control]".
+    void row_label(GameObject& page, const std::string& name, const std::string& text, float y,
+                   float width = 330.0f) {
+        label(page, name + " Label", text, Vec2(40.0f, y), Vec2(width, 48.0f), kRowFont, kText);
+    }
+
+    // − [=====     ] + 80 %
+    void slider(GameObject& page, const std::string& name, const std::string& text, float y,
+                float lo, float hi, float step, std::function<float(const PlayerSettings&)> get,
+                std::function<void(PlayerSettings&, float)> set,
+                std::function<std::string(float)> format) {
+        row_label(page, name, text, y);
+        SettingsScreen* s = &screen;
+        auto nudge = [s, get, set, lo, hi, step](float dir) {
+            return [s, get, set, lo, hi, step, dir] {
+                s->edit([&](PlayerSettings& p) {
+                    const float v = get(p) + dir * step;
+                    // Whole steps, so repeated presses land on round values.
+                    set(p, std::clamp(std::round(v / step) * step, lo, hi));
+                });
+            };
+        };
+        button(page, name + "Less", "\u2212", Vec2(380.0f, y), Vec2(48.0f, 48.0f), kSlate,
+               nudge(-1.0f), 28.0f);
+        constexpr float kTrackX = 444.0f, kTrackW = 360.0f;
+        auto& track = ui::image(page, name + " Track", Vec2(0.0f, 1.0f), Vec2(kTrackX, y - 14.0f),
+                                Vec2(kTrackW, 20.0f), kTrack);
+        track.get_component<RectTransform>()->pivot = Vec2(0.0f, 1.0f);
+        track.get_component<UiImage>()->sprite = sprites.box(Vec2(kTrackW, 20.0f), 10.0f);
+        auto& fill =
+            ui::image(track, "Fill", Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(kTrackW, 20.0f), kFill);
+        fill.get_component<RectTransform>()->pivot = Vec2(0.0f, 0.5f);
+        fill.get_component<UiImage>()->sprite = sprites.box(Vec2(kTrackW, 20.0f), 10.0f);
+        fill.get_component<UiImage>()->raycast_target = false;
+        auto& drag = track.add_component<SliderDrag>();
+        drag.on_change = [s, set, lo, hi, step](float f) {
+            s->edit([&](PlayerSettings& p) {
+                set(p, std::clamp(lo + std::round(f * (hi - lo) / step) * step, lo, hi));
+            });
+        };
+        button(page, name + "More", "+", Vec2(820.0f, y), Vec2(48.0f, 48.0f), kSlate, nudge(1.0f),
+               28.0f);
+        auto& value =
+            label(page, name + " Value", "", Vec2(884.0f, y), Vec2(110.0f, 48.0f), kRowFont, kGold);
+        Ref<RectTransform> fill_rt(fill.get_component<RectTransform>());
+        Ref<Text> value_ref(value.get_component<Text>());
+        screen.refreshers.push_back([s, get, lo, hi, format, fill_rt, value_ref] {
+            const float v = get(current(*s));
+            const float f = hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
+            // At least the rounded ends, so an empty bar still shows where it starts.
+            if (RectTransform* rt = fill_rt.get()) rt->size_delta.x = std::max(20.0f, f * 360.0f);
+            if (Text* t = value_ref.get()) t->text = format(v);
+        });
+    }
+
+    // [ ON ] with a hint beside it.
+    void toggle(GameObject& page, const std::string& name, const std::string& text, float y,
+                std::function<bool(const PlayerSettings&)> get,
+                std::function<void(PlayerSettings&, bool)> set,
+                std::function<std::string(bool)> hint = {}) {
+        row_label(page, name, text, y);
+        SettingsScreen* s = &screen;
+        auto& b = button(page, name, "", Vec2(380.0f, y), Vec2(140.0f, 48.0f), kSlate,
+                         [s, get, set] { s->edit([&](PlayerSettings& p) { set(p, !get(p)); }); });
+        Ref<GameObject> bref(b);
+        Ref<Text> hint_ref;
+        if (hint)
+            hint_ref = Ref<Text>(
+                label(page, name + " Hint", "", Vec2(540.0f, y), Vec2(460.0f, 48.0f), 19.0f, kHint)
+                    .get_component<Text>());
+        screen.refreshers.push_back([s, get, bref, hint_ref, hint] {
+            GameObject* o = bref.get();
+            if (!o) return;
+            const bool on = get(current(*s));
+            text_of(*o->find_child("Text")).text = on ? "ON" : "OFF";
+            o->get_component<UiImage>()->colour = on ? kGreen : kSlate;
+            if (Text* h = hint_ref.get()) h->text = hint(on);
+        });
+    }
+
+    // < value >
+    void choice(GameObject& page, const std::string& name, const std::string& text, float y,
+                int count, std::function<int(const PlayerSettings&)> get,
+                std::function<void(PlayerSettings&, int)> set,
+                std::function<std::string(int)> caption,
+                std::function<std::string(int)> hint = {}) {
+        row_label(page, name, text, y);
+        SettingsScreen* s = &screen;
+        auto step = [s, get, set, count](int dir) {
+            return [s, get, set, count, dir] {
+                s->edit([&](PlayerSettings& p) {
+                    set(p, std::clamp(get(p) + dir, 0, std::max(count - 1, 0)));
+                });
+            };
+        };
+        button(page, name + " Previous", "<", Vec2(380.0f, y), Vec2(48.0f, 48.0f), kSlate, step(-1),
+               26.0f);
+        auto& value = label(page, name + " Value", "", Vec2(436.0f, y), Vec2(200.0f, 48.0f),
+                            kRowFont, kGold, TextAnchor::MiddleCenter);
+        button(page, name + " Next", ">", Vec2(644.0f, y), Vec2(48.0f, 48.0f), kSlate, step(1),
+               26.0f);
+        Ref<Text> hint_ref;
+        if (hint)
+            hint_ref = Ref<Text>(
+                label(page, name + " Hint", "", Vec2(712.0f, y), Vec2(290.0f, 48.0f), 18.0f, kHint)
+                    .get_component<Text>());
+        Ref<Text> value_ref(value.get_component<Text>());
+        screen.refreshers.push_back([s, get, caption, hint, value_ref, hint_ref] {
+            const int i = get(current(*s));
+            if (Text* t = value_ref.get()) t->text = caption(i);
+            if (Text* h = hint_ref.get()) h->text = hint(i);
+        });
+    }
+
+    // Label [key] [key]: a click waits for the key to put there.
+    void key_row(GameObject& page, const KeyAction& a, Vec2 at) {
+        label(page, std::string("Key ") + a.id + " Label", a.label, at, Vec2(224.0f, 40.0f), 20.0f,
+              kText);
+        SettingsScreen* s = &screen;
+        for (std::size_t i = 0; i < a.slots.size(); ++i) {
+            const std::string slot = a.slots[i];
+            const std::string label_text = a.label;
+            auto& cap = button(
+                page, std::string("Key ") + a.id + " " + std::to_string(i + 1), "",
+                Vec2(at.x + 232.0f + 122.0f * static_cast<float>(i), at.y), Vec2(114.0f, 40.0f),
+                kKeyFace, [s, slot, label_text] { s->start_key_capture(slot, label_text); }, 19.0f);
+            caption_of(cap).colour = kKeyText;
+            Ref<GameObject> ref(cap);
+            screen.refreshers.push_back([s, slot, ref] {
+                GameObject* o = ref.get();
+                if (!o) return;
+                const bool waiting = s->capturing_slot() == slot;
+                text_of(*o->find_child("Text")).text =
+                    waiting ? "press\u2026" : key_caption(bound_key(current(*s), slot));
+                o->get_component<UiImage>()->colour = waiting ? kWaiting : kKeyFace;
+            });
+        }
+    }
+
+    void pad_row(GameObject& page, const PadAction& a, Vec2 at) {
+        label(page, std::string("Pad ") + a.id + " Label", a.label, at, Vec2(224.0f, 40.0f), 20.0f,
+              kText);
+        SettingsScreen* s = &screen;
+        const std::string slot = a.slot, label_text = a.label;
+        auto& cap = button(
+            page, std::string("Pad ") + a.id, "", Vec2(at.x + 232.0f, at.y), Vec2(160.0f, 40.0f),
+            kSlate, [s, slot, label_text] { s->start_pad_capture(slot, label_text); }, 19.0f);
+        Ref<GameObject> ref(cap);
+        const PadAction* action = &a;
+        screen.refreshers.push_back([s, action, ref] {
+            GameObject* o = ref.get();
+            if (!o) return;
+            const bool waiting = s->capturing_slot() == action->slot;
+            text_of(*o->find_child("Text")).text =
+                waiting ? "press\u2026" : pad_caption(bound_pad_button(current(*s), *action));
+            o->get_component<UiImage>()->colour = waiting ? kWaiting : kSlate;
+        });
+    }
+
+    static PlayerSettings current(const SettingsScreen& s) {
+        const Settings* settings = s.engine().service<Settings>();
+        return settings ? settings->current() : PlayerSettings{};
+    }
+};
+
+// "~/.config/ondrivel/settings.json" rather than the whole home folder's path.
+std::string home_short(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    const std::string h = home ? home : "";
+    if (h.size() > 1 && path.size() > h.size() && path.compare(0, h.size(), h) == 0 &&
+        path[h.size()] == '/')
+        return "~" + path.substr(h.size());
+    return path;
+}
+
+std::string percent(float v) {
+    return std::to_string(static_cast<int>(std::lround(v * 100.0f))) + " %";
+}
+
+int size_index(const PlayerSettings& p) {
+    const auto& sizes = offered_window_sizes();
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        if (sizes[i].first == p.window_width && sizes[i].second == p.window_height)
+            return static_cast<int>(i);
+    // A size of the player's own (edited in the file) sorts in by area.
+    int i = 0;
+    while (i < static_cast<int>(sizes.size()) &&
+           sizes[static_cast<std::size_t>(i)].first * sizes[static_cast<std::size_t>(i)].second <
+               p.window_width * p.window_height)
+        ++i;
+    return std::max(0, i - 1);
+}
+
+void build_sound_page(Builder& b, GameObject& page) {
+    b.slider(
+        page, "MasterVolume", "Master volume", -20.0f, 0.0f, 1.0f, 0.1f,
+        [](const PlayerSettings& p) { return p.master_volume; },
+        [](PlayerSettings& p, float v) { p.master_volume = v; }, percent);
+    b.slider(
+        page, "EffectsVolume", "Effects (clicks, rings, splashes)", -96.0f, 0.0f, 1.0f, 0.1f,
+        [](const PlayerSettings& p) { return p.effects_volume; },
+        [](PlayerSettings& p, float v) { p.effects_volume = v; }, percent);
+    auto& note = label(page, "SoundNote", "", Vec2(40.0f, -180.0f), Vec2(940.0f, 90.0f), 20.0f,
+                       kHint, TextAnchor::UpperLeft);
+    text_of(note).wrap = true;
+    text_of(note).best_fit = false;
+    SettingsScreen* s = &b.screen;
+    Ref<Text> ref(note.get_component<Text>());
+    b.screen.refreshers.push_back([s, ref] {
+        Text* t = ref.get();
+        if (!t) return;
+        const int sound = s->engine().prefs().get_int(prefkeys::Sound, 1);
+        t->text = sound == 0 ? "Sound is switched off with the speaker button of the main menu. "
+                               "These levels apply again once it is back on."
+                             : "The engine's drone follows the master volume; the effects "
+                               "level sets the one-off sounds on top of it. The speaker "
+                               "button of the main menu still switches all sound off.";
+    });
+}
+
+void build_controls_page(Builder& b, GameObject& page) {
+    b.toggle(
+        page, "InvertPitch", "Invert pitch", -6.0f,
+        [](const PlayerSettings& p) { return p.invert_pitch; },
+        [](PlayerSettings& p, bool v) { p.invert_pitch = v; },
+        [](bool on) {
+            return on ? "W, \u2191 and the stick pushed forward climb"
+                      : "W, \u2191 and the stick pushed forward dive";
+        });
+    label(page, "KeysCaption", "KEYS, BY THEIR PLACE ON THE KEYBOARD \u2014 CLICK ONE TO CHANGE IT",
+          Vec2(40.0f, -62.0f), Vec2(940.0f, 30.0f), 17.0f, kHint);
+    const auto& actions = key_actions();
+    const std::size_t half = (actions.size() + 1) / 2;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const float x = i < half ? 40.0f : 530.0f;
+        const float y = -98.0f - 46.0f * static_cast<float>(i < half ? i : i - half);
+        b.key_row(page, actions[i], Vec2(x, y));
+    }
+}
+
+void build_gamepad_page(Builder& b, GameObject& page) {
+    b.slider(
+        page, "StickSensitivity", "Stick sensitivity", -6.0f, 0.5f, 2.0f, 0.1f,
+        [](const PlayerSettings& p) { return p.stick_sensitivity; },
+        [](PlayerSettings& p, float v) { p.stick_sensitivity = v; },
+        [](float v) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%.1f\u00d7", static_cast<double>(v));
+            return std::string(buf);
+        });
+    b.slider(
+        page, "DeadZone", "Stick dead zone", -66.0f, 0.0f, 0.5f, 0.05f,
+        [](const PlayerSettings& p) { return p.dead_zone; },
+        [](PlayerSettings& p, float v) { p.dead_zone = v; }, percent);
+    label(page, "PadCaption", "BUTTONS \u2014 CLICK ONE, THEN PRESS THE PAD BUTTON FOR IT",
+          Vec2(40.0f, -128.0f), Vec2(940.0f, 30.0f), 17.0f, kHint);
+    const auto& actions = pad_actions();
+    const std::size_t half = (actions.size() + 1) / 2;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const float x = i < half ? 40.0f : 530.0f;
+        const float y = -164.0f - 46.0f * static_cast<float>(i < half ? i : i - half);
+        b.pad_row(page, actions[i], Vec2(x, y));
+    }
+}
+
+void build_graphics_page(Builder& b, GameObject& page) {
+    b.choice(
+        page, "Quality", "Quality", -10.0f, 3,
+        [](const PlayerSettings& p) { return static_cast<int>(p.quality); },
+        [](PlayerSettings& p, int i) { p.quality = static_cast<GraphicsQuality>(i); },
+        [](int i) {
+            static const char* const kNames[] = {"Low", "Medium", "High"};
+            return std::string(kNames[std::clamp(i, 0, 2)]);
+        },
+        [](int i) {
+            const int n = multisample_count(static_cast<GraphicsQuality>(i));
+            return n ? std::to_string(n) + "\u00d7 anti-aliasing" : std::string("no anti-aliasing");
+        });
+    const int sizes = static_cast<int>(offered_window_sizes().size());
+    b.choice(
+        page, "WindowSize", "Window size", -72.0f, sizes, size_index,
+        [](PlayerSettings& p, int i) {
+            const auto& s = offered_window_sizes()[static_cast<std::size_t>(i)];
+            p.window_width = s.first;
+            p.window_height = s.second;
+        },
+        [](int i) {
+            const auto& s = offered_window_sizes()[static_cast<std::size_t>(i)];
+            return std::to_string(s.first) + " \u00d7 " + std::to_string(s.second);
+        });
+    b.toggle(
+        page, "FullScreen", "Full screen", -134.0f,
+        [](const PlayerSettings& p) { return p.fullscreen; },
+        [](PlayerSettings& p, bool v) { p.fullscreen = v; },
+        [](bool) { return std::string("F11 switches it too"); });
+    b.toggle(
+        page, "Vsync", "Vertical sync", -196.0f, [](const PlayerSettings& p) { return p.vsync; },
+        [](PlayerSettings& p, bool v) { p.vsync = v; },
+        [](bool on) {
+            return on ? std::string("frames wait for the screen: no tearing")
+                      : std::string("frames as fast as they come");
+        });
+    b.slider(
+        page, "HudScale", "Flight display (HUD) size", -258.0f, 0.7f, 1.0f, 0.05f,
+        [](const PlayerSettings& p) { return p.hud_scale; },
+        [](PlayerSettings& p, float v) { p.hud_scale = v; }, percent);
+}
+
+}  // namespace
+
+std::string key_caption(const std::string& key) {
+    static const std::map<std::string, std::string> kShort = {
+        {"Up", "\u2191"},          {"Down", "\u2193"},
+        {"Left", "\u2190"},        {"Right", "\u2192"},
+        {"Escape", "Esc"},         {"Return", "Enter"},
+        {"Left Shift", "L Shift"}, {"Right Shift", "R Shift"},
+        {"Left Ctrl", "L Ctrl"},   {"Right Ctrl", "R Ctrl"},
+        {"Left Alt", "L Alt"},     {"Right Alt", "R Alt"},
+        {"Backspace", "\u232b"},   {"Keypad Enter", "Pad Enter"},
+    };
+    auto it = kShort.find(key);
+    return it == kShort.end() ? key : it->second;
+}
+
+std::string pad_caption(const std::string& button) {
+    static const std::map<std::string, std::string> kNames = {
+        {"a", "A"},
+        {"b", "B"},
+        {"x", "X"},
+        {"y", "Y"},
+        {"back", "Back"},
+        {"guide", "Guide"},
+        {"start", "Start"},
+        {"leftstick", "L stick"},
+        {"rightstick", "R stick"},
+        {"leftshoulder", "LB"},
+        {"rightshoulder", "RB"},
+        {"dpup", "D-pad \u2191"},
+        {"dpdown", "D-pad \u2193"},
+        {"dpleft", "D-pad \u2190"},
+        {"dpright", "D-pad \u2192"},
+    };
+    auto it = kNames.find(button);
+    return it == kNames.end() ? button : it->second;
+}
+
+Settings* SettingsScreen::settings() const {
+    return engine().service<Settings>();
+}
+
+bool SettingsScreen::is_open() const {
+    const GameObject* p = panel.get();
+    return p && p->active_self();
+}
+
+void SettingsScreen::Open() {
+    GameObject* p = panel.get();
+    if (!p) return;
+    p->set_active(true);
+    if (Settings* s = settings()) {
+        s->set_screen_open(true);
+        set_status(s->file().empty()
+                       ? "Changes apply at once (this run keeps them in memory)"
+                       : "Changes apply at once and are kept in " + home_short(s->file()));
+    }
+    show_page(page_);
+}
+
+void SettingsScreen::Close() {
+    capture_slot_.clear();
+    if (Settings* s = settings()) s->set_screen_open(false);
+    if (GameObject* p = panel.get()) p->set_active(false);
+}
+
+void SettingsScreen::show_page(Page page) {
+    page_ = page;
+    capture_slot_.clear();
+    if (Settings* s = settings()) s->cancel_capture();
+    for (int i = 0; i < 4; ++i) {
+        if (GameObject* p = pages[i].get()) p->set_active(i == static_cast<int>(page));
+        if (GameObject* t = tabs[i].get())
+            t->get_component<UiImage>()->colour = i == static_cast<int>(page) ? kTabOn : kSlate;
+    }
+    refresh();
+}
+
+void SettingsScreen::refresh() {
+    for (auto& r : refreshers) r();
+}
+
+void SettingsScreen::set_status(const std::string& s) {
+    status_ = s;
+    if (Text* t = status_label.get()) t->text = s;
+}
+
+void SettingsScreen::edit(const std::function<void(PlayerSettings&)>& fn) {
+    Settings* s = settings();
+    if (!s) return;
+    if (!capture_slot_.empty()) {
+        capture_slot_.clear();
+        s->cancel_capture();
+    }
+    PlayerSettings p = s->current();
+    fn(p);
+    if (p != s->current()) {
+        std::string problem;
+        if (s->change(p, problem))
+            set_status(s->file().empty() ? "Applied" : "Applied and saved");
+        else
+            set_status("Applied, but not saved: " + problem);
+    }
+    refresh();
+}
+
+void SettingsScreen::start_key_capture(const std::string& slot, const std::string& label) {
+    Settings* s = settings();
+    if (!s) return;
+    capture_slot_ = slot;
+    capture_label_ = label;
+    capture_pad_ = false;
+    s->begin_capture(Settings::Capture::Key);
+    set_status("Press the key for \u201c" + label + "\u201d (Esc keeps the one it has)");
+    refresh();
+}
+
+void SettingsScreen::start_pad_capture(const std::string& slot, const std::string& label) {
+    Settings* s = settings();
+    if (!s) return;
+    capture_slot_ = slot;
+    capture_label_ = label;
+    capture_pad_ = true;
+    s->begin_capture(Settings::Capture::PadButton);
+    set_status("Press the pad button for \u201c" + label + "\u201d (Esc keeps the one it has)");
+    refresh();
+}
+
+void SettingsScreen::finish_capture() {
+    Settings* s = settings();
+    const std::string name = s->take_captured();
+    const std::string slot = std::exchange(capture_slot_, std::string());
+    if (name.empty()) {
+        set_status("\u201c" + capture_label_ + "\u201d keeps its " +
+                   (capture_pad_ ? "button" : "key"));
+        refresh();
+        return;
+    }
+    edit([&](PlayerSettings& p) {
+        if (capture_pad_) {
+            for (const PadAction& a : pad_actions())
+                if (a.slot == slot) bind_pad_button(p, a, name);
+        } else {
+            bind_key(p, slot, name);
+        }
+    });
+    set_status("\u201c" + capture_label_ + "\u201d is now on " +
+               (capture_pad_ ? pad_caption(name) : key_caption(name)) +
+               (s->file().empty() ? "" : " (saved)"));
+}
+
+void SettingsScreen::update() {
+    if (!is_open()) return;
+    Settings* s = settings();
+    if (!s) return;
+    if (!capture_slot_.empty()) {
+        if (s->capturing() == Settings::Capture::None) {
+            finish_capture();
+        } else if (input().back_pressed()) {
+            // The pad's B while a key is awaited: the player changed their mind.
+            s->cancel_capture();
+            finish_capture();
+            back_used_ = true;
+        }
+    }
+}
+
+void SettingsScreen::late_update() {
+    // After every controller's step: none of them may take this back press for its own.
+    if (is_open() && capture_slot_.empty() && !back_used_ && input().back_pressed()) Close();
+    back_used_ = false;
+}
+
+void SettingsScreen::on_destroy() {
+    if (Settings* s = settings(); s && is_open()) s->set_screen_open(false);
+}
+
+SettingsScreen& build_settings_screen(Engine& engine) {
+    auto& canvas = ui::canvas(engine, "SettingsCanvas", 40);
+    auto& screen = canvas.add_component<SettingsScreen>();
+    auto& shade = ui::panel(canvas, "SettingsScreen", kShade);
+    screen.panel = Ref<GameObject>(shade);
+
+    Builder b{screen, {}, nullptr};
+    if (auto* audio = engine.service<Audio>()) b.click = audio->clip("click");
+
+    auto& rim = ui::image(shade, "Rim", Vec2(0.5f), Vec2(0.0f), kBoxSize + Vec2(4.0f), kBoxRim);
+    rim.get_component<UiImage>()->sprite = b.sprites.box(kBoxSize + Vec2(4.0f), 20.0f);
+    auto& box = ui::image(rim, "Box", Vec2(0.5f), Vec2(0.0f), kBoxSize, kBox);
+    box.get_component<UiImage>()->sprite = b.sprites.box(kBoxSize, 18.0f);
+
+    auto& title =
+        label(box, "Title", "SETTINGS", Vec2(40.0f, -18.0f), Vec2(400.0f, 56.0f), 36.0f, kGold);
+    text_of(title).bold = true;
+    b.button(
+        box, "CloseSettings", "DONE", Vec2(kBoxSize.x - 220.0f, -22.0f), Vec2(180.0f, 50.0f), kBlue,
+        [s = &screen] { s->Close(); }, 24.0f);
+
+    for (int i = 0; i < 4; ++i) {
+        const auto page = static_cast<SettingsScreen::Page>(i);
+        auto& tab = b.button(
+            box, kPageNames[i], kPageTitles[i],
+            Vec2(40.0f + 246.0f * static_cast<float>(i), -92.0f), Vec2(232.0f, 50.0f), kSlate,
+            [s = &screen, page] { s->show_page(page); }, 22.0f);
+        screen.tabs[i] = Ref<GameObject>(tab);
+        auto& p = ui::element(box, std::string(kPageNames[i]) + "Page", Vec2(0.0f, 1.0f),
+                              Vec2(0.0f, -170.0f), Vec2(kBoxSize.x, 340.0f));
+        p.get_component<RectTransform>()->pivot = Vec2(0.0f, 1.0f);
+        screen.pages[i] = Ref<GameObject>(p);
+    }
+    build_sound_page(b, *screen.pages[0]);
+    build_controls_page(b, *screen.pages[1]);
+    build_gamepad_page(b, *screen.pages[2]);
+    build_graphics_page(b, *screen.pages[3]);
+
+    // The foot: what happened, and the way back to the defaults of the page shown.
+    auto& rule = ui::image(box, "Rule", Vec2(0.5f, 0.0f), Vec2(0.0f, 80.0f),
+                           Vec2(kBoxSize.x - 80.0f, 2.0f), kBoxRim);
+    rule.get_component<UiImage>()->raycast_target = false;
+    auto& status = label(box, "SettingsStatus", "", Vec2(40.0f, -kBoxSize.y + 68.0f),
+                         Vec2(kBoxSize.x - 330.0f, 50.0f), 18.0f, kHint);
+    text_of(status).wrap = true;
+    text_of(status).min_size = 11.0f;
+    screen.status_label = Ref<Text>(status.get_component<Text>());
+    b.button(
+        box, "SettingsDefaults", "DEFAULTS", Vec2(kBoxSize.x - 260.0f, -kBoxSize.y + 68.0f),
+        Vec2(220.0f, 50.0f), kSlate,
+        [s = &screen] {
+            const PlayerSettings d;
+            s->edit([&](PlayerSettings& p) {
+                switch (s->page()) {
+                    case SettingsScreen::Page::Sound:
+                        p.master_volume = d.master_volume;
+                        p.effects_volume = d.effects_volume;
+                        break;
+                    case SettingsScreen::Page::Controls:
+                        p.keys.clear();
+                        p.invert_pitch = d.invert_pitch;
+                        break;
+                    case SettingsScreen::Page::Gamepad:
+                        p.pad_buttons.clear();
+                        p.stick_sensitivity = d.stick_sensitivity;
+                        p.dead_zone = d.dead_zone;
+                        break;
+                    case SettingsScreen::Page::Graphics:
+                        p.quality = d.quality;
+                        p.window_width = d.window_width;
+                        p.window_height = d.window_height;
+                        p.fullscreen = d.fullscreen;
+                        p.vsync = d.vsync;
+                        p.hud_scale = d.hud_scale;
+                        break;
+                }
+            });
+        },
+        22.0f);
+
+    shade.set_active(false);
+    return screen;
+}
+
+}  // namespace ondrivel

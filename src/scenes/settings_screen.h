@@ -1,0 +1,74 @@
+#pragma once
+// The settings screen: sound levels, key and pad bindings, the sticks, graphics; over the menu
+// and over the pause panel, on a canvas of its own above the scene's. Every change applies at
+// once through the Settings service and is written to the settings file; the screen itself
+// holds nothing. While it is open the scene's controllers leave the back and pause keys to it.
+//
+// Objects a script may click: "OpenSettings" (in the scenes), the tabs "SettingsSound",
+// "SettingsControls", "SettingsGamepad", "SettingsGraphics", each row's buttons
+// ("MasterVolumeMore", "InvertPitch", "Key noseDown 1", "Pad brake", "Quality Next"...),
+// "SettingsDefaults" and "CloseSettings".
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+
+namespace ondrivel {
+
+class SettingsScreen : public Behaviour<SettingsScreen> {
+  public:
+    enum class Page { Sound, Controls, Gamepad, Graphics };
+
+    SettingsScreen() : Behaviour(kUpdate | kLateUpdate) {}
+
+    void Open();
+    void Close();
+    bool is_open() const;
+    void show_page(Page page);
+    Page page() const { return page_; }
+    // The line under the pages: what was saved, what failed, what a rebinding waits for.
+    const std::string& status() const { return status_; }
+
+    void update() override;
+    void late_update() override;
+    void on_destroy() override;
+
+    // Built by build_settings_screen.
+    Ref<GameObject> panel;
+    Ref<GameObject> pages[4];
+    Ref<GameObject> tabs[4];
+    Ref<Text> status_label;
+    std::vector<std::function<void()>> refreshers;
+
+    // Changes the current settings with `edit` and applies them.
+    void edit(const std::function<void(PlayerSettings&)>& edit);
+    void start_key_capture(const std::string& slot, const std::string& label);
+    void start_pad_capture(const std::string& slot, const std::string& label);
+    // The slot a capture is waiting for (empty when none).
+    const std::string& capturing_slot() const { return capture_slot_; }
+    void refresh();
+
+  private:
+    Settings* settings() const;
+    void set_status(const std::string& s);
+    void finish_capture();
+    Page page_ = Page::Sound;
+    std::string status_;
+    std::string capture_slot_;
+    std::string capture_label_;
+    bool capture_pad_ = false;
+    bool back_used_ = false;  // this frame's back press cancelled a rebinding
+};
+
+// Adds the hidden screen on its own canvas; the scene's "OpenSettings" buttons call Open().
+SettingsScreen& build_settings_screen(Engine& engine);
+
+// Names as the screen shows them: "↑" for "Up", "Esc", "Enter"; pad buttons "A", "D-pad ↑".
+std::string key_caption(const std::string& key);
+std::string pad_caption(const std::string& button);
+
+}  // namespace ondrivel

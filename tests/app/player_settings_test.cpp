@@ -1,0 +1,392 @@
+// The player's settings: the file (validated field by field, written atomically beside the ad
+// keys), the service that applies them to sound and input, and the settings screen headless.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/ad_settings_file.h"
+#include "app/game_runtime.h"
+#include "app/player_settings_file.h"
+#include "audio/audio_system.h"
+#include "desktop/event_pump.h"
+#include "engine/headless_app.h"
+#include "engine/headless_runner.h"
+#include "engine/settings_hub.h"
+#include "mission/GameManager.h"
+#include "platform/ui.h"
+#include "progress/PrefKeys.h"
+#include "scenes/settings_screen.h"
+#include "support/engine_fixture.h"
+#include "ui/ui_system.h"
+
+namespace ondrivel {
+namespace {
+
+namespace fs = std::filesystem;
+
+InputNames sdl_names() {
+    return {&EventPump::is_key_name, &EventPump::is_pad_button_name};
+}
+
+class PlayerSettingsFileTest : public ::testing::Test {
+  protected:
+    PlayerSettingsFileTest() : dir(test::make_temp_dir("ondrivel-player-settings")) {
+        log.set_echo_to_stderr(false);
+        log.set_capture(&lines);
+    }
+    ~PlayerSettingsFileTest() override { fs::remove_all(dir); }
+    fs::path write(const std::string& text) {
+        const fs::path f = dir / "settings.json";
+        std::ofstream(f) << text;
+        return f;
+    }
+    bool said(const std::string& part) const {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    fs::path dir;
+    Log log;
+    std::vector<std::string> lines;
+};
+
+TEST_F(PlayerSettingsFileTest, EachBadFieldIsRefusedWithItsMessageAndTheRestApplies) {
+    const PlayerSettings s = read_player_settings(write(R"({
+        "audio": {"master": 0.4, "effects": 7},
+        "controls": {"keys": {"noseDown": ["I", "Up"], "brake": ["Space Bar"],
+                              "fly": ["F"], "pause": "P"},
+                     "pad": {"brake": "y", "back": "Pad B"},
+                     "invertPitch": true, "stickSensitivity": 1.5, "deadZone": -0.1,
+                     "invertPich": false},
+        "graphics": {"quality": "medium", "window": [1600, 90], "fullscreen": "no",
+                     "vsync": false, "hudScale": 0.85}})"),
+                                                  log, sdl_names());
+    // Applied.
+    EXPECT_FLOAT_EQ(s.master_volume, 0.4f);
+    EXPECT_EQ(bound_key(s, "W"), "I");
+    EXPECT_EQ(bound_key(s, "Up"), "Up");
+    EXPECT_EQ(s.pad_buttons.at("Pad X"), "y");
+    EXPECT_TRUE(s.invert_pitch);
+    EXPECT_FLOAT_EQ(s.stick_sensitivity, 1.5f);
+    EXPECT_EQ(s.quality, GraphicsQuality::Medium);
+    EXPECT_FALSE(s.vsync);
+    EXPECT_FLOAT_EQ(s.hud_scale, 0.85f);
+    // Refused, each in its own line, keeping its default.
+    const PlayerSettings d;
+    EXPECT_FLOAT_EQ(s.effects_volume, d.effects_volume);
+    EXPECT_EQ(bound_key(s, "Space"), "Space");
+    EXPECT_EQ(bound_key(s, "P"), "P");
+    EXPECT_EQ(s.pad_buttons.count("Pad B"), 0u);
+    EXPECT_FLOAT_EQ(s.dead_zone, d.dead_zone);
+    EXPECT_EQ(s.window_width, d.window_width);
+    EXPECT_EQ(s.fullscreen, d.fullscreen);
+    EXPECT_TRUE(said("\"audio.effects\" should be a number from 0 to 1; 1 kept"));
+    EXPECT_TRUE(said("\"controls.keys.brake[0]\" should be a key name; Space kept"));
+    EXPECT_TRUE(said("\"controls.keys.fly\" is not a control; ignored"));
+    EXPECT_TRUE(said("\"controls.keys.pause\" should be a list of one key name"));
+    EXPECT_TRUE(said("\"controls.pad.back\" should be a pad button name"));
+    EXPECT_TRUE(said("\"controls.deadZone\" should be a number from 0 to 0.5; 0.15 kept"));
+    EXPECT_TRUE(said("\"controls.invertPich\" is not a setting; ignored"));
+    EXPECT_TRUE(said("\"graphics.window\" should be [width, height] in pixels"));
+    EXPECT_TRUE(said("\"graphics.fullscreen\" should be true or false; false kept"));
+    EXPECT_EQ(lines.size(), 9u);
+    for (const auto& l : lines) EXPECT_NE(l.find(dir.string()), std::string::npos) << l;
+}
+
+TEST_F(PlayerSettingsFileTest, AMissingFileIsQuietAndABrokenOneGivesTheDefaults) {
+    EXPECT_EQ(read_player_settings(dir / "none.json", log), PlayerSettings{});
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(read_player_settings(write("{\"audio\": {\"master\": 0.2"), log), PlayerSettings{});
+    EXPECT_TRUE(said("is not a JSON object; default settings used"));
+}
+
+TEST_F(PlayerSettingsFileTest, WritingKeepsTheAdKeysAndReadsBackTheSame) {
+    const fs::path f = write(R"({"ads": {"appOpen": "unit/open"},
+                                 "promo": {"feedUrl": "file:///feed.json"},
+                                 "audio": {"master": 0.9}})");
+    PlayerSettings s;
+    s.master_volume = 0.3f;
+    s.effects_volume = 0.7f;
+    bind_key(s, "A", "Q");
+    for (const PadAction& a : pad_actions())
+        if (a.slot == "Pad Start") bind_pad_button(s, a, "back");
+    s.invert_pitch = true;
+    s.dead_zone = 0.2f;
+    s.quality = GraphicsQuality::Low;
+    s.window_width = 1024;
+    s.window_height = 768;
+    s.fullscreen = true;
+    s.hud_scale = 0.8f;
+    std::string why;
+    ASSERT_TRUE(write_player_settings(f, s, why)) << why;
+    EXPECT_EQ(read_player_settings(f, log, sdl_names()), s);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    // The ad reader still finds its keys in the same file.
+    AdSettings ads;
+    TestAdNetworkSettings network;
+    std::string feed;
+    read_ad_settings(f, ads, network, feed, log);
+    EXPECT_EQ(ads.app_open, "unit/open");
+    EXPECT_EQ(feed, "file:///feed.json");
+    // Nothing but the file itself is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(PlayerSettingsFileTest, AFileThatIsNotJsonIsKeptAsideBeforeTheFirstWrite) {
+    const fs::path f = write("my notes, not JSON");
+    std::string why;
+    ASSERT_TRUE(write_player_settings(f, PlayerSettings{}, why)) << why;
+    std::ifstream aside(dir / "settings.json.bad");
+    std::stringstream text;
+    text << aside.rdbuf();
+    EXPECT_EQ(text.str(), "my notes, not JSON");
+    EXPECT_EQ(read_player_settings(f, log), PlayerSettings{});
+    // And into a folder made on the way.
+    ASSERT_TRUE(write_player_settings(dir / "new" / "settings.json", PlayerSettings{}, why)) << why;
+}
+
+TEST_F(PlayerSettingsFileTest, TheDefaultFileFollowsXdgConfigHome) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved_xdg = xdg ? xdg : "";
+    ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    EXPECT_EQ(default_settings_file(), fs::path("/tmp/cfg/ondrivel/settings.json"));
+    ::setenv("XDG_CONFIG_HOME", "", 1);  // unset or empty: ~/.config
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        EXPECT_EQ(default_settings_file(), fs::path(home) / ".config/ondrivel/settings.json");
+    }
+    if (xdg)
+        ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(PlayerSettingsBinding, MovingAKeyOntoAnotherSlotsKeySwapsThem) {
+    PlayerSettings s;
+    bind_key(s, "Space", "P");
+    EXPECT_EQ(bound_key(s, "Space"), "P");
+    EXPECT_EQ(bound_key(s, "P"), "Space");  // pause takes the brake's old key
+    bind_key(s, "Space", "Space");
+    EXPECT_EQ(bound_key(s, "Space"), "Space");
+    EXPECT_EQ(bound_key(s, "P"), "P");
+    EXPECT_TRUE(s.keys.empty()) << "slots back home are not listed";
+}
+
+// The game headless with the player's settings in a temporary file.
+class SettingsRuntimeTest : public ::testing::Test {
+  protected:
+    SettingsRuntimeTest() : dir(test::make_temp_dir("ondrivel-settings-run")) {}
+    ~SettingsRuntimeTest() override {
+        runtime.reset();
+        fs::remove_all(dir);
+    }
+    void start(const std::string& file_text = "") {
+        RuntimeOptions ro;
+        ro.data_dir = dir / "data";
+        ro.assets = ONDRIVEL_ASSETS;
+        ro.echo_log = false;
+        ro.settings = dir / "settings.json";
+        if (!file_text.empty()) std::ofstream(ro.settings) << file_text;
+        runtime = std::make_unique<GameRuntime>(app, ro);
+    }
+    Engine& engine() { return runtime->engine(); }
+    void frames(int n) {
+        HeadlessRunner runner(engine());
+        runner.run_frames(n);
+    }
+    void click(const std::string& name) {
+        const auto r = runtime->ui().click(name);
+        EXPECT_TRUE(r.clicked) << name << ": " << r.problem;
+        frames(1);
+    }
+    void press(const char* key) {
+        engine().input().feed_key(key, true);
+        frames(1);
+        engine().input().feed_key(key, false);
+        frames(1);
+    }
+    bool shown(const std::string& name) {
+        GameObject* o = engine().find(name);
+        return o && o->active_in_hierarchy();
+    }
+    nlohmann::json file() {
+        std::ifstream in(dir / "settings.json");
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+    SettingsScreen* screen() { return engine().find_component<SettingsScreen>(); }
+    void menu_ready() {
+        engine().load_scene_now(1);
+        HeadlessRunner(engine()).run_game_seconds(5.2);
+    }
+
+    fs::path dir;
+    HeadlessApp app;
+    std::unique_ptr<GameRuntime> runtime;
+};
+
+TEST_F(SettingsRuntimeTest, TheVolumesScaleWhatTheSoundKeyLeavesOn) {
+    start(R"({"audio": {"master": 0.5, "effects": 0.25}})");
+    AudioSystem& audio = runtime->audio();
+    const struct {
+        int sound;  // the menu's "Sound" key, applied by its Sound_check
+        float player_master;
+        float heard;
+    } cases[] = {
+        {1, 0.5f, 0.5f}, {0, 0.5f, 0.0f},  // off stays off whatever the slider says
+        {1, 1.0f, 1.0f}, {0, 1.0f, 0.0f}, {1, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        PlayerSettings s = runtime->settings().current();
+        s.master_volume = c.player_master;
+        std::string problem;
+        ASSERT_TRUE(runtime->settings().change(s, problem)) << problem;
+        engine().prefs().set_int(prefkeys::Sound, c.sound);
+        menu_ready();
+        // The game's own master volume is what the Sound key says, as before.
+        EXPECT_FLOAT_EQ(audio.master_volume(), c.sound == 1 ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(audio.heard_master_volume(), c.heard) << c.sound << " " << c.player_master;
+        EXPECT_FLOAT_EQ(audio.mixer().master_volume(), c.heard);
+        EXPECT_FLOAT_EQ(audio.player_effects_volume(), 0.25f);
+    }
+    // The menu's toggle still flips the key and the volume.
+    PlayerSettings s = runtime->settings().current();
+    s.master_volume = 1.0f;
+    std::string problem;
+    ASSERT_TRUE(runtime->settings().change(s, problem)) << problem;
+    engine().prefs().set_int(prefkeys::Sound, 1);
+    menu_ready();
+    click("Sound_set");
+    EXPECT_EQ(engine().prefs().get_int(prefkeys::Sound, 1), 0);
+    EXPECT_FLOAT_EQ(audio.heard_master_volume(), 0.0f);
+    click("Sound_set");
+    EXPECT_FLOAT_EQ(audio.heard_master_volume(), 1.0f);
+}
+
+TEST_F(SettingsRuntimeTest, TheScreenChangesAppliesAndSavesAndBackClosesOnlyIt) {
+    start();
+    menu_ready();
+    EXPECT_FALSE(shown("SettingsScreen"));
+    click("OpenSettings");
+    ASSERT_TRUE(shown("SettingsScreen"));
+    EXPECT_TRUE(runtime->settings().screen_open());
+    click("MasterVolumeLess");
+    click("MasterVolumeLess");
+    EXPECT_FLOAT_EQ(runtime->settings().current().master_volume, 0.8f);
+    EXPECT_FLOAT_EQ(runtime->audio().heard_master_volume(), 0.8f);
+    EXPECT_DOUBLE_EQ(file()["audio"]["master"].get<double>(), 0.8);
+
+    click("SettingsGamepad");
+    EXPECT_TRUE(shown("SettingsGamepadPage"));
+    EXPECT_FALSE(shown("SettingsSoundPage"));
+    click("DeadZoneMore");
+    EXPECT_FLOAT_EQ(engine().input().stick_tuning().dead_zone, 0.2f);
+
+    click("SettingsControls");
+    click("InvertPitch");
+    EXPECT_TRUE(engine().input().stick_tuning().invert_pitch);
+    EXPECT_TRUE(file()["controls"]["invertPitch"].get<bool>());
+
+    // The keyboard reaches the screen's buttons only, not the menu's under it.
+    press("Down");
+    Button* focus = runtime->ui().focused();
+    ASSERT_NE(focus, nullptr);
+    const GameObject* up = &focus->game_object();
+    while (up && up->name() != "SettingsScreen") up = up->parent();
+    EXPECT_NE(up, nullptr) << focus->game_object().name() << " has the focus";
+
+    // Back closes the screen, and the menu does not take it for its quit panel.
+    press("Escape");
+    EXPECT_FALSE(shown("SettingsScreen"));
+    EXPECT_FALSE(runtime->settings().screen_open());
+    EXPECT_FALSE(shown("QuitPanel"));
+    press("Escape");
+    EXPECT_TRUE(shown("QuitPanel"));
+}
+
+TEST_F(SettingsRuntimeTest, ARebindingWaitsForTheKeyAndEscapeKeepsTheOldOne) {
+    start();
+    menu_ready();
+    click("OpenSettings");
+    click("SettingsControls");
+    click("Key noseDown 1");
+    Settings& s = runtime->settings();
+    EXPECT_EQ(s.capturing(), Settings::Capture::Key);
+    EXPECT_NE(screen()->status().find("Nose down"), std::string::npos) << screen()->status();
+    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "I"));
+    frames(1);
+    EXPECT_EQ(bound_key(s.current(), "W"), "I");
+    EXPECT_EQ(file()["controls"]["keys"]["noseDown"], nlohmann::json({"I", "Up"}));
+    GameObject* cap = engine().find("Key noseDown 1");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->get_component<Button>()->label(), "I");
+
+    click("Key brake 1");
+    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "Escape"));  // changed their mind
+    frames(1);
+    EXPECT_EQ(bound_key(s.current(), "Space"), "Space");
+    EXPECT_TRUE(shown("SettingsScreen")) << "the Escape that cancels does not close";
+
+    click("SettingsGamepad");
+    click("Pad pause");
+    EXPECT_EQ(s.capturing(), Settings::Capture::PadButton);
+    EXPECT_FALSE(s.offer_capture(Settings::Capture::Key, "K")) << "a key is not a pad button";
+    EXPECT_TRUE(s.offer_capture(Settings::Capture::PadButton, "back"));
+    frames(1);
+    EXPECT_EQ(s.current().pad_buttons.at("Pad Start"), "back");
+    EXPECT_EQ(file()["controls"]["pad"]["pause"], "back");
+}
+
+TEST_F(SettingsRuntimeTest, ThePausePanelOpensItAndBackReturnsToThePause) {
+    start();
+    engine().load_scene_now(2);
+    frames(5);
+    ASSERT_NE(GameManager::Instance, nullptr);
+    GameManager::Instance->Pause_Resume();
+    frames(1);
+    ASSERT_TRUE(shown("PausePanel"));
+    click("OpenSettings");
+    EXPECT_TRUE(shown("SettingsScreen"));
+    press("P");  // the pause key does not resume under the screen
+    EXPECT_TRUE(shown("PausePanel"));
+    press("Escape");
+    EXPECT_FALSE(shown("SettingsScreen"));
+    EXPECT_TRUE(shown("PausePanel")) << "back closed the screen, not the pause";
+    EXPECT_DOUBLE_EQ(engine().time().time_scale(), 0.0);
+}
+
+TEST(SettingsHeadless, ARunWithoutASettingsFileTouchesNoFile) {
+    const fs::path dir = test::make_temp_dir("ondrivel-no-settings");
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = xdg ? xdg : "";
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    {
+        HeadlessApp app;
+        RuntimeOptions ro;
+        ro.data_dir = dir / "data";
+        ro.assets = ONDRIVEL_ASSETS;
+        ro.echo_log = false;
+        GameRuntime runtime(app, ro);
+        EXPECT_TRUE(runtime.settings().file().empty());
+        PlayerSettings s;
+        s.master_volume = 0.1f;
+        std::string problem;
+        EXPECT_TRUE(runtime.settings().change(s, problem));
+        EXPECT_FLOAT_EQ(runtime.audio().heard_master_volume(), 0.1f);
+    }
+    EXPECT_FALSE(fs::exists(dir / "config"));
+    if (xdg)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ondrivel

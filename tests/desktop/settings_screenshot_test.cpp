@@ -1,0 +1,222 @@
+// The settings screen drawn in a real window at two sizes: every page shows, each label's
+// letters stay inside its box (the pixels just outside its left and right edges are plain
+// background), and the box fits the window (needs a display: run under xvfb-run).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/game_runtime.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_session.h"
+#include "engine/settings_hub.h"
+#include "platform/ui.h"
+#include "render/png_file.h"
+#include "scenes/settings_screen.h"
+#include "support/engine_fixture.h"
+#include "ui/ui_system.h"
+
+namespace ondrivel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Mean distance from the mean colour over a pixel rectangle: 0 for a flat fill.
+float spread(const Image& img, int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, img.width), y1 = std::min(y1, img.height);
+    if (x1 <= x0 || y1 <= y0) return 0.0f;
+    Vec4 mean(0.0f);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) mean += img.pixel(x, y);
+    const float n = static_cast<float>((x1 - x0) * (y1 - y0));
+    mean /= n;
+    float s = 0.0f;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) s += glm::length(Vec3(img.pixel(x, y) - mean));
+    return s / n;
+}
+
+struct PixelRect {
+    int x0, y0, x1, y1;  // top left origin, like the image
+};
+
+PixelRect pixels_of(const RectTransform& rt, const Canvas& canvas, int height) {
+    const UiRect r = rt.canvas_rect();
+    const float s = canvas.scale_factor();
+    return {static_cast<int>(std::floor(r.min.x * s)),
+            height - static_cast<int>(std::ceil(r.max.y * s)),
+            static_cast<int>(std::ceil(r.max.x * s)),
+            height - static_cast<int>(std::floor(r.min.y * s))};
+}
+
+class SettingsScreenshotTest : public ::testing::TestWithParam<std::pair<int, int>> {
+  protected:
+    void SetUp() override {
+        if (!DesktopSession::display_available())
+            GTEST_SKIP() << "no display (run under xvfb-run -a)";
+        dir = test::make_temp_dir("ondrivel-settings-shot");
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+TEST_P(SettingsScreenshotTest, EveryPageKeepsItsTextInsideItsBoxes) {
+    const auto [width, height] = GetParam();
+    DesktopApp app;
+    RuntimeOptions ro;
+    ro.data_dir = dir / "data";
+    ro.assets = ONDRIVEL_ASSETS;
+    ro.window = true;
+    ro.echo_log = false;
+    ro.settings = dir / "settings.json";
+    GameRuntime runtime(app, ro);
+    Engine& engine = runtime.engine();
+    DesktopSession::Options so;
+    so.window.width = width;
+    so.window.height = height;
+    so.window.vsync = false;
+    so.window.resizable = false;
+    so.pause_on_focus_loss = false;
+    std::string error;
+    auto session = DesktopSession::open(engine, so, error);
+    ASSERT_TRUE(session) << error;
+    engine.load_scene_now(1);
+    auto frame = [&] {
+        session->begin_frame();
+        engine.frame(1.0 / 60.0);
+    };
+    frame();
+    SettingsScreen* screen = engine.find_component<SettingsScreen>();
+    ASSERT_NE(screen, nullptr);
+    screen->Open();
+    const Canvas* canvas = screen->game_object().get_component<Canvas>();
+    const char* const names[] = {"sound", "controls", "gamepad", "graphics"};
+    for (int page = 0; page < 4; ++page) {
+        screen->show_page(static_cast<SettingsScreen::Page>(page));
+        frame();
+        session->present();
+        frame();
+        const Image img = session->capture();
+        session->present();
+        ASSERT_EQ(img.width, width);
+        ASSERT_EQ(img.height, height);
+        if (const char* keep = std::getenv("ONDRIVEL_KEEP_SHOTS")) {
+            write_png(
+                img,
+                fs::path(keep) / ("settings-" + std::string(names[page]) + "-" +
+                                  std::to_string(width) + "x" + std::to_string(height) + ".png"),
+                error);
+        }
+        // The box fits: its rim is inside the window on every side.
+        const auto* box = screen->panel->find_child("Rim")->get_component<RectTransform>();
+        const PixelRect b = pixels_of(*box, *canvas, height);
+        EXPECT_GE(b.x0, 0);
+        EXPECT_GE(b.y0, 0);
+        EXPECT_LE(b.x1, width);
+        EXPECT_LE(b.y1, height);
+
+        int labels = 0;
+        engine.visit_active([&](GameObject& o) {
+            const Text* t = o.get_component<Text>();
+            const auto* rt = o.get_component<RectTransform>();
+            if (!t || !rt || t->text.empty() || !o.active_in_hierarchy()) return;
+            // Only the screen's own labels.
+            const GameObject* up = &o;
+            while (up && up != &screen->game_object()) up = up->parent();
+            if (!up) return;
+            const PixelRect r = pixels_of(*rt, *canvas, height);
+            const int h = r.y1 - r.y0;
+            const int mid0 = r.y0 + h / 4, mid1 = r.y1 - h / 4;
+            // Letters are drawn: the label is not a flat fill.
+            EXPECT_GT(spread(img, r.x0, r.y0, r.x1, r.y1), 0.01f)
+                << names[page] << " \"" << t->text << "\" shows nothing";
+            // ...and none spill past its left or right edge.
+            EXPECT_LT(spread(img, r.x0 - 3, mid0, r.x0 - 1, mid1), 0.02f)
+                << names[page] << " \"" << t->text << "\" spills left";
+            EXPECT_LT(spread(img, r.x1 + 1, mid0, r.x1 + 3, mid1), 0.02f)
+                << names[page] << " \"" << t->text << "\" spills right";
+            ++labels;
+        });
+        EXPECT_GT(labels, 8) << names[page];
+    }
+}
+
+TEST(SettingsWindowTest, ThePlayersGraphicsApplyAtOnce) {
+    if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    const fs::path dir = test::make_temp_dir("ondrivel-settings-window");
+    {
+        DesktopApp app;
+        RuntimeOptions ro;
+        ro.data_dir = dir / "data";
+        ro.assets = ONDRIVEL_ASSETS;
+        ro.window = true;
+        ro.echo_log = false;
+        GameRuntime runtime(app, ro);
+        Engine& engine = runtime.engine();
+        DesktopSession::Options so;
+        so.window.width = 640;
+        so.window.height = 360;
+        so.window.vsync = false;
+        so.pause_on_focus_loss = false;
+        so.player_graphics = true;
+        std::string error;
+        auto session = DesktopSession::open(engine, so, error);
+        ASSERT_TRUE(session) << error;
+        engine.load_scene_now(2);
+        auto shot = [&] {
+            for (int i = 0; i < 3; ++i) {
+                session->begin_frame();
+                engine.frame(1.0 / 60.0);
+                if (i < 2) session->present();
+            }
+            Image img = session->capture();
+            session->present();
+            return img;
+        };
+        Settings& settings = runtime.settings();
+        auto set = [&](auto edit) {
+            PlayerSettings p = settings.current();
+            edit(p);
+            std::string problem;
+            EXPECT_TRUE(settings.change(p, problem)) << problem;
+        };
+        set([](PlayerSettings& p) { p.quality = GraphicsQuality::Low; });
+        const Image low = shot();
+        EXPECT_EQ(session->renderer().multisample(), 0);
+        set([](PlayerSettings& p) { p.quality = GraphicsQuality::High; });
+        const Image high = shot();
+        EXPECT_EQ(session->renderer().multisample(), 4);
+        // The same picture, its edges smoothed: not blank, and not the same pixels.
+        ASSERT_EQ(low.rgba.size(), high.rgba.size());
+        EXPECT_NE(low.rgba, high.rgba);
+        EXPECT_GT(spread(high, 0, 0, high.width, high.height), 0.1f);
+        set([](PlayerSettings& p) { p.quality = GraphicsQuality::Medium; });
+        shot();
+        EXPECT_EQ(session->renderer().multisample(), 2);
+
+        set([](PlayerSettings& p) {
+            p.window_width = 800;
+            p.window_height = 600;
+            p.hud_scale = 0.8f;
+        });
+        shot();
+        EXPECT_EQ(session->window().size(), Vec2(800, 600));
+        EXPECT_FLOAT_EQ(runtime.ui().hud_scale(), 0.8f);
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreenshotTest,
+                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(800, 600)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
+
+}  // namespace
+}  // namespace ondrivel
