@@ -126,7 +126,10 @@ DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
         applied_size_ = {static_cast<int>(window_->size().x), static_cast<int>(window_->size().y)};
         settings_applier_ = hub->add_applier([this](const PlayerSettings& s) {
             pump_.set_bindings(s.keys, s.pad_buttons);
-            if (options_.player_graphics) apply_graphics(s);
+            if (options_.player_graphics)
+                apply_graphics(s);
+            else if (options_.player_quality)
+                renderer_.set_multisample(multisample_count(s.quality));
         });
     }
 }

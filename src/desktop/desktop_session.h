@@ -31,6 +31,8 @@ class DesktopSession {
         // window, multisampling and vsync; off for screenshots and benchmarks, which keep
         // the window they were asked for.
         bool player_graphics = false;
+        // Only the quality preset (multisampling) of them: a benchmark given a settings file.
+        bool player_quality = false;
     };
 
     // SDL video could not start: there is no display (the caller may run headless instead).

@@ -192,6 +192,9 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
     so.pause_on_focus_loss = !measured;
     if (!measured) so.screenshot_dir = o.screenshot_dir;
     so.player_graphics = !measured;
+    // A measurement keeps its window; given a settings file it measures that quality.
+    if (const Settings* settings = engine.service<Settings>(); settings && measured)
+        so.player_quality = !settings->file().empty();
     if (const Settings* settings = engine.service<Settings>(); settings && !measured) {
         const PlayerSettings& p = settings->current();
         if (!o.size_given) {

@@ -7,6 +7,7 @@
 #include "mission/MissionTemplate.h"
 #include "platform/audio.h"
 #include "scenes/aircraft_kit.h"
+#include "scenes/draw_distance.h"
 #include "scenes/effects.h"
 #include "scenes/gameplay_hud.h"
 #include "scenes/mission_builder.h"
@@ -53,7 +54,12 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
         gm.crashSound = audio->clip("crash");
     }
 
-    build_camera_rig(engine);
+    auto& rig = build_camera_rig(engine);
+    if (GameObject* look = engine.find("RenderSettings")) {
+        auto& dd = look->add_component<DrawDistance>();
+        dd.look = Ref<RenderSettings>(look->get_component<RenderSettings>());
+        dd.camera = Ref<Camera>(rig.get_component<Camera>());
+    }
     gm.MiniMap = build_minimap(engine);
     auto& ad = engine.create_object("AdObject");
     ad.set_active(false);

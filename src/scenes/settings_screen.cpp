@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "progress/PrefKeys.h"
+#include "scenes/draw_distance.h"
 
 namespace ondrivel {
 
@@ -389,8 +390,13 @@ void build_graphics_page(Builder& b, GameObject& page) {
             return std::string(kNames[std::clamp(i, 0, 2)]);
         },
         [](int i) {
-            const int n = multisample_count(static_cast<GraphicsQuality>(i));
-            return n ? std::to_string(n) + "\u00d7 anti-aliasing" : std::string("no anti-aliasing");
+            const auto q = static_cast<GraphicsQuality>(i);
+            const int n = multisample_count(q);
+            const int share = static_cast<int>(std::lround(draw_distance_share(q) * 100.0f));
+            return (n ? std::to_string(n) + "\u00d7 anti-aliasing"
+                      : std::string("no anti-aliasing")) +
+                   (share >= 100 ? std::string(", full distance")
+                                 : ", " + std::to_string(share) + " % distance");
         });
     const int sizes = static_cast<int>(offered_window_sizes().size());
     b.choice(

@@ -18,6 +18,7 @@
 #include "engine/headless_runner.h"
 #include "engine/settings_hub.h"
 #include "mission/GameManager.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
 #include "scenes/settings_screen.h"
@@ -359,6 +360,27 @@ TEST_F(SettingsRuntimeTest, ThePausePanelOpensItAndBackReturnsToThePause) {
     EXPECT_FALSE(shown("SettingsScreen"));
     EXPECT_TRUE(shown("PausePanel")) << "back closed the screen, not the pause";
     EXPECT_DOUBLE_EQ(engine().time().time_scale(), 0.0);
+}
+
+TEST_F(SettingsRuntimeTest, TheQualityPresetSetsTheFlightsDrawDistance) {
+    start(R"({"graphics": {"quality": "low"}})");
+    engine().load_scene_now(2);
+    frames(2);
+    const auto* look = engine().find("RenderSettings")->get_component<RenderSettings>();
+    const auto* cam = engine().find("MainCamera")->get_component<Camera>();
+    const float fog_low = look->fog_end, far_low = cam->far_plane;
+    PlayerSettings s = runtime->settings().current();
+    s.quality = GraphicsQuality::High;
+    std::string problem;
+    ASSERT_TRUE(runtime->settings().change(s, problem)) << problem;
+    frames(1);
+    EXPECT_FLOAT_EQ(fog_low, look->fog_end * 0.6f);
+    EXPECT_FLOAT_EQ(far_low, cam->far_plane * 0.6f);
+    s.quality = GraphicsQuality::Medium;
+    ASSERT_TRUE(runtime->settings().change(s, problem)) << problem;
+    frames(1);
+    EXPECT_FLOAT_EQ(look->fog_end, fog_low / 0.6f * 0.8f);
+    EXPECT_LT(look->fog_start, look->fog_end);
 }
 
 TEST(SettingsHeadless, ARunWithoutASettingsFileTouchesNoFile) {
