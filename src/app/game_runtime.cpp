@@ -82,8 +82,9 @@ void GameRuntime::start_settings() {
     const std::filesystem::path file = options_.settings;
     PlayerSettings player;
     SettingsHub::Saver saver;
+    std::vector<std::string> problems;
     if (!file.empty()) {
-        player = read_player_settings(file, log_, names);
+        player = read_player_settings(file, log_, names, &problems);
         saver = [file, this](const PlayerSettings& s, std::string& problem) {
             if (write_player_settings(file, s, problem)) return true;
             log_.warn("cannot write the settings file " + file.string() + " (" + problem + ")");
@@ -91,6 +92,7 @@ void GameRuntime::start_settings() {
         };
     }
     settings_ = std::make_unique<SettingsHub>(player, file.string(), std::move(saver));
+    settings_->set_file_problems(std::move(problems));
     engine_->set_service<Settings>(settings_.get());
     engine_->set_service<SettingsHub>(settings_.get());
     settings_->add_applier([this](const PlayerSettings& s) {

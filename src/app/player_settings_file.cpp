@@ -29,10 +29,15 @@ struct PlayerFieldReader {
     const fs::path& file;
     Log& log;
     const InputNames& names;
+    std::vector<std::string>* problems;
+
+    void say(const std::string& line) {
+        log.warn(line);
+        if (problems) problems->push_back(line);
+    }
 
     void bad(const std::string& field, const std::string& expected, const std::string& kept) {
-        log.warn(file.string() + ": \"" + field + "\" should be " + expected + "; " + kept +
-                 " kept");
+        say(file.string() + ": \"" + field + "\" should be " + expected + "; " + kept + " kept");
     }
     // Fields this version does not know: most likely a typing mistake.
     void unknown(const json& section, const std::string& prefix,
@@ -40,8 +45,7 @@ struct PlayerFieldReader {
         for (const auto& [key, _] : section.items()) {
             bool ok = false;
             for (const char* k : known) ok = ok || key == k;
-            if (!ok)
-                log.warn(file.string() + ": \"" + prefix + key + "\" is not a setting; ignored");
+            if (!ok) say(file.string() + ": \"" + prefix + key + "\" is not a setting; ignored");
         }
     }
     void number(const json& o, const std::string& prefix, const char* key, double lo, double hi,
@@ -84,7 +88,7 @@ struct PlayerFieldReader {
                 if (id == a.id) action = &a;
             const std::string field = "controls.keys." + id;
             if (!action) {
-                log.warn(file.string() + ": \"" + field + "\" is not a control; ignored");
+                say(file.string() + ": \"" + field + "\" is not a control; ignored");
                 continue;
             }
             const std::string expected =
@@ -120,7 +124,7 @@ struct PlayerFieldReader {
                 if (id == a.id) action = &a;
             const std::string field = "controls.pad." + id;
             if (!action) {
-                log.warn(file.string() + ": \"" + field + "\" is not a pad control; ignored");
+                say(file.string() + ": \"" + field + "\" is not a pad control; ignored");
                 continue;
             }
             if (!pad_name(value)) {
@@ -246,22 +250,23 @@ fs::path default_settings_file() {
     return {};
 }
 
-PlayerSettings read_player_settings(const fs::path& file, Log& log, const InputNames& names) {
+PlayerSettings read_player_settings(const fs::path& file, Log& log, const InputNames& names,
+                                    std::vector<std::string>* problems) {
     PlayerSettings s;
+    PlayerFieldReader r{file, log, names, problems};
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) return s;
     std::string content, why;
     if (!read_text_file(file, kMaxSettingsBytes, content, why)) {
-        log.warn("cannot read the settings file " + file.string() + " (" + why +
-                 "); default settings used");
+        r.say("cannot read the settings file " + file.string() + " (" + why +
+              "); default settings used");
         return s;
     }
     const json root = json::parse(content, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
-        log.warn(file.string() + " is not a JSON object; default settings used");
+        r.say(file.string() + " is not a JSON object; default settings used");
         return s;
     }
-    PlayerFieldReader r{file, log, names};
     auto section = [&](const char* name, auto&& read) {
         if (!root.contains(name)) return;
         if (root[name].is_object())

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -30,9 +31,10 @@ struct InputNames {
 std::filesystem::path default_settings_file();
 
 // A missing file gives the defaults without a word; an unreadable or broken one the defaults
-// and one log line.
+// and one log line. Every line logged is also added to `problems` when given.
 PlayerSettings read_player_settings(const std::filesystem::path& file, Log& log,
-                                    const InputNames& names = {});
+                                    const InputNames& names = {},
+                                    std::vector<std::string>* problems = nullptr);
 
 // Writes `s` into `file` (its folder made if needed). A file that is not a JSON object is kept
 // aside as <file>.bad first, so nothing the player wrote is lost.

@@ -27,6 +27,8 @@ class SettingsHub : public Settings {
     const PlayerSettings& current() const override { return settings_; }
     bool change(const PlayerSettings& s, std::string& problem) override;
     std::string file() const override { return file_; }
+    const std::vector<std::string>& file_problems() const override { return problems_; }
+    void set_file_problems(std::vector<std::string> p) { problems_ = std::move(p); }
 
     bool screen_open() const override { return screen_open_; }
     void set_screen_open(bool open) override;
@@ -40,6 +42,7 @@ class SettingsHub : public Settings {
   private:
     PlayerSettings settings_;
     std::string file_;
+    std::vector<std::string> problems_;
     Saver saver_;
     std::vector<std::pair<int, Applier>> appliers_;
     int next_applier_ = 1;

@@ -84,6 +84,9 @@ class Settings {
     virtual bool change(const PlayerSettings& s, std::string& problem) = 0;
     // Where they are kept; empty when this run keeps them only in memory.
     virtual std::string file() const = 0;
+    // What was wrong in the file when it was read, a line per bad field (each kept its
+    // default); empty when it read cleanly.
+    virtual const std::vector<std::string>& file_problems() const = 0;
 
     // The settings screen is open over the scene: it takes the back key and the pause keys.
     virtual bool screen_open() const = 0;

@@ -481,9 +481,20 @@ void SettingsScreen::Open() {
     p->set_active(true);
     if (Settings* s = settings()) {
         s->set_screen_open(true);
-        set_status(s->file().empty()
-                       ? "Changes apply at once (this run keeps them in memory)"
-                       : "Changes apply at once and are kept in " + home_short(s->file()));
+        const auto& problems = s->file_problems();
+        if (!problems.empty()) {
+            // The first bad field, without the file's path that leads every line.
+            const std::string& first = problems.front();
+            const auto colon = first.find(": \"");
+            set_status(std::to_string(problems.size()) +
+                       (problems.size() == 1 ? " field" : " fields") +
+                       " of the settings file kept the default (see the log): " +
+                       (colon == std::string::npos ? first : first.substr(colon + 2)));
+        } else {
+            set_status(s->file().empty()
+                           ? "Changes apply at once (this run keeps them in memory)"
+                           : "Changes apply at once and are kept in " + home_short(s->file()));
+        }
     }
     show_page(page_);
 }

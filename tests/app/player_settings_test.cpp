@@ -96,6 +96,12 @@ TEST_F(PlayerSettingsFileTest, EachBadFieldIsRefusedWithItsMessageAndTheRestAppl
     EXPECT_TRUE(said("\"graphics.window\" should be [width, height] in pixels"));
     EXPECT_TRUE(said("\"graphics.fullscreen\" should be true or false; false kept"));
     EXPECT_EQ(lines.size(), 9u);
+    // The same lines are handed back for the settings screen.
+    std::vector<std::string> problems;
+    read_player_settings(dir / "settings.json", log, sdl_names(), &problems);
+    ASSERT_EQ(problems.size(), 9u);
+    for (std::size_t i = 0; i < problems.size(); ++i)
+        EXPECT_EQ("warning: " + problems[i], lines[i]);
     for (const auto& l : lines) EXPECT_NE(l.find(dir.string()), std::string::npos) << l;
 }
 
@@ -268,6 +274,16 @@ TEST_F(SettingsRuntimeTest, TheVolumesScaleWhatTheSoundKeyLeavesOn) {
     EXPECT_FLOAT_EQ(audio.heard_master_volume(), 0.0f);
     click("Sound_set");
     EXPECT_FLOAT_EQ(audio.heard_master_volume(), 1.0f);
+}
+
+TEST_F(SettingsRuntimeTest, TheScreenNamesTheFilesBadFieldsWhenItOpens) {
+    start(R"({"audio": {"master": 2, "effects": 0.5}})");
+    menu_ready();
+    click("OpenSettings");
+    EXPECT_EQ(screen()->status(),
+              "1 field of the settings file kept the default (see the log): \"audio.master\" "
+              "should be a number from 0 to 1; 1 kept");
+    EXPECT_FLOAT_EQ(runtime->settings().current().effects_volume, 0.5f);
 }
 
 TEST_F(SettingsRuntimeTest, TheScreenChangesAppliesAndSavesAndBackClosesOnlyIt) {
