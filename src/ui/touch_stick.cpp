@@ -11,12 +11,18 @@ float frame_seconds(const Time& t) {
     return static_cast<float>(std::min(t.unscaled_delta_time(), Time::kMaxFrameTime));
 }
 
-// Moves toward `target` at `rate` per second; a reversal starts from the centre at once.
-float approach(float value, float target, float rate, float dt) {
-    if (target != 0.0f && value != 0.0f && (target > 0.0f) != (value > 0.0f)) value = 0.0f;
-    const float step = rate * dt;
-    if (std::abs(target - value) <= step) return target;
-    return value + (target > value ? step : -step);
+// One axis under a key pair: pressed (`target` -1 or 1), it starts at `start` and grows at `ramp`
+// per second; released (`target` 0), it eases back at `back` per second. A reversal starts from
+// the centre at once.
+float key_axis(float value, float target, float start, float ramp, float back, float dt) {
+    if (target == 0.0f) {
+        const float step = back * dt;
+        if (std::abs(value) <= step) return 0.0f;
+        return value - (value > 0.0f ? step : -step);
+    }
+    float along = value * target;  // deflection toward the held key
+    along = along <= 0.0f ? start : std::min(1.0f, std::max(along, start) + ramp * dt);
+    return along * target;
 }
 
 bool held(const Input& in, std::initializer_list<const char*> keys) {
@@ -72,8 +78,12 @@ void TouchStick::update() {
         const float len = glm::length(pad);
         if (len > 0.0f) {
             writing_ = true;
+            from_pad_ = true;
             write(len > 1.0f ? pad / len : pad);
         } else {
+            // The pad's own spring has centred its stick already: no easing back after it.
+            if (from_pad_) value_ = Vec2(0.0f);
+            from_pad_ = false;
             const float kx =
                 (held(in, {"Right", "D"}) ? 1.0f : 0.0f) - (held(in, {"Left", "A"}) ? 1.0f : 0.0f);
             const float ky =
@@ -83,8 +93,8 @@ void TouchStick::update() {
                 if (!writing_)
                     value_ = Vec2(in.axis(horizontal_axis), in.axis(vertical_axis) * pitch_sign());
                 const float dt = frame_seconds(time());
-                const Vec2 v(approach(value_.x, kx, key_rate, dt),
-                             approach(value_.y, ky, key_rate, dt));
+                const Vec2 v(key_axis(value_.x, kx, key_start.x, key_ramp.x, key_return.x, dt),
+                             key_axis(value_.y, ky, key_start.y, key_ramp.y, key_return.y, dt));
                 write(v);
                 // Back at the centre with no key held: the stick lets go of the axes.
                 writing_ = keys || v != Vec2(0.0f);
@@ -107,6 +117,7 @@ void TouchStick::on_disable() {
     if (touched_ || writing_) write(Vec2(0.0f));
     touched_ = false;
     writing_ = false;
+    from_pad_ = false;
 }
 
 }  // namespace ondrivel

@@ -25,8 +25,13 @@ class TouchStick : public Behaviour<TouchStick>, public PointerHandler {
     TouchStick() : Behaviour(kUpdate) {}
     std::string horizontal_axis = controls::kRollAxis;
     std::string vertical_axis = controls::kPitchAxis;
-    float radius = 90.0f;   // canvas units of full deflection
-    float key_rate = 3.0f;  // keys move the stick this much per second
+    float radius = 90.0f;  // canvas units of full deflection
+    // A key held pushes the stick out by degrees: a tap gives a small deflection, a hold a full
+    // one; let go, it eases back to the centre. Sideways (x) and fore and aft (y) apart: the
+    // pitch keys start finer, so a shallow climb or descent can be held.
+    Vec2 key_start{0.25f, 0.1f};  // deflection on the first frame of a press
+    Vec2 key_ramp{1.5f, 1.2f};    // growth per second while held
+    Vec2 key_return{0.8f, 1.2f};  // back toward the centre per second once released
 
     Vec2 value() const { return value_; }
 
@@ -44,6 +49,7 @@ class TouchStick : public Behaviour<TouchStick>, public PointerHandler {
     void show_knob();
     bool touched_ = false;
     bool writing_ = false;
+    bool from_pad_ = false;
     Vec2 value_{0.0f};
 };
 

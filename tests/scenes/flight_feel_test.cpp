@@ -1,5 +1,6 @@
 // How the aeroplanes feel on the keyboard, flown through the real flight panel: Left held for
-// three seconds at cruise is a firm turn that keeps its height, for every aeroplane.
+// three seconds at cruise is a firm turn that keeps its height, a tap a gentle one, for every
+// aeroplane.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +19,31 @@ float heading_of(const GameObject& o) {
     return std::atan2(f.x, f.z);
 }
 
-class KeyboardTurn : public GameplayTest, public ::testing::WithParamInterface<int> {};
+class KeyboardTurn : public GameplayTest, public ::testing::WithParamInterface<int> {
+  protected:
+    // Degrees turned to the left in four seconds from level flight at cruise, Left held for
+    // `frames` frames at the start.
+    float left_press_turn(GameObject& plane, float cruise, int frames) {
+        plane.transform().set_position(Vec3(0.0f, 700.0f, 0.0f));
+        plane.transform().set_rotation(Quat(1, 0, 0, 0));
+        plane.get_component<Rigidbody>()->set_velocity(Vec3(0.0f, 0.0f, cruise));
+        plane.get_component<Rigidbody>()->set_angular_velocity(Vec3(0.0f));
+        runner.run_frames(30);
+        float turned = 0.0f, last = heading_of(plane);
+        engine->input().feed_key("Left", true);
+        for (int frame = 0; frame < 240; ++frame) {
+            if (frame == frames) engine->input().feed_key("Left", false);
+            runner.run_frames(1);
+            const float h = heading_of(plane);
+            float d = h - last;
+            if (d > glm::pi<float>()) d -= glm::two_pi<float>();
+            if (d < -glm::pi<float>()) d += glm::two_pi<float>();
+            turned += d;
+            last = h;
+        }
+        return -glm::degrees(turned);
+    }
+};
 
 TEST_P(KeyboardTurn, LeftHeldThreeSecondsAtCruiseTurnsNinetyDegreesAndKeepsHeight) {
     const int number = GetParam();
@@ -55,6 +80,18 @@ TEST_P(KeyboardTurn, LeftHeldThreeSecondsAtCruiseTurnsNinetyDegreesAndKeepsHeigh
     EXPECT_GE(degrees, 90.0f);
     EXPECT_LT(lost, 40.0f);
     EXPECT_FALSE(active("MF_Panel"));
+}
+
+TEST_P(KeyboardTurn, ATapTurnsGentlyAndALongerPressTurnsMore) {
+    const int number = GetParam();
+    GameManager& g = fly(1, number);
+    const float cruise = aeroplane_tuning(number).max_speed * 0.7f;
+    const float tap = left_press_turn(*g.CurrentPlane, cruise, 6);     // 0.1 s
+    const float press = left_press_turn(*g.CurrentPlane, cruise, 30);  // 0.5 s
+    std::printf("aeroplane %d: a tap turns %.1f deg, half a second %.1f deg\n", number, tap, press);
+    EXPECT_GE(tap, 3.0f) << "a tap is felt";
+    EXPECT_LE(tap, 15.0f) << "a tap is gentle";
+    EXPECT_GT(press, 3.0f * tap);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAeroplane, KeyboardTurn, ::testing::Range(0, kAeroplaneCount));

@@ -65,18 +65,26 @@ TEST_F(FlightControlsTest, StickFollowsTheTouchAndSpringsBack) {
     EXPECT_EQ(axis("vert"), 0.0f);
 }
 
-TEST_F(FlightControlsTest, KeysMoveTheStickAndLetGo) {
-    hold("Right", 10);  // 3 per second: a sixth of a second gives 0.5
-    EXPECT_NEAR(axis("Horizontal"), 0.5f, 1e-4f);
+TEST_F(FlightControlsTest, KeysPushTheStickOutTheLongerTheyAreHeldAndEaseItBack) {
+    hold("Right", 1);  // a tap: a quarter of the way
+    EXPECT_NEAR(axis("Horizontal"), 0.25f, 1e-4f);
+    hold("Right", 9);  // then 1.5 per second while held
+    EXPECT_NEAR(axis("Horizontal"), 0.475f, 1e-4f);
     hold("D", 30);
     EXPECT_EQ(axis("Horizontal"), 1.0f);
-    frames(60);  // released: back to the centre, at the same rate
+    frames(30);  // released: it eases back at 0.8 per second
+    EXPECT_NEAR(axis("Horizontal"), 0.6f, 1e-4f);
+    frames(50);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
     hold("Up", 60);
     EXPECT_EQ(axis("vert"), 1.0f);
-    hold("S", 1);  // a reversal goes through the centre at once
-    EXPECT_LT(axis("vert"), 0.0f);
-    frames(30);
+    hold("S", 1);  // a reversal goes through the centre at once; pitch starts finer
+    EXPECT_NEAR(axis("vert"), -0.1f, 1e-4f);
+    hold("S", 10);  // and grows at 1.2 per second
+    EXPECT_NEAR(axis("vert"), -0.3f, 1e-4f);
+    frames(10);  // eases back at 1.2 per second
+    EXPECT_NEAR(axis("vert"), -0.1f, 1e-4f);
+    frames(10);
     EXPECT_EQ(axis("vert"), 0.0f);
 
     // Once centred, the stick leaves the axes alone: a script's value stays.
