@@ -136,9 +136,9 @@ void register_game_scenes(Engine& engine, const std::filesystem::path& assets,
     const std::string feed =
         promo_feed_url.empty() ? bundled_promo_feed_url(assets) : promo_feed_url;
     engine.register_scene(0, "Start", [](Engine& e) { build_start_scene(e); });
-    engine.register_scene(1, "Menu", [feed](Engine& e) {
+    engine.register_scene(1, "Menu", [feed, assets](Engine& e) {
         ensure_promo_host(e, feed);
-        build_menu_scene(e);
+        build_menu_scene(e, assets);
     });
     engine.register_scene(2, "Gameplay", [assets, first_flight_help](Engine& e) {
         build_gameplay_scene(e, assets, first_flight_help);

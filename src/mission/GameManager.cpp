@@ -437,6 +437,9 @@ void GameManager::Stars_on_Complete_Mission(int stars) {
         saturating_add(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault), coins));
     if (auto* label = cash_on_MC.get()) label->text = std::to_string(coins);
     note("stars", std::to_string(stars) + " coins " + std::to_string(coins));
+    // The level's best, for its tile in the level selection: never lowered.
+    const std::string best = prefkeys::level_stars(CurrentLevelNumber);
+    if (stars > prefs().get_int(best, prefkeys::LevelStarsDefault)) prefs().set_int(best, stars);
 }
 
 void GameManager::set_failure_cause(FailureCause cause) {
@@ -498,7 +501,10 @@ void GameManager::Pause_Resume() {
         set_active(PausePanel, false);
         set_active(GamePlay, true);
         set_active(AdObject, false);
+        ShowMiniMap();
     } else {
+        // The map's canvas draws above the panels: it goes while the game is paused.
+        HideMiniMap();
         engine().time().set_time_scale(0.0);
         mute_for_overlay();
         set_active(PausePanel, true);

@@ -144,6 +144,9 @@ class Camera : public Behaviour<Camera> {
     ViewportRect viewport;
     bool orthographic = false;
     float orthographic_size = 100.0f;  // half the view height, in units
+    // Moves the picture across the viewport without turning the camera, in halves of the
+    // viewport (0.5 puts the view's centre three quarters of the way across).
+    Vec2 lens_shift{0.0f};
 
     // World to view, in GL's convention (looking down -Z).
     Mat4 view_matrix() const;

@@ -15,6 +15,12 @@ inline constexpr std::int32_t CoinsDefault = 0;         // display and arithmeti
 inline constexpr std::int32_t CoinsAffordDefault = 50;  // the garage's two affordability tests
 inline constexpr const char* LevelUnlocked = "Level_Unlocked";
 inline constexpr std::int32_t LevelUnlockedDefault = 1;
+// "LevelStars" followed by N: the most stars won on level N (1..3), written by a win only when
+// it beats the stored count.
+inline std::string level_stars(int level) {
+    return "LevelStars" + std::to_string(level);
+}
+inline constexpr std::int32_t LevelStarsDefault = 0;
 inline constexpr const char* CurrentLevel = "CurrentLevel";
 inline constexpr std::int32_t CurrentLevelDefault = 0;
 inline constexpr const char* PlayerNo = "Player No";

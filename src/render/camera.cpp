@@ -19,12 +19,23 @@ Mat4 Camera::projection_matrix(float aspect) const {
     if (!(aspect > 0.0f)) aspect = 1.0f;
     const float near_z = std::max(near_plane, 1e-4f);
     const float far_z = std::max(far_plane, near_z * 1.001f);
+    Mat4 p;
     if (orthographic) {
         const float h = std::max(orthographic_size, 1e-4f);
-        return glm::ortho(-h * aspect, h * aspect, -h, h, near_z, far_z);
+        p = glm::ortho(-h * aspect, h * aspect, -h, h, near_z, far_z);
+    } else {
+        const float fov = std::clamp(field_of_view, 0.1f, 179.0f);
+        p = glm::perspective(glm::radians(fov), aspect, near_z, far_z);
     }
-    const float fov = std::clamp(field_of_view, 0.1f, 179.0f);
-    return glm::perspective(glm::radians(fov), aspect, near_z, far_z);
+    if (lens_shift != Vec2(0.0f)) {
+        // Adds the shift to the normalised device position of every point: clip += shift * w.
+        const Vec4 row3(p[0][3], p[1][3], p[2][3], p[3][3]);
+        for (int c = 0; c < 4; ++c) {
+            p[c][0] += lens_shift.x * row3[c];
+            p[c][1] += lens_shift.y * row3[c];
+        }
+    }
+    return p;
 }
 
 bool Camera::draws(int layer, float distance) const {

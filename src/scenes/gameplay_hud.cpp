@@ -1,5 +1,7 @@
 #include "scenes/gameplay_hud.h"
 
+#include <algorithm>
+
 #include "frontend/menu_icons.h"
 #include "objectives/WayPointer.h"
 #include "platform/text_animator.h"
@@ -22,6 +24,31 @@ const Vec4 kRed{0.75f, 0.2f, 0.18f, 1.0f};
 const Vec4 kGold{1.0f, 0.8f, 0.2f, 1.0f};
 const Vec4 kTrack{0.0f, 0.0f, 0.0f, 0.45f};
 
+// The banner spans the top between these insets: the instrument column on the left, the
+// mini-map (24 + 230 units) on the right.
+constexpr float kBannerLeft = 300.0f;
+constexpr float kBannerRight = 270.0f;
+// Dialogs sit this far below the screen's middle, clear of the banner.
+constexpr float kDialogDrop = 76.0f;
+
+// Shrinks the instrument column (scaling about its top-left pivot) on screens too short for it
+// to clear the stick below.
+class FitAboveStick : public Behaviour<FitAboveStick> {
+  public:
+    FitAboveStick() : Behaviour(kLateUpdate) {}
+    Ref<Canvas> canvas;
+    float top = 16.0f;       // units from the top of the screen
+    float floor = 270.0f;    // units from the bottom the column must stay above
+    float content = 424.0f;  // the column's own height
+    void late_update() override {
+        const Canvas* c = canvas.get();
+        if (!c) return;
+        const float s = std::clamp((c->size().y - top - floor) / content, 0.5f, 1.0f);
+        transform().set_local_scale(Vec3(s, s, 1.0f));
+    }
+    void visit_refs(RefVisitor& v) override { v(canvas); }
+};
+
 using Op = void (GameManager::*)();
 
 std::function<void()> call(GameManager& gm, Op op) {
@@ -40,7 +67,7 @@ GameObject& op_button(GameObject& parent, GameManager& gm, const std::string& na
 GameObject& dialog(GameObject& canvas, const std::string& name, const std::string& title,
                    Vec2 size) {
     auto& shade = ui::panel(canvas, name, kDim);
-    auto& box = ui::image(shade, "Box", Vec2(0.5f), Vec2(0.0f), size, kPanel);
+    auto& box = ui::image(shade, "Box", Vec2(0.5f), Vec2(0.0f, -kDialogDrop), size, kPanel);
     ui::label(box, "Title", title, Vec2(0.5f, 1.0f), Vec2(0.0f, -20.0f), Vec2(size.x, 60.0f), 40.0f,
               kGold)
         .get_component<Text>()
@@ -80,11 +107,18 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
 }
 
 void build_banner(GameObject& canvas, GameManager& gm) {
-    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -82.0f),
+    // Across the top between the instrument column and the mini-map, under the fuel gauge.
+    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -80.0f),
                              Vec2(740.0f, 70.0f), kPanel);
+    auto* brt = banner.get_component<RectTransform>();
+    brt->anchor_min = Vec2(0.0f, 1.0f);
+    brt->anchor_max = Vec2(1.0f, 1.0f);
+    brt->pivot = Vec2(0.5f, 1.0f);
+    brt->size_delta = Vec2(-(kBannerLeft + kBannerRight), 70.0f);
+    brt->set_anchored_position(Vec2((kBannerLeft - kBannerRight) * 0.5f, -80.0f));
     banner.get_component<UiImage>()->raycast_target = false;
-    auto& text =
-        ui::label(banner, "Message", "", Vec2(0.0f), Vec2(20.0f, 4.0f), Vec2(700.0f, 62.0f), 30.0f);
+    auto& text = ui::label(banner, "Message", "", Vec2(0.5f), Vec2(0.0f), Vec2(100.0f), 30.0f);
+    text.get_component<RectTransform>()->stretch(16.0f, 4.0f, 16.0f, 4.0f);
     auto* t = text.get_component<Text>();
     t->best_fit = true;
     t->shadow = true;
@@ -113,7 +147,7 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     auto& handle =
         ui::image(lever, "Handle", Vec2(0.5f), Vec2(0.0f), Vec2(80.0f, 30.0f), Vec4(1, 1, 1, 0.7f));
     handle.get_component<UiImage>()->raycast_target = false;
-    auto& brake = ui::button(play, "Brake_Btn", "BRAKE", Vec2(1.0f, 0.0f), Vec2(-290.0f, 40.0f),
+    auto& brake = ui::button(play, "Brake_Btn", "BRAKE", Vec2(1.0f, 0.0f), Vec2(-232.0f, 40.0f),
                              Vec2(140.0f, 90.0f), nullptr, kRed);
     brake.add_component<BrakeButton>();
     brake.set_active(false);
@@ -121,8 +155,9 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
 
     // Where to go, bottom centre between the stick and the brake.
     auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 40.0f),
-                          Vec2(320.0f, 50.0f), 30.0f, kGold);
+                          Vec2(260.0f, 50.0f), 30.0f, kGold);
     auto* wt = way.get_component<Text>();
+    wt->best_fit = true;
     wt->bold = true;
     wt->shadow = true;
     wt->wrap = false;
@@ -130,25 +165,28 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
 
     // Fuel gauge along the top.
     auto& fuel =
-        ui::image(play, "Fuel", Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f), Vec2(400.0f, 28.0f), kTrack);
+        ui::image(play, "Fuel", Vec2(0.5f, 1.0f), Vec2(15.0f, -40.0f), Vec2(320.0f, 28.0f), kTrack);
     auto& gauge =
-        ui::image(fuel, "FuelGauge", Vec2(0.0f), Vec2(0.0f), Vec2(400.0f, 28.0f), Vec4(1.0f));
+        ui::image(fuel, "FuelGauge", Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 28.0f), Vec4(1.0f));
     auto* g = gauge.get_component<UiImage>();
     g->type = UiImageType::Filled;
     g->fill_method = FillMethod::Horizontal;
     g->fill_origin = FillOrigin::Left;
     g->raycast_target = false;
     gm.fill_Image = g;
-    ui::label(fuel, "FuelCaption", "FUEL", Vec2(0.0f, 0.5f), Vec2(-90.0f, 0.0f), Vec2(80.0f, 30.0f),
+    ui::label(fuel, "FuelCaption", "FUEL", Vec2(0.0f, 0.5f), Vec2(-78.0f, 0.0f), Vec2(70.0f, 30.0f),
               22.0f);
-    auto& fc = ui::label(fuel, "FuelConter", "100", Vec2(1.0f, 0.5f), Vec2(90.0f, 0.0f),
-                         Vec2(80.0f, 36.0f), 28.0f);
+    auto& fc = ui::label(fuel, "FuelConter", "100", Vec2(1.0f, 0.5f), Vec2(84.0f, 0.0f),
+                         Vec2(76.0f, 36.0f), 28.0f);
     fc.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
     gm.FuelConter = fc.get_component<Text>();
 
     // Altitude and speed on the left.
-    auto& inst = ui::element(play, "Instruments", Vec2(0.0f, 0.5f), Vec2(40.0f, 60.0f),
-                             Vec2(260.0f, 400.0f));
+    // Top left: the captions at the column's top edge, the tracks above the stick.
+    auto& inst = ui::element(play, "Instruments", Vec2(0.0f, 1.0f), Vec2(24.0f, -16.0f),
+                             Vec2(260.0f, 500.0f));
+    auto& fit = inst.add_component<FitAboveStick>();
+    fit.canvas = Ref<Canvas>(canvas.get_component<Canvas>());
     instrument(inst, "Altitude", -70.0f, gm.AltiTudeFillImg, gm.AltiTag, gm.Altitude,
                Vec4(0.35f, 0.75f, 1.0f, 0.9f));
     instrument(inst, "SpeedText", 70.0f, gm.SpeedFillImg, gm.SpeedTag, gm.SpeedText,
@@ -158,14 +196,15 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
               &GameManager::Pause_Resume);
 
     // Escort and chase readouts, shown by the computer-flown aeroplane when it starts.
-    auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -90.0f),
+    // Under the banner.
+    auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -162.0f),
                            Vec2(220.0f, 50.0f), kTrack);
     ui::label(dist, "Caption", "DISTANCE", Vec2(0.0f, 0.5f), Vec2(10.0f, 0.0f), Vec2(120.0f, 30.0f),
               20.0f);
     ui::label(dist, "Value", "00", Vec2(1.0f, 0.5f), Vec2(-10.0f, 0.0f), Vec2(80.0f, 36.0f), 28.0f);
     dist.set_active(false);
     gm.DistanceText = dist;
-    auto& health = ui::image(play, "HealthBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -150.0f),
+    auto& health = ui::image(play, "HealthBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -224.0f),
                              Vec2(320.0f, 24.0f), kTrack);
     auto& hfill = ui::image(health, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 24.0f), kRed);
     auto* hf = hfill.get_component<UiImage>();
@@ -178,6 +217,8 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
 }
 
 void build_panels(GameObject& canvas, GameManager& gm) {
+    // The banner goes under the panels: their dimming covers it, and they sit clear of it.
+    build_banner(canvas, gm);
     auto& mc = dialog(canvas, "MC_Panel", "MISSION COMPLETE", Vec2(640.0f, 420.0f));
     auto& mcbox = *mc.find_child("Box");
     for (int stars = 1; stars <= 3; ++stars) {
@@ -251,9 +292,7 @@ void build_panels(GameObject& canvas, GameManager& gm) {
               Vec2(200.0f, 70.0f), &GameManager::rateUspopUp_close);
     gm.RateUsPopUP = rate;
 
-    // The banner speaks over the result panels (the completion text), under the loading screens.
-    build_banner(canvas, gm);
-    // The controls help covers the banner too: it opens with the first flight's briefing.
+    // The controls help covers the banner: it opens with the first flight's briefing.
     build_controls_help(canvas, gm);
     auto& loading = ui::panel(canvas, "Loading", Vec4(0.04f, 0.06f, 0.1f, 1.0f));
     ui::label(loading, "Text", "LOADING...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 44.0f);

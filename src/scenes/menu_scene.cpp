@@ -7,9 +7,11 @@
 #include "aircraft/flight_model.h"
 
 #include "frontend/GarageCatalogue.h"
+#include "frontend/LevelTile.h"
 #include "frontend/StorePage.h"
 #include "frontend/Vehicle_selection.h"
 #include "frontend/menu_icons.h"
+#include "mission/MissionTemplate.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -80,6 +82,29 @@ GameObject& show_model(Engine& engine, GameObject& parent, int number, std::stri
     model.transform().set_euler_angles(Vec3(0.0f, 20.0f, 0.0f));
     return model;
 }
+
+// Keeps the aeroplane on show in the open part of the screen: while the main menu's sidebar
+// covers the left, the picture moves right by the sidebar's share of the width.
+class FrameBesideSidebar : public Behaviour<FrameBesideSidebar> {
+  public:
+    FrameBesideSidebar() : Behaviour(kLateUpdate) {}
+    Ref<Canvas> canvas;
+    Ref<GameObject> sidebar;
+    float width = 520.0f;  // canvas units
+    void late_update() override {
+        auto* cam = game_object().get_component<Camera>();
+        const Canvas* c = canvas.get();
+        if (!cam || !c || c->size().x <= 0.0f) return;
+        const GameObject* side = sidebar.get();
+        const float target = side && side->active_in_hierarchy() ? width / c->size().x : 0.0f;
+        const float k = std::min(1.0f, static_cast<float>(time().unscaled_delta_time()) * 6.0f);
+        cam->lens_shift.x += (target - cam->lens_shift.x) * k;
+    }
+    void visit_refs(RefVisitor& v) override {
+        v(canvas);
+        v(sidebar);
+    }
+};
 
 // ---- UI helpers ----
 
@@ -243,28 +268,33 @@ void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
     GameObject& side = ui::image(menu, "Sidebar", Vec2(0.0f, 0.5f), Vec2(0.0f),
                                  Vec2(520.0f, 720.0f), Vec4(0.03f, 0.05f, 0.12f, 0.72f));
     side.get_component<UiImage>()->raycast_target = false;
-    heading(menu, "Title", "ONDRIVEL", Vec2(0.0f, 1.0f), Vec2(56.0f, -110.0f), Vec2(460.0f, 100.0f),
-            84.0f, TextAnchor::MiddleLeft);
+    // Top to bottom whatever the window's shape.
+    auto* srt = side.get_component<RectTransform>();
+    srt->anchor_min = Vec2(0.0f, 0.0f);
+    srt->anchor_max = Vec2(0.0f, 1.0f);
+    srt->size_delta = Vec2(520.0f, 0.0f);
+    heading(menu, "Title", "ONDRIVEL", Vec2(0.0f, 1.0f), Vec2(56.0f, -96.0f), Vec2(460.0f, 100.0f),
+            78.0f, TextAnchor::MiddleLeft);
     GameObject& tag =
         ui::label(menu, "Tagline", "Twenty missions over hills and sea", Vec2(0.0f, 1.0f),
-                  Vec2(60.0f, -200.0f), Vec2(440.0f, 36.0f), 24.0f, kMuted);
+                  Vec2(60.0f, -196.0f), Vec2(440.0f, 36.0f), 24.0f, kMuted);
     text_of(tag).alignment = TextAnchor::MiddleLeft;
 
     const Vec2 left(0.0f, 0.5f);
-    button(menu, "Menu_To_Garage", "PLAY", left, Vec2(60.0f, 20.0f), Vec2(400.0f, 92.0f),
+    button(menu, "Menu_To_Garage", "PLAY", left, Vec2(60.0f, 10.0f), Vec2(400.0f, 92.0f),
            on(vs, [](Vehicle_selection& c) { c.Menu_To_Garage(); }), kOrange, 40.0f);
-    button(menu, "reward_panel_open", "FREE COINS", left, Vec2(60.0f, -90.0f), Vec2(400.0f, 68.0f),
+    button(menu, "reward_panel_open", "FREE COINS", left, Vec2(60.0f, -96.0f), Vec2(400.0f, 68.0f),
            on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), kGreen);
-    button(menu, "RateUs", "RATE US", left, Vec2(60.0f, -176.0f), Vec2(400.0f, 68.0f),
+    button(menu, "RateUs", "RATE US", left, Vec2(60.0f, -182.0f), Vec2(400.0f, 68.0f),
            on(vs, [](Vehicle_selection& c) { c.RateUs(); }), kBlue);
     Ref<SettingsScreen> settings(build_settings_screen(*canvas.engine()));
     button(
-        menu, "OpenSettings", "SETTINGS", left, Vec2(60.0f, -262.0f), Vec2(194.0f, 68.0f),
+        menu, "OpenSettings", "SETTINGS", left, Vec2(60.0f, -268.0f), Vec2(194.0f, 68.0f),
         [settings] {
             if (SettingsScreen* s = settings.get()) s->Open();
         },
         kSlate, 26.0f);
-    button(menu, "Quit", "QUIT", left, Vec2(266.0f, -262.0f), Vec2(194.0f, 68.0f),
+    button(menu, "Quit", "QUIT", left, Vec2(266.0f, -268.0f), Vec2(194.0f, 68.0f),
            on(vs, [](Vehicle_selection& c) { c.Quit(); }), kSlate);
 
     GameObject& sound = ui::image(menu, "Sound_set", Vec2(1.0f, 0.0f), Vec2(-32.0f, 32.0f),
@@ -278,7 +308,8 @@ void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
         icon(sound, "SoundOff", icons::slash(), Vec2(0.5f), Vec2(0.0f), Vec2(72.0f, 72.0f), kRed);
     off.set_active(false);  // sound is on unless the store says 0
     vs.SoundOff = Ref<GameObject>(off);
-    promo_banner(menu, 1, false, Vec2(1.0f, 0.0f), Vec2(-150.0f, 32.0f), Vec2(512.0f, 128.0f));
+    // Right of the sidebar even in a narrow window.
+    promo_banner(menu, 1, false, Vec2(1.0f, 0.0f), Vec2(-150.0f, 32.0f), Vec2(400.0f, 100.0f));
 }
 
 void build_garage(GameObject& canvas, Vehicle_selection& vs) {
@@ -291,8 +322,10 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
            kSlate, 26.0f);
     heading(garage_panel, "GarageTitle", "GARAGE", Vec2(0.0f, 1.0f), Vec2(190.0f, -86.0f),
             Vec2(300.0f, 68.0f), 52.0f, TextAnchor::MiddleLeft);
-    GameObject& name = heading(garage_panel, "Name_text", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -92.0f),
-                               Vec2(520.0f, 64.0f), 46.0f);
+    // Under the title row, so a long name never meets the title in a narrow window.
+    GameObject& name = heading(garage_panel, "Name_text", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -160.0f),
+                               Vec2(480.0f, 64.0f), 46.0f);
+    text_of(name).best_fit = true;
     text_of(name).colour = kGold;
     vs.Name_text = Ref<Text>(text_of(name));
 
@@ -304,14 +337,14 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
 
     // Bars, bottom left.
     GameObject& stats = ui::image(garage_panel, "Stats", Vec2(0.0f, 0.0f), Vec2(32.0f, 32.0f),
-                                  Vec2(420.0f, 190.0f), kCard);
+                                  Vec2(404.0f, 190.0f), kCard);
     stats.get_component<UiImage>()->raycast_target = false;
     bar_row(stats, "SPEED", "speed", -34.0f, Vec4(0.98f, 0.55f, 0.15f, 1.0f), vs.speed);
     bar_row(stats, "HANDLING", "handling", -86.0f, Vec4(0.3f, 0.78f, 0.98f, 1.0f), vs.handling);
     bar_row(stats, "BRAKE", "brake", -138.0f, Vec4(0.45f, 0.9f, 0.45f, 1.0f), vs.brake);
 
     // Price and the buy or select control, bottom centre.
-    GameObject& price = ui::image(garage_panel, "PriceCard", Vec2(0.5f, 0.0f), Vec2(20.0f, 32.0f),
+    GameObject& price = ui::image(garage_panel, "PriceCard", Vec2(0.5f, 0.0f), Vec2(60.0f, 32.0f),
                                   Vec2(350.0f, 190.0f), kCard);
     price.get_component<UiImage>()->raycast_target = false;
     GameObject& caption = ui::label(price, "PriceCaption", "PRICE", Vec2(0.5f, 1.0f),
@@ -360,7 +393,8 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
     vs.not_enough_cash = Ref<GameObject>(notice);
 }
 
-void build_level_selection(GameObject& canvas, Vehicle_selection& vs) {
+void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
+                           const std::vector<std::string>& titles) {
     GameObject& levels = ui::panel(canvas, "LevelSelectionPanel", Vec4(0.02f, 0.04f, 0.1f, 0.8f));
     levels.get_component<UiImage>()->raycast_target = false;
     vs.LevelSelectionPanel = Ref<GameObject>(levels);
@@ -370,30 +404,63 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs) {
            Vec2(140.0f, 60.0f), on(vs, [](Vehicle_selection& c) { c.Level_To_Garage(); }), kSlate,
            26.0f);
     heading(levels, "LevelTitle", "SELECT MISSION", Vec2(0.5f, 1.0f), Vec2(0.0f, -66.0f),
-            Vec2(600.0f, 64.0f), 50.0f);
+            Vec2(480.0f, 64.0f), 50.0f);
 
+    // Five by four under the title, with the promotion banner below: fits a screen 620 units
+    // tall (an ultra-wide window).
     const ImagePtr lock = icons::padlock();
+    const ImagePtr star = icons::star(48);
+    GameObject& grid = ui::element(levels, "LevelGrid", Vec2(0.5f, 1.0f), Vec2(0.0f, -146.0f),
+                                   Vec2(984.0f, 368.0f));
     for (int n = 1; n <= Vehicle_selection::kLevelCount; ++n) {
         const int col = (n - 1) % 5, row = (n - 1) / 5;
-        const Vec2 pos(static_cast<float>(col - 2) * 200.0f,
-                       160.0f - static_cast<float>(row) * 118.0f);
+        const Vec2 pos(static_cast<float>(col) * 200.0f, -static_cast<float>(row) * 94.0f);
         GameObject& b =
-            button(levels, "Level" + std::to_string(n), std::to_string(n), Vec2(0.5f, 0.5f), pos,
-                   Vec2(172.0f, 100.0f), on(vs, [n](Vehicle_selection& c) { c.Level_To_Play(n); }),
-                   kBlue, 48.0f);
+            button(grid, "Level" + std::to_string(n), std::to_string(n), Vec2(0.0f, 1.0f), pos,
+                   Vec2(184.0f, 86.0f), on(vs, [n](Vehicle_selection& c) { c.Level_To_Play(n); }),
+                   kBlue, 40.0f);
+        if (GameObject* t = b.find_child("Text")) {
+            t->get_component<RectTransform>()->place(Vec2(0.0f, 1.0f), Vec2(10.0f, -2.0f),
+                                                     Vec2(64.0f, 44.0f));
+            text_of(*t).font_size = 36.0f;
+            text_of(*t).alignment = TextAnchor::MiddleLeft;
+            text_of(*t).bold = true;
+        }
+        const std::string& title = static_cast<std::size_t>(n) <= titles.size()
+                                       ? titles[static_cast<std::size_t>(n - 1)]
+                                       : std::string();
+        GameObject& name = ui::label(b, "MissionName", title, Vec2(0.5f, 0.0f), Vec2(0.0f, 4.0f),
+                                     Vec2(170.0f, 34.0f), 14.0f, Vec4(0.9f, 0.93f, 1.0f, 1.0f));
+        text_of(name).best_fit = true;
+        text_of(name).min_size = 9.0f;
+        text_of(name).line_spacing = 0.9f;
+        auto& tile = b.add_component<LevelTile>();
+        tile.level = n;
+        GameObject& stars =
+            ui::element(b, "Stars", Vec2(1.0f, 1.0f), Vec2(-8.0f, -10.0f), Vec2(78.0f, 24.0f));
+        tile.star_row = Ref<GameObject>(stars);
+        for (int i = 0; i < 3; ++i) {
+            GameObject& s =
+                icon(stars, "Star" + std::to_string(i + 1), star, Vec2(0.0f, 0.5f),
+                     Vec2(static_cast<float>(i) * 27.0f, 0.0f), Vec2(24.0f, 24.0f), tile.unlit);
+            tile.stars.emplace_back(*s.get_component<UiImage>());
+        }
         // The lock veils the button; presses still reach the button, which then warns.
         GameObject& veil = ui::image(b, "Locks" + std::to_string(n), Vec2(0.5f), Vec2(0.0f),
-                                     Vec2(172.0f, 100.0f), Vec4(0.02f, 0.03f, 0.08f, 0.6f));
-        icon(veil, "Padlock", lock, Vec2(1.0f, 1.0f), Vec2(-8.0f, -8.0f), Vec2(40.0f, 40.0f),
+                                     Vec2(184.0f, 86.0f), Vec4(0.02f, 0.03f, 0.08f, 0.6f));
+        icon(veil, "Padlock", lock, Vec2(1.0f, 1.0f), Vec2(-8.0f, -6.0f), Vec2(36.0f, 36.0f),
              kGold);
         vs.Locks.emplace_back(veil);
     }
 
-    promo_banner(levels, 2, false, Vec2(0.5f, 0.0f), Vec2(0.0f, 100.0f), Vec2(512.0f, 128.0f));
+    promo_banner(levels, 2, false, Vec2(0.5f, 0.0f), Vec2(0.0f, 14.0f), Vec2(320.0f, 80.0f));
+    // Over the banner while it shows, on one line.
     GameObject& warning = ui::image(levels, "LevelLockWarning", Vec2(0.5f, 0.0f), Vec2(0.0f, 22.0f),
-                                    Vec2(980.0f, 64.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
+                                    Vec2(1040.0f, 64.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
     GameObject& text =
-        heading(warning, "WarningText", "", Vec2(0.5f), Vec2(0.0f), Vec2(940.0f, 60.0f), 30.0f);
+        heading(warning, "WarningText", "", Vec2(0.5f), Vec2(0.0f), Vec2(1000.0f, 56.0f), 30.0f);
+    text_of(text).wrap = false;
+    text_of(text).best_fit = true;
     text.add_component<TextAnimator>().label = Ref<Text>(text_of(text));
     warning.set_active(false);
     vs.LevelLockWarning = Ref<GameObject>(warning);
@@ -473,9 +540,24 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
     vs.QuitPanel = Ref<GameObject>(quit);
 }
 
+// The missions' names from their files, by level (empty where a file does not load).
+std::vector<std::string> mission_titles(const std::filesystem::path& assets) {
+    std::vector<std::string> titles;
+    for (int n = 1; n <= Vehicle_selection::kLevelCount; ++n) {
+        if (assets.empty()) break;
+        const auto loaded = load_mission_template(mission_file(assets, n), n);
+        titles.push_back(loaded.data ? loaded.data->title : std::string());
+    }
+    return titles;
+}
+
 }  // namespace
 
 void build_menu_scene(Engine& engine) {
+    build_menu_scene(engine, {});
+}
+
+void build_menu_scene(Engine& engine, const std::filesystem::path& assets) {
     // The garage camera carries the controller: the orbit turns this very object.
     GameObject& cam_object = engine.create_object("Main Camera");
     auto& cam = cam_object.add_component<Camera>();
@@ -497,8 +579,11 @@ void build_menu_scene(Engine& engine) {
     GameObject& canvas = ui::canvas(engine, "Canvas");
     build_main_menu(canvas, vs);
     build_garage(canvas, vs);
-    build_level_selection(canvas, vs);
+    build_level_selection(canvas, vs, mission_titles(assets));
     build_overlays(canvas, vs);
+    auto& framing = cam_object.add_component<FrameBesideSidebar>();
+    framing.canvas = Ref<Canvas>(canvas.get_component<Canvas>());
+    framing.sidebar = Ref<GameObject>(*canvas.find_child("MainMenuPanel/Sidebar"));
 }
 
 }  // namespace ondrivel

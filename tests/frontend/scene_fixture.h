@@ -27,7 +27,11 @@ class FrontendSceneTest : public EngineTest {
         audio = std::make_unique<AudioSystem>(*engine, std::move(device));
         ui = std::make_unique<UiSystem>(*engine);
         engine->register_scene(0, "Start", build_start_scene);
-        engine->register_scene(1, "Menu", build_menu_scene);
+#ifdef ONDRIVEL_ASSETS
+        engine->register_scene(1, "Menu", [](Engine& e) { build_menu_scene(e, ONDRIVEL_ASSETS); });
+#else
+        engine->register_scene(1, "Menu", [](Engine& e) { build_menu_scene(e); });
+#endif
         engine->register_scene(2, "Gameplay", [](Engine& e) { e.create_object("Gameplay"); });
     }
     ~FrontendSceneTest() override {
@@ -55,9 +59,15 @@ class FrontendSceneTest : public EngineTest {
         if (!o) throw std::runtime_error("no object " + name);
         return *o;
     }
-    bool shown(const std::string& name) { return object(name).active_in_hierarchy(); }
-    std::string text(const std::string& name) { return object(name).get_component<Text>()->text; }
-    int pref(const char* key, int fallback = -12345) { return prefs->get_int(key, fallback); }
+    bool shown(const std::string& name) {
+        return object(name).active_in_hierarchy();
+    }
+    std::string text(const std::string& name) {
+        return object(name).get_component<Text>()->text;
+    }
+    int pref(const char* key, int fallback = -12345) {
+        return prefs->get_int(key, fallback);
+    }
 
     NullAudioDevice* sound = nullptr;
     std::unique_ptr<AudioSystem> audio;

@@ -54,6 +54,21 @@ TEST_F(CameraTest, TurnedCameraSeesWhatItFaces) {
     EXPECT_NEAR(p.y, 0.0f, 1e-4f);
 }
 
+TEST_F(CameraTest, LensShiftMovesThePictureWithoutTurningOrRescalingIt) {
+    Camera& cam = make_camera(Vec3(0));
+    const Vec3 near_left = ndc(cam, Vec3(-2, 1, 10)), far_right = ndc(cam, Vec3(8, -3, 60));
+    cam.lens_shift = Vec2(0.4f, -0.2f);
+    for (const auto& [before, world] :
+         {std::pair{near_left, Vec3(-2, 1, 10)}, std::pair{far_right, Vec3(8, -3, 60)}}) {
+        const Vec3 after = ndc(cam, world);
+        EXPECT_NEAR(after.x, before.x + 0.4f, 1e-4f);
+        EXPECT_NEAR(after.y, before.y - 0.2f, 1e-4f);
+        EXPECT_NEAR(after.z, before.z, 1e-5f) << "depth stays";
+    }
+    cam.orthographic = true;
+    EXPECT_NEAR(ndc(cam, Vec3(0, 0, 10)).x, 0.4f, 1e-5f);
+}
+
 TEST_F(CameraTest, FieldOfViewIsVerticalAndPlanesBoundDepth) {
     Camera& cam = make_camera(Vec3(0));
     cam.field_of_view = 90.0f;

@@ -97,6 +97,30 @@ TEST_F(GameplayTest, SuccessPaysOnceAndUnlocksTheNextLevel) {
     EXPECT_FALSE(active("MF_Panel"));
 }
 
+TEST_F(GameplayTest, AWinKeepsTheLevelsBestStarsAndNothingElseWritesThem) {
+    const std::string best = prefkeys::level_stars(1);
+    auto win_with_fuel = [&](float fill) {
+        GameManager& g = fly(1);
+        g.fill_Image->set_fill_amount(fill);
+        g.Mission_Complete();
+        run_seconds(2.1);
+        EXPECT_TRUE(active("MC_Panel"));
+        return prefs->get_int(best, -1);
+    };
+    EXPECT_EQ(win_with_fuel(0.15f), 2);
+    EXPECT_EQ(win_with_fuel(0.9f), 3);
+    EXPECT_EQ(win_with_fuel(0.05f), 3) << "a worse win never lowers it";
+    // A failure, or a level flown and left, writes nothing.
+    GameManager& failed = fly(2);
+    failed.Player_Got_Hit();
+    run_seconds(4.5);
+    EXPECT_TRUE(active("MF_Panel"));
+    fly(4);
+    run_seconds(3.0);
+    EXPECT_EQ(prefs->get_int(prefkeys::level_stars(2), -1), -1);
+    EXPECT_EQ(prefs->get_int(prefkeys::level_stars(4), -1), -1);
+}
+
 // Counters edited up to the top stop there instead of wrapping round to a negative value.
 TEST_F(GameplayTest, StoredCountersStopAtTheTop) {
     constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();

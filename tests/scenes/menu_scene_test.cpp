@@ -229,6 +229,36 @@ TEST_F(MenuSceneTest, LocksFollowTheUnlockedLevel) {
     }
 }
 
+TEST_F(MenuSceneTest, LevelTilesShowTheBestStarsAndTheMissionsNames) {
+    prefs->set_int(keys::LevelUnlocked, 4);
+    prefs->set_int(keys::level_stars(1), 3);
+    prefs->set_int(keys::level_stars(2), 1);
+    prefs->set_int(keys::level_stars(3), 7);  // out of range: shown as three
+    menu_ready();
+    click("Menu_To_Garage");
+    click("car_select_button");
+    const Vec4 lit(1.0f, 0.8f, 0.22f, 1.0f);
+    auto star_lit = [&](int level, int star) {
+        GameObject& s = object("Level" + std::to_string(level));
+        auto* img = s.find_child("Stars/Star" + std::to_string(star))->get_component<UiImage>();
+        return img->colour == lit;
+    };
+    // Lit from the left: level 1 all three, level 2 one, level 4 none (never won).
+    const int expected[4] = {3, 1, 3, 0};
+    for (int level = 1; level <= 4; ++level) {
+        EXPECT_TRUE(object("Level" + std::to_string(level)).find_child("Stars")->active_self());
+        for (int star = 1; star <= 3; ++star)
+            EXPECT_EQ(star_lit(level, star), star <= expected[level - 1])
+                << "level " << level << " star " << star;
+    }
+    // A locked tile shows its padlock instead.
+    EXPECT_FALSE(object("Level5").find_child("Stars")->active_self());
+    EXPECT_EQ(object("Level1").find_child("MissionName")->get_component<Text>()->text,
+              "First solo");
+    EXPECT_EQ(object("Level13").find_child("MissionName")->get_component<Text>()->text,
+              "Someone waits on the west island");
+}
+
 TEST_F(MenuSceneTest, LockedLevelWarnsAndWritesNothingUnlockedLevelStartsTheMission) {
     menu_ready();
     click("Menu_To_Garage");

@@ -1,0 +1,33 @@
+#pragma once
+// A level's tile in the level selection: shows the best stars earned on that level (the
+// preference prefkeys::level_stars, 0 to 3) as lit stars, each time the tile shows. A locked
+// level shows no stars at all (its padlock takes their place). Main thread; on enable.
+
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace ondrivel {
+
+class LevelTile : public Behaviour<LevelTile> {
+  public:
+    LevelTile() : Behaviour(kNoSteps) {}
+
+    int level = 1;
+    Ref<GameObject> star_row;         // shown for an open level
+    std::vector<Ref<UiImage>> stars;  // lit from the left, one per star earned
+    Vec4 lit{1.0f, 0.8f, 0.22f, 1.0f};
+    Vec4 unlit{0.3f, 0.33f, 0.42f, 1.0f};
+
+    // The stars as stored, clamped to 0..3.
+    int best_stars() const;
+    void refresh();
+    void on_enable() override { refresh(); }
+    void visit_refs(RefVisitor& v) override {
+        v(star_row);
+        for (auto& s : stars) v(s);
+    }
+};
+
+}  // namespace ondrivel

@@ -1,0 +1,124 @@
+// The flight panel, the banner, the mini-map and the result and pause panels laid out at four
+// screen sizes: nothing meets anything else, everything stays on the screen, every label's
+// text fits its box, and the banner and the mini-map sit under the panels' dimming.
+#include <gtest/gtest.h>
+
+#include "aircraft/mini_map.h"
+#include "scenes/gameplay_fixture.h"
+#include "support/layout_check.h"
+
+namespace ondrivel {
+namespace {
+
+using test::describe;
+using test::overlap;
+using test::rect_of;
+
+class HudLayout : public test::GameplayTest, public ::testing::WithParamInterface<Vec2> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui->load_font());
+        ui->set_screen_size(GetParam());
+        fly(1);
+        canvas = rect_of(*gm->GamePlay->parent());
+    }
+    GameObject& part(GameObject* root, const std::string& path) {
+        GameObject* o = root ? root->find_child(path) : nullptr;
+        EXPECT_NE(o, nullptr) << path;
+        return o ? *o : *root;
+    }
+    UiRect canvas;
+};
+
+TEST_P(HudLayout, FlightPanelPartsStayApartAndOnTheScreen) {
+    GameObject* play = gm->GamePlay.get();
+    // Everything the flight panel can show at once, the banner and the map among it.
+    for (auto* o : {gm->InstructionText.get(), gm->DistanceText.get(), gm->HealthBar.get(),
+                    gm->Brake_Btn.get()})
+        o->set_active(true);
+    gm->InstructionText->find_child("Message")->get_component<Text>()->text =
+        "Follow the checkpoints to reach the destination.";
+    runner.run_frames(2);
+    const std::vector<std::pair<std::string, GameObject*>> parts{
+        {"banner", gm->InstructionText.get()},
+        {"altitude track", &part(play, "Instruments/AltitudeTrack")},
+        {"speed track", &part(play, "Instruments/SpeedTextTrack")},
+        {"altitude", &part(play, "Instruments/Altitude")},
+        {"speed", &part(play, "Instruments/SpeedText")},
+        {"ALT", &part(play, "Instruments/AltitudeCaption")},
+        {"SPD", &part(play, "Instruments/SpeedTextCaption")},
+        {"stick", &part(play, "TouchStick")},
+        {"lever", &part(play, "Throttle")},
+        {"brake", gm->Brake_Btn.get()},
+        {"where to go", &part(play, "WayPointer")},
+        {"fuel", &part(play, "Fuel")},
+        {"FUEL", &part(play, "Fuel/FuelCaption")},
+        {"fuel count", &part(play, "Fuel/FuelConter")},
+        {"pause", &part(play, "Pause_Resume")},
+        {"distance", gm->DistanceText.get()},
+        {"health", gm->HealthBar.get()},
+        {"health value", &part(gm->HealthBar.get(), "Value")},
+        {"mini-map", &part(gm->MiniMap.get(), "MiniMapCanvas/MiniMapFrame")},
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const UiRect a = rect_of(*parts[i].second);
+        EXPECT_TRUE(test::inside(a, canvas))
+            << parts[i].first << " " << describe(a) << " off the screen " << describe(canvas);
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
+            const UiRect b = rect_of(*parts[j].second);
+            EXPECT_FALSE(overlap(a, b)) << parts[i].first << " " << describe(a) << " meets "
+                                        << parts[j].first << " " << describe(b);
+        }
+    }
+    for (const auto& bad : test::overflowing_labels(*ui, *play)) ADD_FAILURE() << bad;
+    for (const auto& bad : test::overflowing_labels(*ui, *gm->InstructionText))
+        ADD_FAILURE() << bad;
+}
+
+TEST_P(HudLayout, PanelsClearTheBannerAndDimItAndTheMap) {
+    gm->InstructionText->set_active(true);
+    for (Ref<GameObject>* panel :
+         {&gm->MC_Panel, &gm->MF_Panel, &gm->PausePanel, &gm->QuitPanel, &gm->RateUsPopUP}) {
+        GameObject& shade = *panel->get();
+        shade.set_active(true);
+        runner.run_frames(2);
+        const UiRect box = rect_of(part(&shade, "Box"));
+        EXPECT_TRUE(test::inside(box, canvas)) << shade.name() << " " << describe(box);
+        EXPECT_FALSE(overlap(box, rect_of(*gm->InstructionText)))
+            << shade.name() << " " << describe(box) << " meets the banner "
+            << describe(rect_of(*gm->InstructionText));
+        for (const auto& bad : test::overflowing_labels(*ui, shade)) ADD_FAILURE() << bad;
+        shade.set_active(false);
+    }
+    // Drawn in hierarchy order: the banner comes before every dimming panel.
+    const auto& order = gm->GamePlay->parent()->children();
+    auto index = [&](GameObject* o) {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i].get() == o) return i;
+        return order.size();
+    };
+    for (Ref<GameObject>* panel :
+         {&gm->MC_Panel, &gm->MF_Panel, &gm->PausePanel, &gm->QuitPanel, &gm->RateUsPopUP})
+        EXPECT_LT(index(gm->InstructionText.get()), index(panel->get())) << (*panel)->name();
+
+    // The map's own canvas draws above every panel: the pause panel takes it away and gives it
+    // back.
+    auto* map = gm->MiniMap->get_component<MiniMap>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->shown());
+    gm->Pause_Resume();
+    EXPECT_FALSE(map->shown());
+    gm->Pause_Resume();
+    EXPECT_TRUE(map->shown());
+}
+
+std::string size_name(const ::testing::TestParamInfo<Vec2>& info) {
+    return std::to_string(static_cast<int>(info.param.x)) + "x" +
+           std::to_string(static_cast<int>(info.param.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(FourScreens, HudLayout, ::testing::ValuesIn(test::checked_screen_sizes()),
+                         size_name);
+
+}  // namespace
+}  // namespace ondrivel

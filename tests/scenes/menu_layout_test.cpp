@@ -1,0 +1,145 @@
+// The menu, the garage and the level selection laid out at four screen sizes: nothing meets
+// anything else, everything stays on the screen and every label's text fits its box.
+#include <gtest/gtest.h>
+
+#include "frontend/Vehicle_selection.h"
+#include "frontend/scene_fixture.h"
+#include "progress/PrefKeys.h"
+#include "support/layout_check.h"
+
+namespace ondrivel {
+namespace {
+
+using test::describe;
+using test::rect_of;
+
+using Parts = std::vector<std::pair<std::string, GameObject*>>;
+
+class MenuLayout : public test::FrontendSceneTest, public ::testing::WithParamInterface<Vec2> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui->load_font());
+        ui->set_screen_size(GetParam());
+        prefs->set_int(prefkeys::LevelUnlocked, 3);
+        prefs->set_int(prefkeys::level_stars(1), 2);
+        ASSERT_TRUE(engine->load_scene_now(1));
+        run_seconds(5.2);
+        screen = rect_of(object("Canvas"));
+    }
+    GameObject* in(const std::string& panel, const std::string& path) {
+        GameObject* o = object(panel).find_child(path);
+        EXPECT_NE(o, nullptr) << panel << "/" << path;
+        return o;
+    }
+    // Each part on the screen and clear of every other part.
+    void apart(const Parts& parts) {
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (!parts[i].second) continue;
+            const UiRect a = rect_of(*parts[i].second);
+            EXPECT_TRUE(test::inside(a, screen))
+                << parts[i].first << " " << describe(a) << " off the screen " << describe(screen);
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                if (!parts[j].second) continue;
+                const UiRect b = rect_of(*parts[j].second);
+                EXPECT_FALSE(test::overlap(a, b))
+                    << parts[i].first << " " << describe(a) << " meets " << parts[j].first << " "
+                    << describe(b);
+            }
+        }
+    }
+    void labels_fit(const std::string& panel) {
+        for (const auto& bad : test::overflowing_labels(*ui, object(panel))) ADD_FAILURE() << bad;
+    }
+    UiRect screen;
+};
+
+TEST_P(MenuLayout, MainMenu) {
+    const std::string m = "MainMenuPanel";
+    apart({{"title", in(m, "Title")},
+           {"tagline", in(m, "Tagline")},
+           {"play", in(m, "Menu_To_Garage")},
+           {"free coins", in(m, "reward_panel_open")},
+           {"rate us", in(m, "RateUs")},
+           {"quit", in(m, "Quit")},
+           {"sound", in(m, "Sound_set")},
+           {"promotion", in(m, "FncBtnPress")},
+           {"coins", &object("CoinBalance")}});
+    // The buttons stand on the sidebar, the promotion beside it.
+    const UiRect side = rect_of(*in(m, "Sidebar"));
+    for (const char* b : {"Title", "Tagline", "Menu_To_Garage", "reward_panel_open", "Quit"})
+        EXPECT_TRUE(test::inside(rect_of(*in(m, b)), side)) << b;
+    EXPECT_FALSE(test::overlap(rect_of(*in(m, "FncBtnPress")), side));
+    labels_fit(m);
+    labels_fit("CoinBalance");
+}
+
+TEST_P(MenuLayout, Garage) {
+    click("Menu_To_Garage");
+    runner.run_frames(2);
+    const std::string g = "VehicleSelectionPanel";
+    apart({{"back", in(g, "Back_garage_to_menu")},
+           {"title", in(g, "GarageTitle")},
+           {"name", in(g, "Name_text")},
+           {"previous", in(g, "Previous")},
+           {"next", in(g, "Next")},
+           {"bars", in(g, "Stats")},
+           {"price", in(g, "PriceCard")},
+           {"zoom", in(g, "Zoom")},
+           {"rewards", in(g, "reward_panel_open")},
+           {"coins", &object("CoinBalance")}});
+    labels_fit(g);
+}
+
+TEST_P(MenuLayout, LevelSelection) {
+    click("Menu_To_Garage");
+    click("car_select_button");
+    click("Level9");  // locked: the warning shows
+    runner.run_frames(2);
+    const std::string l = "LevelSelectionPanel";
+    Parts parts{{"back", in(l, "Level_To_Garage")},
+                {"title", in(l, "LevelTitle")},
+                {"promotion", in(l, "FncBtnPress")},
+                {"coins", &object("CoinBalance")}};
+    for (int n = 1; n <= Vehicle_selection::kLevelCount; ++n) {
+        const std::string tile = "LevelGrid/Level" + std::to_string(n);
+        parts.emplace_back("level " + std::to_string(n), in(l, tile));
+        // Inside a tile: its number, its stars (or padlock) and its name, apart.
+        GameObject* t = in(l, tile);
+        if (!t) continue;
+        const bool locked = n > 3;
+        Parts inside{{"number", t->find_child("Text")}, {"name", t->find_child("MissionName")}};
+        inside.emplace_back(locked ? "padlock" : "stars",
+                            t->find_child(locked ? "Locks" + std::to_string(n) + "/Padlock"
+                                                 : std::string("Stars")));
+        for (std::size_t i = 0; i < inside.size(); ++i) {
+            ASSERT_NE(inside[i].second, nullptr) << tile << " " << inside[i].first;
+            EXPECT_TRUE(test::inside(rect_of(*inside[i].second), rect_of(*t)))
+                << tile << " " << inside[i].first;
+            for (std::size_t j = i + 1; j < inside.size(); ++j)
+                EXPECT_FALSE(test::overlap(rect_of(*inside[i].second), rect_of(*inside[j].second)))
+                    << tile << " " << inside[i].first << " meets " << inside[j].first;
+        }
+    }
+    apart(parts);
+    // The warning covers the promotion while it shows, on the screen and within its bar.
+    GameObject* warning = in(l, "LevelLockWarning");
+    ASSERT_TRUE(warning && warning->active_in_hierarchy());
+    EXPECT_TRUE(test::inside(rect_of(*warning), screen)) << describe(rect_of(*warning));
+    for (int n = 1; n <= Vehicle_selection::kLevelCount; ++n)
+        EXPECT_FALSE(test::overlap(rect_of(*warning),
+                                   rect_of(*in(l, "LevelGrid/Level" + std::to_string(n)))))
+            << "level " << n;
+    run_seconds(3.0);  // the typewriter has written it all
+    labels_fit(l);
+}
+
+std::string size_name(const ::testing::TestParamInfo<Vec2>& info) {
+    return std::to_string(static_cast<int>(info.param.x)) + "x" +
+           std::to_string(static_cast<int>(info.param.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(FourScreens, MenuLayout, ::testing::ValuesIn(test::checked_screen_sizes()),
+                         size_name);
+
+}  // namespace
+}  // namespace ondrivel
