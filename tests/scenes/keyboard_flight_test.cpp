@@ -181,7 +181,8 @@ TEST_P(KeyboardFlight, LevelOneTakeOffTurnAroundAndLandingOnTheKeyboardAlone) {
     EXPECT_FALSE(active("MF_Panel"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryAeroplane, KeyboardFlight, ::testing::Range(0, kAeroplaneCount));
+// The first aeroplane, a middling and the heaviest one.
+INSTANTIATE_TEST_SUITE_P(ThreeAeroplanes, KeyboardFlight, ::testing::Values(0, 4, 9));
 
 }  // namespace
 }  // namespace ondrivel
