@@ -268,7 +268,7 @@ TEST_P(UiScreens, MenuGarageLevelsAndFlight) {
         text_inside(img, "Canvas/InstructionText/Message", banner);
         // The captions and readouts of the instruments have their text, clear of the banner.
         for (const char* part : {"AltitudeCaption", "SpeedTextCaption", "Altitude", "SpeedText"}) {
-            const Box b = box(std::string("Canvas/GamePlay/Instruments/") + part, img);
+            const Box b = box(std::string("FlightCanvas/GamePlay/Instruments/") + part, img);
             EXPECT_TRUE(b.x1 <= banner.x0 || b.y1 <= banner.y0 || b.y0 >= banner.y1) << part;
             EXPECT_GT(ink(img, b, 0.75f), 5) << part << " is written";
         }
@@ -277,7 +277,7 @@ TEST_P(UiScreens, MenuGarageLevelsAndFlight) {
         EXPECT_GE(map.x0, banner.x1);
         const Patch ground = patch(img, Box{map.x0 + 10, map.y0 + 10, map.x1 - 10, map.y1 - 10});
         EXPECT_GT(ground.mean.y, ground.mean.z);
-        corners_clear(img, box("Canvas/GamePlay/Pause_Resume", img), "pause");
+        corners_clear(img, box("FlightCanvas/GamePlay/Pause_Resume", img), "pause");
     }
 }
 

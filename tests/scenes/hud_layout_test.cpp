@@ -90,8 +90,8 @@ TEST_P(HudLayout, PanelsClearTheBannerAndDimItAndTheMap) {
         for (const auto& bad : test::overflowing_labels(*ui, shade)) ADD_FAILURE() << bad;
         shade.set_active(false);
     }
-    // Drawn in hierarchy order: the banner comes before every dimming panel.
-    const auto& order = gm->GamePlay->parent()->children();
+    // Drawn in hierarchy order: the banner comes before every dimming panel on their canvas.
+    const auto& order = gm->MC_Panel->parent()->children();
     auto index = [&](GameObject* o) {
         for (std::size_t i = 0; i < order.size(); ++i)
             if (order[i].get() == o) return i;

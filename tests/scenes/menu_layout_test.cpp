@@ -61,6 +61,7 @@ TEST_P(MenuLayout, MainMenu) {
            {"free coins", in(m, "reward_panel_open")},
            {"rate us", in(m, "RateUs")},
            {"quit", in(m, "Quit")},
+           {"settings", in(m, "OpenSettings")},
            {"sound", in(m, "Sound_set")},
            {"promotion", in(m, "FncBtnPress")},
            {"coins", &object("CoinBalance")}});
