@@ -7,12 +7,15 @@
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/option_table.h"
+#include "mission/MissionCatalogue.h"
+#include "progress/PrefKeys.h"
 #if ONDRIVEL_HAVE_DESKTOP
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_session.h"
 #include "desktop/play_command.h"
 #include "desktop/screenshot.h"
 #include "scenes/ad_objects.h"
+#include "scenes/bench_flight.h"
 #endif
 
 #include <cstdlib>
@@ -71,7 +74,8 @@ OptionTable play_table() {
     t.summary =
         "Starts the game in a window; without a display, the game runs headless, drawing\n"
         "nothing. --screenshot draws N frames with a fixed step and writes frame N as a PNG;\n"
-        "--bench measures frames per second and time per frame over N frames.";
+        "--bench measures frames per second and time per frame over N frames, in the\n"
+        "gameplay scene at the start and then along a scripted flight over the scenery.";
 #else
     OptionTable t;
     t.command = "play";
@@ -286,7 +290,7 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         ro.sound = !options->bench && options->screenshot.empty();
         ro.window = true;
         // A player's game, not a measurement: the first flight explains the controls.
-        ro.first_flight_help = !options->bench;
+        ro.first_flight_help = !options->bench && options->path_at < 0.0;
         // ...and keeps the player's settings; measurements read them only when given.
         if (ro.settings.empty() && ro.sound) {
             ro.settings = default_settings_file();
@@ -294,7 +298,14 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         }
         GameRuntime runtime(app, ro);
         app.set_log(&runtime.log());
-        const int code = play_in_window(runtime.engine(), *options, out, err);
+        if (options->level > 0) {
+            if (!MissionCatalogue::valid_level(options->level)) {
+                err << "ondrivel play: there is no level " << options->level << '\n';
+                return 2;
+            }
+            runtime.prefs().set_int(prefkeys::CurrentLevel, options->level);
+        }
+        const int code = play_in_window(runtime.engine(), *options, out, err, fly_bench_path);
         app.set_log(nullptr);
         return code;
     }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kBenchFrames = 600;
 constexpr int kBenchWarmUp = 60;
+// The scripted flight takes 15 s at 60 frames a second, whatever the frame rate.
+constexpr int kFlightFrames = 900;
+constexpr int kFlightWarmUp = 10;
 constexpr int kScreenshotFrames = 60;
 
 double thread_cpu_seconds() {
@@ -41,21 +45,24 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-// Per-frame times of the benchmark, in seconds.
+// Per-frame times of one part of the benchmark, in seconds.
 struct BenchSamples {
     std::vector<double> frame, ours, submit, swap, main_thread_cpu;
 };
 
-void report_bench(const BenchSamples& s, const DesktopSession& session, std::ostream& out) {
+void report_bench(const char* title, const BenchSamples& s, const DesktopSession& session,
+                  std::ostream& out) {
     const auto& st = const_cast<DesktopSession&>(session).renderer().stats();
-    const double frame = median(s.frame);
+    const double frame = median(s.frame), slow = percentile(s.frame, 0.95);
     char line[200];
-    out << "ondrivel play --bench: " << s.frame.size() << " frames at "
+    out << title << ": " << s.frame.size() << " frames at "
         << static_cast<int>(session.drawable_size().x) << "x"
-        << static_cast<int>(session.drawable_size().y) << ", medians\n";
+        << static_cast<int>(session.drawable_size().y) << "\n";
     std::snprintf(line, sizeof line,
-                  "  frames per second   %7.1f  (frame %.2f ms, 95th percentile %.2f ms)\n",
-                  frame > 0 ? 1.0 / frame : 0.0, frame * 1e3, percentile(s.frame, 0.95) * 1e3);
+                  "  frames per second   %7.1f median, %.1f at the 95th percentile "
+                  "(frame %.2f ms, %.2f ms)\n",
+                  frame > 0 ? 1.0 / frame : 0.0, slow > 0 ? 1.0 / slow : 0.0, frame * 1e3,
+                  slow * 1e3);
     out << line;
     std::snprintf(line, sizeof line,
                   "  our code            %7.3f ms  (events, engine steps, frame plan, UI layout)\n",
@@ -76,6 +83,41 @@ void report_bench(const BenchSamples& s, const DesktopSession& session, std::ost
                   "  last frame: %d cameras, %d draw calls, %lld triangles, %d UI batches\n",
                   st.cameras, st.draw_calls, st.triangles, st.ui_batches);
     out << line;
+}
+
+// Runs `frames` frames on the real clock after `warm_up` unmeasured ones; `before` (if set)
+// is called with each measured frame's progress (0 to 1) before it runs.
+BenchSamples bench_frames(Engine& engine, DesktopSession& session, int warm_up, int frames,
+                          const std::function<void(double)>& before) {
+    using clock = std::chrono::steady_clock;
+    BenchSamples s;
+    App& app = engine.app();
+    auto last = clock::now();
+    for (int i = 0; i < warm_up + frames && !app.quit_requested(); ++i) {
+        if (before)
+            before(i < warm_up ? 0.0 : static_cast<double>(i - warm_up) / std::max(1, frames - 1));
+        const auto t0 = clock::now();
+        const double cpu0 = thread_cpu_seconds();
+        session.begin_frame();
+        const auto t1 = clock::now();
+        engine.frame(i == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(t0 - last).count());
+        const auto t2 = clock::now();
+        session.present();
+        const auto t3 = clock::now();
+        const double cpu1 = thread_cpu_seconds();
+        last = t0;
+        if (i < warm_up) continue;
+        const auto& st = session.renderer().stats();
+        const double step = std::chrono::duration<double>(t2 - t1).count();
+        const double events = std::chrono::duration<double>(t1 - t0).count();
+        s.frame.push_back(std::chrono::duration<double>(t3 - t0).count());
+        s.ours.push_back(events + (step - st.render_seconds) + st.plan_seconds +
+                         session.ui_seconds());
+        s.submit.push_back(st.render_seconds - st.plan_seconds - session.ui_seconds());
+        s.swap.push_back(std::chrono::duration<double>(t3 - t2).count());
+        s.main_thread_cpu.push_back(cpu1 - cpu0);
+    }
+    return s;
 }
 
 }  // namespace
@@ -132,10 +174,26 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
          }},
         {"--bench", "",
          "frames per second and time per frame (from the gameplay scene\n"
-         "unless --scene is given)",
+         "unless --scene is given: there at the start, then along a scripted\n"
+         "flight over the scenery of 1.5 times the frames)",
          [a](const std::string&, std::string&) {
              a->o.bench = true;
              return true;
+         }},
+        {"--level", "N", "fly level N (1 to 20)",
+         [a](const std::string& v, std::string& error) {
+             if (parse_number(v, a->o.level) && a->o.level >= 1 && a->o.level <= 99) return true;
+             error = "--level wants a level number (1 to 20)";
+             return false;
+         }},
+        {"--path-at", "F",
+         "a --screenshot from point F (0 to 1) of the benchmark's flight\n"
+         "(in the gameplay scene unless --scene is given)",
+         [a](const std::string& v, std::string& error) {
+             if (parse_number(v, a->o.path_at) && a->o.path_at >= 0.0 && a->o.path_at <= 1.0)
+                 return true;
+             error = "--path-at wants a point of the flight from 0 to 1";
+             return false;
          }},
     };
     // adtest has a scene of its own, and no use without a window.
@@ -168,12 +226,16 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
     const auto a = std::make_shared<PlayArgs>();
     if (!play_table(a, window_only).parse(args, error)) return std::nullopt;
     PlayOptions& o = a->o;
+    if (o.path_at >= 0.0 && o.screenshot.empty()) {
+        error = "--path-at places a --screenshot";
+        return std::nullopt;
+    }
     if (o.bench && !o.screenshot.empty()) {
         error = "--bench and --screenshot do not go together";
         return std::nullopt;
     }
     // A benchmark measures the flight unless told otherwise.
-    if (o.bench && !a->scene_given) o.scene = 2;
+    if ((o.bench || o.path_at >= 0.0) && !a->scene_given) o.scene = 2;
     if (o.headless && (o.bench || !o.screenshot.empty())) {
         error = "--headless draws nothing, so it takes no --screenshot or --bench";
         return std::nullopt;
@@ -181,7 +243,8 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
     return o;
 }
 
-int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std::ostream& err) {
+int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std::ostream& err,
+                   const BenchFlight& flight) {
     const bool measured = o.bench || !o.screenshot.empty();
     DesktopSession::Options so;
     so.window.width = o.width;
@@ -221,9 +284,14 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
         // Fixed frames, so the same command gives the same picture.
         const int frames = o.frames > 0 ? o.frames : kScreenshotFrames;
         for (int i = 1; i <= frames && !app.quit_requested(); ++i) {
+            const bool placed = o.path_at >= 0.0 && flight && flight(engine, o.path_at);
             session->begin_frame();
             engine.frame(1.0 / 60.0);
             if (i == frames) {
+                if (o.path_at >= 0.0 && !placed) {
+                    err << "ondrivel play: this scene has no flight path for --path-at\n";
+                    return 2;
+                }
                 const Image shot = session->capture();
                 if (!write_png(shot, o.screenshot, error)) {
                     err << "ondrivel play: " << error << '\n';
@@ -238,33 +306,15 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
     }
 
     if (o.bench) {
-        using clock = std::chrono::steady_clock;
         const int frames = o.frames > 0 ? o.frames : kBenchFrames;
-        BenchSamples s;
-        auto last = clock::now();
-        for (int i = 0; i < kBenchWarmUp + frames && !app.quit_requested(); ++i) {
-            const auto t0 = clock::now();
-            const double cpu0 = thread_cpu_seconds();
-            session->begin_frame();
-            const auto t1 = clock::now();
-            engine.frame(i == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(t0 - last).count());
-            const auto t2 = clock::now();
-            session->present();
-            const auto t3 = clock::now();
-            const double cpu1 = thread_cpu_seconds();
-            last = t0;
-            if (i < kBenchWarmUp) continue;
-            const auto& st = session->renderer().stats();
-            const double step = std::chrono::duration<double>(t2 - t1).count();
-            const double events = std::chrono::duration<double>(t1 - t0).count();
-            s.frame.push_back(std::chrono::duration<double>(t3 - t0).count());
-            s.ours.push_back(events + (step - st.render_seconds) + st.plan_seconds +
-                             session->ui_seconds());
-            s.submit.push_back(st.render_seconds - st.plan_seconds - session->ui_seconds());
-            s.swap.push_back(std::chrono::duration<double>(t3 - t2).count());
-            s.main_thread_cpu.push_back(cpu1 - cpu0);
+        const BenchSamples parked = bench_frames(engine, *session, kBenchWarmUp, frames, {});
+        report_bench("ondrivel play --bench, the start", parked, *session, out);
+        if (flight && !app.quit_requested() && flight(engine, 0.0)) {
+            const BenchSamples flown =
+                bench_frames(engine, *session, kFlightWarmUp, frames * kFlightFrames / kBenchFrames,
+                             [&](double progress) { flight(engine, progress); });
+            report_bench("ondrivel play --bench, the flight path", flown, *session, out);
         }
-        report_bench(s, *session, out);
         return 0;
     }
 

@@ -3,6 +3,7 @@
 // Main thread.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -24,8 +25,14 @@ struct PlayOptions {
     int width = 1280;
     int height = 720;
     std::filesystem::path screenshot_dir;  // where F12 saves the picture; empty: it does not
-    bool size_given = false;  // --size: over the player's remembered window size
+    bool size_given = false;               // --size: over the player's remembered window size
+    int level = 0;                         // 0: the one the player chose last
+    double path_at = -1.0;  // a screenshot from this point (0 to 1) of the benchmark's flight
 };
+
+// Puts the view at `progress` (0 take-off to 1 the end) of a scripted flight over the scenery;
+// false when the running scene has no such flight. The benchmark calls it before each frame.
+using BenchFlight = std::function<bool(Engine&, double progress)>;
 
 // play's options, which read its command line and write its help; `window_only` leaves out
 // --headless and names the table adtest's.
@@ -36,9 +43,10 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
                                               std::string& error, bool window_only = false);
 
 // Runs `engine` (its services installed and scenes registered) in a window from `scene`: real
-// time until the player quits, a screenshot or a benchmark. Returns the exit code. Ask
+// time until the player quits, a screenshot or a benchmark. The benchmark measures the start
+// as it stands, then `flight` if given. Returns the exit code. Ask
 // DesktopSession::display_available() first to fall back when there is no display.
-int play_in_window(Engine& engine, const PlayOptions& options, std::ostream& out,
-                   std::ostream& err);
+int play_in_window(Engine& engine, const PlayOptions& options, std::ostream& out, std::ostream& err,
+                   const BenchFlight& flight = {});
 
 }  // namespace ondrivel
