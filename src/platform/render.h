@@ -45,6 +45,28 @@ struct Vertex {
     Vec4 colour{1.0f};  // multiplied with the material colour; lets one mesh carry several colours
 };
 
+// Coarser versions of a terrain patch (made by meshes::heightfield_patches). The renderer
+// draws the patch's inner grid with every vertex, every second or every fourth by the
+// distance of its centre from the camera, and each side with the step its own midpoint's
+// distance gives; both patches at a side see the same midpoint, so they always meet on the
+// same vertices whatever their inner steps. A border ring one inner step wide joins each
+// side's vertices to the inner grid.
+struct PatchLod {
+    static constexpr int kLevels = 3;  // steps 1, 2 and 4
+    struct Range {
+        std::uint32_t first = 0;  // into the mesh's indices followed by `indices` below
+        std::uint32_t count = 0;
+    };
+    std::vector<std::uint32_t> indices;  // drawn after the mesh's own
+    Range inner[kLevels];                // the grid inside the ring (level 0: the mesh's prefix)
+    Range sides[4][kLevels][kLevels];    // side (-z, +x, +z, -x) at a step, by the inner step
+    int inner_levels = kLevels;          // fewer on a patch too narrow for the coarse steps
+    Vec3 centre{0.0f};                   // mesh space
+    Vec3 side_midpoints[4]{};
+    // Beyond these distances from the camera the next coarser step is used.
+    float distances[kLevels - 1] = {1000.0f, 3000.0f};
+};
+
 // Triangles (three indices each); (b - a) x (c - a) points out of the drawn side, as the
 // vertex normals do. The renderer culls the other side unless the material is double sided.
 struct Mesh {
@@ -54,7 +76,8 @@ struct Mesh {
     Vec3 bounds_min{0.0f};
     Vec3 bounds_max{0.0f};
     std::uint64_t version = 1;
-    bool dynamic = false;  // vertices change often (water): streamed, not kept static
+    bool dynamic = false;           // vertices change often (water): streamed, not kept static
+    std::shared_ptr<PatchLod> lod;  // terrain patches only
 
     void recompute_bounds();
     void touch() { ++version; }
@@ -82,7 +105,8 @@ MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, fl
 // Cuts a heightfield mesh made above (`columns` x `rows` samples) into patches of up to
 // `cells` x `cells` cells, row by row from the origin corner. Patches share their border
 // vertices (same positions, normals and colours: no cracks or seams) and are culled one by
-// one, so a large terrain costs only what the camera sees. Empty for a mismatched mesh.
+// one, so a large terrain costs only what the camera sees. Each patch at least 2 cells each
+// way carries its coarser versions (PatchLod). Empty for a mismatched mesh.
 std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells);
 }  // namespace meshes
 

@@ -32,7 +32,38 @@ struct Frustum {
     }
 };
 
+int lod_level(const PatchLod& lod, float distance) {
+    int level = 0;
+    while (level + 1 < PatchLod::kLevels && distance > lod.distances[level]) ++level;
+    return level;
+}
+
+// A map camera shows the ground at one size everywhere: its units per pixel, taken as the
+// distance at which a 60-degree view 720 pixels high shows them at that size.
+float orthographic_distance(const Camera& cam, int viewport_height) {
+    const float focal = 360.0f / std::tan(glm::radians(30.0f));
+    return 2.0f * cam.orthographic_size / static_cast<float>(std::max(1, viewport_height)) * focal;
+}
+
 }  // namespace
+
+PatchLodChoice choose_patch_lod(const PatchLod& lod, const Vec3& eye, float eye_distance_scale) {
+    PatchLodChoice c;
+    c.inner = std::min(lod_level(lod, glm::length(lod.centre - eye) * eye_distance_scale),
+                       std::max(0, lod.inner_levels - 1));
+    for (int side = 0; side < 4; ++side)
+        c.sides[side] =
+            lod_level(lod, glm::length(lod.side_midpoints[side] - eye) * eye_distance_scale);
+    return c;
+}
+
+PatchLodChoice uniform_patch_lod(const PatchLod& lod, float distance) {
+    PatchLodChoice c;
+    const int level = lod_level(lod, distance);
+    c.inner = std::min(level, std::max(0, lod.inner_levels - 1));
+    for (int& side : c.sides) side = level;
+    return c;
+}
 
 const Material& default_material() {
     static const Material m = [] {
@@ -85,6 +116,7 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
         float radius;
         bool mirrored;
         int layer;
+        Mat4 to_mesh;  // world to mesh space, for patches with coarser versions
     };
     std::vector<Placed> placed;
     placed.reserve(renderers.size());
@@ -97,7 +129,8 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
         const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                                       glm::length(Vec3(model[2]))});
         placed.push_back({r, model, Vec3(model * Vec4(local_centre, 1.0f)), local_radius * scale,
-                          glm::determinant(glm::mat3(model)) < 0.0f, r->game_object().layer()});
+                          glm::determinant(glm::mat3(model)) < 0.0f, r->game_object().layer(),
+                          mesh.lod ? glm::inverse(model) : Mat4(1.0f)});
     }
 
     for (const Camera* cam : cameras) {
@@ -126,6 +159,21 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
             item.distance = centre_distance;
             item.blended = item.material->colour.w < 1.0f;
             item.mirrored = p.mirrored;
+            if (const PatchLod* lod = item.mesh->lod.get(); lod && lod->inner_levels > 0) {
+                const float scale = glm::length(Vec3(p.model[0]));
+                const PatchLodChoice c =
+                    cam->orthographic
+                        ? uniform_patch_lod(*lod, orthographic_distance(*cam, pass.viewport.height))
+                        : choose_patch_lod(*lod, Vec3(p.to_mesh * Vec4(pass.position, 1.0f)),
+                                           scale);
+                const bool fine = c.inner == 0 && c.sides[0] == 0 && c.sides[1] == 0 &&
+                                  c.sides[2] == 0 && c.sides[3] == 0;
+                if (!fine) {
+                    item.ranges[item.range_count++] = lod->inner[c.inner];
+                    for (int side = 0; side < 4; ++side)
+                        item.ranges[item.range_count++] = lod->sides[side][c.sides[side]][c.inner];
+                }
+            }
             pass.items.push_back(item);
         }
         std::stable_sort(pass.items.begin(), pass.items.end(),

@@ -18,7 +18,22 @@ struct DrawItem {
     float distance = 0.0f;  // camera to the centre of the bounding sphere
     bool blended = false;
     bool mirrored = false;  // the model matrix flips handedness: front faces swap winding
+    // A terrain patch drawn coarser: these ranges of its indices (see PatchLod) instead of all.
+    int range_count = 0;
+    PatchLod::Range ranges[5];
 };
+
+// The steps (levels into PatchLod) a patch is drawn at.
+struct PatchLodChoice {
+    int inner = 0;
+    int sides[4] = {0, 0, 0, 0};
+};
+// From a camera at `eye`, in the patch mesh's own space; `eye_distance_scale` turns mesh units
+// into world units.
+PatchLodChoice choose_patch_lod(const PatchLod& lod, const Vec3& eye, float eye_distance_scale);
+// The same step everywhere, for a view that shows every part of the patch at the same size
+// (a map drawn from straight above), as if seen from `distance`.
+PatchLodChoice uniform_patch_lod(const PatchLod& lod, float distance);
 
 struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;  // origin bottom left, as glViewport wants

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 #include "render/frame_plan.h"
 #include "render/gl_program.h"
@@ -528,9 +529,27 @@ void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan) 
             glActiveTexture(GL_TEXTURE0);
         }
         glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.index_count, GL_UNSIGNED_INT, nullptr);
         ++stats.draw_calls;
-        stats.triangles += gpu.index_count / 3;
+        if (item.range_count > 0 && gpu.lod_end > 0) {
+            // A coarser version of a terrain patch: its pieces in one call.
+            GLsizei counts[5];
+            const void* starts[5];
+            GLsizei n = 0;
+            for (int i = 0; i < item.range_count; ++i) {
+                const PatchLod::Range& r = item.ranges[i];
+                if (r.count == 0 || r.first + r.count > static_cast<std::uint32_t>(gpu.lod_end))
+                    continue;
+                counts[n] = static_cast<GLsizei>(r.count);
+                starts[n] = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(r.first) *
+                                                          sizeof(std::uint32_t));
+                stats.triangles += r.count / 3;
+                ++n;
+            }
+            glMultiDrawElements(GL_TRIANGLES, counts, GL_UNSIGNED_INT, starts, n);
+        } else {
+            glDrawElements(GL_TRIANGLES, gpu.index_count, GL_UNSIGNED_INT, nullptr);
+            stats.triangles += gpu.index_count / 3;
+        }
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -82,9 +82,24 @@ void GlResourceCache::upload(MeshEntry& e, const Mesh& m) {
     const GLenum usage = m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
                  m.vertices.data(), usage);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(usable * sizeof(std::uint32_t)),
-                 usable ? m.indices.data() : nullptr, usage);
+    // A terrain patch's coarser versions go in the same buffer, after its own indices.
+    std::size_t extra = 0;
+    if (m.lod && usable == m.indices.size()) {
+        extra = m.lod->indices.size() / 3 * 3;
+        for (std::uint32_t i : m.lod->indices)
+            if (i >= m.vertices.size()) extra = 0;
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>((usable + extra) * sizeof(std::uint32_t)), nullptr, usage);
+    if (usable)
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(usable * sizeof(std::uint32_t)), m.indices.data());
+    if (extra)
+        glBufferSubData(
+            GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(usable * sizeof(std::uint32_t)),
+            static_cast<GLsizeiptr>(extra * sizeof(std::uint32_t)), m.lod->indices.data());
     gpu.index_count = static_cast<GLsizei>(usable);
+    gpu.lod_end = extra ? static_cast<GLsizei>(usable + extra) : 0;
     glBindVertexArray(0);
 }
 

@@ -18,7 +18,8 @@ class GlResourceCache {
   public:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
-        GLsizei index_count = 0;
+        GLsizei index_count = 0;  // the mesh's own indices
+        GLsizei lod_end = 0;      // its PatchLod's indices follow up to here (0: none)
     };
     struct Stats {
         int mesh_uploads = 0;

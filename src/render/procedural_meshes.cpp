@@ -263,6 +263,111 @@ MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, fl
 
 namespace ondrivel::meshes {
 
+namespace {
+
+// Grid lines a patch side of `cells` cells keeps at `step`: every step-th one and the far end.
+std::vector<int> lines_at(int cells, int step) {
+    std::vector<int> v;
+    for (int i = 0; i < cells; i += step) v.push_back(i);
+    v.push_back(cells);
+    return v;
+}
+
+// Builds the coarse versions of one patch of `cw` x `ch` cells (vertex (c, r) at r*(cw+1)+c)
+// whose own indices start with the `inner_full` of its cells inside the outer ring.
+void build_patch_lod(Mesh& patch, int cw, int ch, std::uint32_t inner_full) {
+    auto lod = std::make_shared<PatchLod>();
+    const auto w = static_cast<std::uint32_t>(cw + 1);
+    auto at = [&](int c, int r) {
+        return static_cast<std::uint32_t>(r) * w + static_cast<std::uint32_t>(c);
+    };
+    const auto base = static_cast<std::uint32_t>(patch.indices.size());
+    auto here = [&] { return base + static_cast<std::uint32_t>(lod->indices.size()); };
+    // Triangles face +Y: in (x, z) their corners run clockwise, as the full grid's do.
+    auto triangle = [&](int c0, int r0, int c1, int r1, int c2, int r2) {
+        const long long cross = static_cast<long long>(c1 - c0) * (r2 - r0) -
+                                static_cast<long long>(r1 - r0) * (c2 - c0);
+        if (cross == 0) return;
+        if (cross > 0) {
+            std::swap(c1, c2);
+            std::swap(r1, r2);
+        }
+        lod->indices.insert(lod->indices.end(), {at(c0, r0), at(c1, r1), at(c2, r2)});
+    };
+    const int steps[PatchLod::kLevels] = {1, 2, 4};
+    lod->inner_levels = 0;
+    for (int level = 0; level < PatchLod::kLevels; ++level) {
+        const int s = steps[level];
+        if (s >= cw || s >= ch) break;  // no inner line left
+        lod->inner_levels = level + 1;
+        const std::vector<int> xs = lines_at(cw, s), zs = lines_at(ch, s);
+        // Inner lines: all but the first and last.
+        const std::vector<int> ix(xs.begin() + 1, xs.end() - 1), iz(zs.begin() + 1, zs.end() - 1);
+        if (level == 0) {
+            lod->inner[0] = {0, inner_full};  // the mesh's own indices start with it
+        } else {
+            const std::uint32_t first = here();
+            for (std::size_t b = 0; b + 1 < iz.size(); ++b)
+                for (std::size_t a = 0; a + 1 < ix.size(); ++a) {
+                    triangle(ix[a], iz[b], ix[a], iz[b + 1], ix[a + 1], iz[b]);
+                    triangle(ix[a + 1], iz[b], ix[a], iz[b + 1], ix[a + 1], iz[b + 1]);
+                }
+            lod->inner[level] = {first, here() - first};
+        }
+        // Each side: its own vertices at the side's step zipped to the inner grid's nearest
+        // line. Side 0 runs along -z (r = 0), 1 along +x, 2 along +z, 3 along -x.
+        for (int side = 0; side < 4; ++side) {
+            const bool along_x = side == 0 || side == 2;
+            const int length = along_x ? cw : ch;
+            const std::vector<int>& inner_t = along_x ? ix : iz;
+            const int inner_line = side == 0   ? iz.front()
+                                   : side == 1 ? ix.back()
+                                   : side == 2 ? iz.back()
+                                               : ix.front();
+            const int outer_line = side == 0 ? 0 : side == 1 ? cw : side == 2 ? ch : 0;
+            auto point = [&](int t, bool outer, int* c, int* r) {
+                const int across = outer ? outer_line : inner_line;
+                *c = along_x ? t : across;
+                *r = along_x ? across : t;
+            };
+            for (int e = 0; e < PatchLod::kLevels; ++e) {
+                const std::vector<int> outer_t = lines_at(length, steps[e]);
+                const std::uint32_t first = here();
+                std::size_t i = 0, j = 0;
+                while (i + 1 < outer_t.size() || j + 1 < inner_t.size()) {
+                    int c0, r0, c1, r1, c2, r2;
+                    const bool take_outer =
+                        j + 1 >= inner_t.size() ||
+                        (i + 1 < outer_t.size() && outer_t[i + 1] <= inner_t[j + 1]);
+                    if (take_outer) {
+                        point(outer_t[i], true, &c0, &r0);
+                        point(outer_t[i + 1], true, &c1, &r1);
+                        point(inner_t[j], false, &c2, &r2);
+                        ++i;
+                    } else {
+                        point(outer_t[i], true, &c0, &r0);
+                        point(inner_t[j + 1], false, &c1, &r1);
+                        point(inner_t[j], false, &c2, &r2);
+                        ++j;
+                    }
+                    triangle(c0, r0, c1, r1, c2, r2);
+                }
+                lod->sides[side][e][level] = {first, here() - first};
+            }
+        }
+    }
+    const Vec3 corner[4] = {patch.vertices[at(0, 0)].position, patch.vertices[at(cw, 0)].position,
+                            patch.vertices[at(cw, ch)].position,
+                            patch.vertices[at(0, ch)].position};
+    // Worked out from the side's two end vertices alone, which both patches at it share.
+    for (int side = 0; side < 4; ++side)
+        lod->side_midpoints[side] = 0.5f * (corner[side] + corner[(side + 1) % 4]);
+    lod->centre = 0.25f * (corner[0] + corner[1] + corner[2] + corner[3]);
+    patch.lod = std::move(lod);
+}
+
+}  // namespace
+
 std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells) {
     std::vector<MeshPtr> out;
     if (columns < 2 || rows < 2 || cells < 1 ||
@@ -274,6 +379,7 @@ std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int row
         for (int c0 = 0; c0 + 1 < columns; c0 += cells) {
             const int r1 = std::min(r0 + cells, rows - 1), c1 = std::min(c0 + cells, columns - 1);
             const int w = c1 - c0 + 1;
+            const int cw = c1 - c0, ch = r1 - r0;
             auto patch = std::make_shared<Mesh>();
             patch->name = field.name + "_patch";
             patch->dynamic = field.dynamic;
@@ -281,15 +387,23 @@ std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int row
                 for (int c = c0; c <= c1; ++c)
                     patch->vertices.push_back(
                         field.vertices[static_cast<std::size_t>(r) * columns + c]);
-            for (int r = 0; r < r1 - r0; ++r) {
-                for (int c = 0; c < c1 - c0; ++c) {
-                    const auto a = static_cast<std::uint32_t>(r * w + c);
-                    const auto cols = static_cast<std::uint32_t>(w);
-                    patch->indices.insert(patch->indices.end(),
-                                          {a, a + cols, a + 1, a + 1, a + cols, a + cols + 1});
-                }
-            }
+            // The cells inside the outer ring first, so that they alone are the fine inner
+            // grid of the coarse versions; then the ring.
+            auto cell = [&](int c, int r) {
+                const auto a = static_cast<std::uint32_t>(r * w + c);
+                const auto cols = static_cast<std::uint32_t>(w);
+                patch->indices.insert(patch->indices.end(),
+                                      {a, a + cols, a + 1, a + 1, a + cols, a + cols + 1});
+            };
+            const bool lod = cw >= 2 && ch >= 2;
+            for (int r = 1; lod && r + 1 < ch; ++r)
+                for (int c = 1; c + 1 < cw; ++c) cell(c, r);
+            const auto inner_full = static_cast<std::uint32_t>(patch->indices.size());
+            for (int r = 0; r < ch; ++r)
+                for (int c = 0; c < cw; ++c)
+                    if (!lod || r == 0 || c == 0 || r + 1 == ch || c + 1 == cw) cell(c, r);
             patch->recompute_bounds();
+            if (lod) build_patch_lod(*patch, cw, ch, inner_full);
             out.push_back(std::move(patch));
         }
     }
