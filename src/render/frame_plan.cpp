@@ -38,13 +38,6 @@ int lod_level(const PatchLod& lod, float distance) {
     return level;
 }
 
-// A map camera shows the ground at one size everywhere: its units per pixel, taken as the
-// distance at which a 60-degree view 720 pixels high shows them at that size.
-float orthographic_distance(const Camera& cam, int viewport_height) {
-    const float focal = 360.0f / std::tan(glm::radians(30.0f));
-    return 2.0f * cam.orthographic_size / static_cast<float>(std::max(1, viewport_height)) * focal;
-}
-
 }  // namespace
 
 PatchLodChoice choose_patch_lod(const PatchLod& lod, const Vec3& eye, float eye_distance_scale) {
@@ -54,14 +47,6 @@ PatchLodChoice choose_patch_lod(const PatchLod& lod, const Vec3& eye, float eye_
     for (int side = 0; side < 4; ++side)
         c.sides[side] =
             lod_level(lod, glm::length(lod.side_midpoints[side] - eye) * eye_distance_scale);
-    return c;
-}
-
-PatchLodChoice uniform_patch_lod(const PatchLod& lod, float distance) {
-    PatchLodChoice c;
-    const int level = lod_level(lod, distance);
-    c.inner = std::min(level, std::max(0, lod.inner_levels - 1));
-    for (int& side : c.sides) side = level;
     return c;
 }
 
@@ -159,13 +144,11 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
             item.distance = centre_distance;
             item.blended = item.material->colour.w < 1.0f;
             item.mirrored = p.mirrored;
-            if (const PatchLod* lod = item.mesh->lod.get(); lod && lod->inner_levels > 0) {
-                const float scale = glm::length(Vec3(p.model[0]));
+            const PatchLod* lod = item.mesh->lod.get();
+            if (lod && lod->inner_levels > 0 && !cam->orthographic) {
                 const PatchLodChoice c =
-                    cam->orthographic
-                        ? uniform_patch_lod(*lod, orthographic_distance(*cam, pass.viewport.height))
-                        : choose_patch_lod(*lod, Vec3(p.to_mesh * Vec4(pass.position, 1.0f)),
-                                           scale);
+                    choose_patch_lod(*lod, Vec3(p.to_mesh * Vec4(pass.position, 1.0f)),
+                                     glm::length(Vec3(p.model[0])));
                 const bool fine = c.inner == 0 && c.sides[0] == 0 && c.sides[1] == 0 &&
                                   c.sides[2] == 0 && c.sides[3] == 0;
                 if (!fine) {

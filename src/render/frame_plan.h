@@ -28,12 +28,10 @@ struct PatchLodChoice {
     int inner = 0;
     int sides[4] = {0, 0, 0, 0};
 };
-// From a camera at `eye`, in the patch mesh's own space; `eye_distance_scale` turns mesh units
-// into world units.
+// From a perspective camera at `eye`, in the patch mesh's own space; `eye_distance_scale`
+// turns mesh units into world units. (A map camera looking straight down draws patches whole:
+// it shows a few of them, small.)
 PatchLodChoice choose_patch_lod(const PatchLod& lod, const Vec3& eye, float eye_distance_scale);
-// The same step everywhere, for a view that shows every part of the patch at the same size
-// (a map drawn from straight above), as if seen from `distance`.
-PatchLodChoice uniform_patch_lod(const PatchLod& lod, float distance);
 
 struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;  // origin bottom left, as glViewport wants

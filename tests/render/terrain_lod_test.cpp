@@ -157,11 +157,10 @@ TEST(TerrainLodTest, NeighboursPickTheSameStepForTheSideTheyShare) {
     // The sweep did meet coarse patches beside finer ones.
     EXPECT_GT(coarser, 0);
     EXPECT_GT(mixed, 0);
-    // Far away everything is at the coarsest step; a map view takes one step for all.
+    // Far away everything is at the coarsest step; distances count in world units.
     EXPECT_EQ(choose_patch_lod(a, Vec3(5000.0f, 0.0f, 0.0f), 1.0f).inner, 2);
-    const PatchLodChoice map = uniform_patch_lod(a, 100.0f);
-    EXPECT_EQ(map.inner, 1);
-    for (int side : map.sides) EXPECT_EQ(side, 1);
+    EXPECT_EQ(choose_patch_lod(a, Vec3(50.0f, 0.0f, 40.0f), 1.0f).inner, 0);
+    EXPECT_EQ(choose_patch_lod(a, Vec3(50.0f, 0.0f, 40.0f), 20.0f).inner, 2);
 }
 
 class TerrainLodPlanTest : public test::EngineTest {};
@@ -193,6 +192,15 @@ TEST_F(TerrainLodPlanTest, TheFramePlanDrawsFarPatchesCoarserAndNearOnesWhole) {
     const PatchLod& lod = *patches[1]->lod;
     EXPECT_EQ(far.ranges[0].first, lod.inner[1].first);
     EXPECT_EQ(far.ranges[4].first, lod.sides[3][0][1].first);
+    // A map camera from straight above draws them whole.
+    auto& cam = *eye.get_component<Camera>();
+    cam.orthographic = true;
+    eye.transform().set_position(Vec3(80.0f, 3000.0f, 40.0f));
+    eye.transform().look_at(Vec3(80.0f, 0.0f, 40.1f));
+    const FramePlan map = plan_frame(*engine, 640, 360);
+    ASSERT_EQ(map.passes.size(), 1u);
+    ASSERT_EQ(map.passes[0].items.size(), 2u);
+    for (const DrawItem& item : map.passes[0].items) EXPECT_EQ(item.range_count, 0);
 }
 
 }  // namespace
