@@ -128,6 +128,9 @@ struct Material {
     bool unlit = false;  // ignores light and fog (sky, effects)
     bool double_sided = false;
     bool fog = true;
+    // Fog by each pixel's own distance rather than the corners': for a few huge triangles (a
+    // sea to the horizon), at a little more cost per pixel.
+    bool fog_per_pixel = false;
     // Further named textures ("_Texture01", "_BumpMap"); the name "_MainTex" is main_texture.
     void set_texture(const std::string& property, ImagePtr image);
     ImagePtr texture(const std::string& property) const;

@@ -55,7 +55,9 @@ vec3 light_for(vec3 n) {
     return u_ambient * (0.8 + 0.2 * n.y) + u_light_colour * diffuse;
 }
 #endif
-#if FOG
+#if FOG && PIXEL_FOG
+out vec3 v_world;
+#elif FOG
 out float v_fog;
 #endif
 void main() {
@@ -74,7 +76,9 @@ void main() {
     v_back_light = light_for(-n);  // the inside of the surface
 #endif
 #endif
-#if FOG
+#if FOG && PIXEL_FOG
+    v_world = world.xyz;
+#elif FOG
     float d = length(world.xyz - u_camera);
     v_fog = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
 #endif
@@ -98,8 +102,14 @@ in vec3 v_front_light;
 in vec3 v_back_light;
 #endif
 #endif
-#if FOG
+#if FOG && PIXEL_FOG
+in vec3 v_world;
+uniform vec3 u_camera;
+uniform vec2 u_fog_range;
+#elif FOG
 in float v_fog;
+#endif
+#if FOG
 uniform vec3 u_fog_colour;
 #endif
 uniform vec4 u_colour;
@@ -117,7 +127,11 @@ void main() {
 #elif LIT
     c.rgb *= v_front_light;
 #endif
-#if FOG
+#if FOG && PIXEL_FOG
+    float fog = clamp((length(v_world - u_camera) - u_fog_range.x) /
+                      max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+    c.rgb = mix(c.rgb, u_fog_colour, fog);
+#elif FOG
     c.rgb = mix(c.rgb, u_fog_colour, v_fog);
 #endif
     o_colour = c;
@@ -158,7 +172,8 @@ enum Feature : unsigned {
     kMainTexture = 4,
     kSecondTexture = 8,
     kDoubleSided = 16,  // lit on both faces
-    kFeatureCombinations = 32
+    kPixelFog = 32,     // with kFog: worked out per pixel
+    kFeatureCombinations = 64
 };
 
 struct WorldProgram {
@@ -274,6 +289,7 @@ WorldProgram* GlRenderer::Impl::world_program(unsigned features) {
     define("MAIN_TEXTURE", kMainTexture);
     define("SECOND_TEXTURE", kSecondTexture);
     define("DOUBLE_SIDED", kDoubleSided);
+    define("PIXEL_FOG", kPixelFog);
     const std::string vs = defines + kWorldVertex, fs = defines + kWorldFragment;
     WorldProgram& w = *slot;
     if (!w.program.build(vs.c_str(), fs.c_str(), build_error)) {
@@ -506,6 +522,7 @@ void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan) 
         unsigned features = 0;
         if (!mat.unlit) features |= kLit;
         if (!mat.unlit && mat.fog && look.fog) features |= kFog;
+        if ((features & kFog) && mat.fog_per_pixel) features |= kPixelFog;
         if (main) features |= kMainTexture;
         if (second) features |= kSecondTexture;
         if (mat.double_sided && !mat.unlit) features |= kDoubleSided;

@@ -79,7 +79,8 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
                                w.sea ? ground_colour(w, w.water_level - 25.0f, 0.0f)
                                      : ground_colour(w, w.water_level + 4.0f, 0.0f),
                                tex, Vec2(400.0f));
-    skirt.add_component<MeshRenderer>(meshes::grid_plane(skirt_size, 16), skirt_look);
+    skirt_look->fog_per_pixel = true;  // two triangles to the horizon
+    skirt.add_component<MeshRenderer>(meshes::grid_plane(skirt_size, 1), skirt_look);
     auto& slab = engine.create_object("SkirtGround", &skirt);
     slab.set_tag("Terrain");
     slab.transform().set_local_position(Vec3(0.0f, -10.0f, 0.0f));
@@ -132,6 +133,9 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         textures::noise(128, Vec4(0.16f, 0.42f, 0.62f, 1), Vec4(0.3f, 0.6f, 0.78f, 1), 5u, 10.0f);
     auto water_mat = material("Water", Vec4(1.0f, 1.0f, 1.0f, 0.85f), water_tex, Vec2(40.0f));
     water_mat->double_sided = true;
+    // Flat water is two triangles (its fog per pixel): a fine grid cost thousands of
+    // triangles a camera for nothing but the fog's corners.
+    water_mat->fog_per_pixel = true;
     auto volume = [&](const std::string& name, Vec3 centre, Vec3 size) {
         auto& v = engine.create_object(name, &root);
         v.set_tag("WATER");
@@ -144,7 +148,7 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         sea.set_layer(kWaterLayer);
         sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
         // As wide as the skirt of sea bed under it: sea to the horizon.
-        sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 64), water_mat);
+        sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 1), water_mat);
         // The volume's top is a little above the surface; islands and runways stand higher.
         // (Narrower than the surface: a mission is lost long before its edge.)
         volume("SeaWater", Vec3(0.0f, w.water_level - 15.0f, 0.0f),
@@ -155,7 +159,7 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
             auto& surface = engine.create_object("Lake" + std::to_string(++i), &root);
             surface.set_layer(kWaterLayer);
             surface.transform().set_position(Vec3(lake.centre.x, w.water_level, lake.centre.y));
-            surface.add_component<MeshRenderer>(meshes::grid_plane(2.4f * lake.radius, 16),
+            surface.add_component<MeshRenderer>(meshes::grid_plane(2.4f * lake.radius, 1),
                                                 water_mat);
             volume("LakeWater" + std::to_string(i),
                    Vec3(lake.centre.x, w.water_level - 15.0f, lake.centre.y),
