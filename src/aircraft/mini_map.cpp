@@ -80,6 +80,8 @@ GameObject& build_mini_map(Engine& engine, GameObject* parent) {
     cam.clear_mode = ClearMode::SolidColour;
     cam.background = Vec4(0.12f, 0.2f, 0.28f, 1.0f);
     cam.near_plane = 1.0f;
+    // A small map: 20 pictures a second are plenty, and it saves drawing the ground twice.
+    cam.redraw_interval = 3;
 
     GameObject& canvas = engine.create_object("MiniMapCanvas", &root);
     canvas.add_component<RectTransform>().stretch();

@@ -169,6 +169,9 @@ class Camera : public Behaviour<Camera> {
     // straight from the camera (true).
     bool layer_cull_spherical = false;
     ViewportRect viewport;
+    // Draws its picture anew only every n-th frame and shows the kept one in between (a
+    // small map that need not move at the full frame rate).
+    int redraw_interval = 1;
     bool orthographic = false;
     float orthographic_size = 100.0f;  // half the view height, in units
     // Moves the picture across the viewport without turning the camera, in halves of the

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "render/frame_plan.h"
 #include "render/gl_program.h"
@@ -186,6 +187,14 @@ struct WorldProgram {
 
 }  // namespace
 
+// The picture of a camera drawn only every few frames, kept in a framebuffer of its own.
+struct KeptPicture {
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+    int age = 0;                  // frames since it was drawn
+    std::uint64_t last_used = 0;  // the frame it was last shown
+};
+
 struct GlRenderer::Impl {
     std::unique_ptr<WorldProgram> world[kFeatureCombinations];
     GlProgram ui;
@@ -210,10 +219,12 @@ struct GlRenderer::Impl {
     GLuint msaa_fbo = 0, msaa_colour = 0, msaa_depth = 0;
     int msaa_width = 0, msaa_height = 0;
     bool msaa_failed_logged = false;
+    std::unordered_map<const Camera*, KeptPicture> kept;
 
     ~Impl() {
         glDeleteBuffers(kUiSlots, ui_vbo);
         glDeleteVertexArrays(kUiSlots, ui_vao);
+        for (auto& [camera, picture] : kept) release(picture);
         drop_msaa();
     }
 
@@ -229,8 +240,16 @@ struct GlRenderer::Impl {
     // or the driver refuses (the picture is then drawn straight into the window).
     bool bind_msaa(int width, int height);
 
+    static void release(KeptPicture& k) {
+        glDeleteFramebuffers(1, &k.framebuffer);
+        glDeleteTextures(1, &k.colour);
+        glDeleteRenderbuffers(1, &k.depth);
+        k = KeptPicture{};
+    }
     WorldProgram* world_program(unsigned features);
-    void draw_pass(const CameraPass& pass, const FramePlan& plan);
+    // Draws the pass into `target` of the bound framebuffer.
+    void draw_pass(const CameraPass& pass, const FramePlan& plan, const PixelRect& target);
+    void draw_kept(const CameraPass& pass, const FramePlan& plan);
     void draw_ui(const UiDrawList& list, int width, int height);
 };
 
@@ -412,7 +431,13 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    for (const CameraPass& pass : plan.passes) m.draw_pass(pass, plan);
+    for (const CameraPass& pass : plan.passes) {
+        // A kept picture cannot be copied into a multisampled one: then it is drawn each frame.
+        if (pass.camera->redraw_interval > 1 && !msaa)
+            m.draw_kept(pass, plan);
+        else
+            m.draw_pass(pass, plan, pass.viewport);
+    }
     m.stats.cameras = static_cast<int>(plan.passes.size());
     if (msaa) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msaa_fbo);
@@ -431,13 +456,78 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
 
     m.stats.mesh_uploads = m.cache.stats().mesh_uploads;
     m.stats.texture_uploads = m.cache.stats().texture_uploads;
-    if (++m.frames % 120 == 0) m.cache.sweep();
+    if (++m.frames % 120 == 0) {
+        m.cache.sweep();
+        // Pictures of cameras no longer drawing (or gone) are let go.
+        for (auto it = m.kept.begin(); it != m.kept.end();) {
+            if (it->second.last_used + 60 < m.frames) {
+                Impl::release(it->second);
+                it = m.kept.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     m.stats.plan_seconds = std::chrono::duration<double>(t1 - t0).count();
     m.stats.render_seconds = std::chrono::duration<double>(clock::now() - t0).count();
 }
 
-void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan) {
+void GlRenderer::Impl::draw_kept(const CameraPass& pass, const FramePlan& plan) {
     const PixelRect& r = pass.viewport;
+    KeptPicture& k = kept[pass.camera];
+    // A fresh picture when the size changed or it was not shown last frame (a camera switched
+    // back on, or a new one where an old one was).
+    ++k.age;
+    bool redraw = k.last_used != frames || k.age >= pass.camera->redraw_interval;
+    if (k.width != r.width || k.height != r.height) {
+        release(k);
+        k.width = r.width;
+        k.height = r.height;
+        glGenTextures(1, &k.colour);
+        glBindTexture(GL_TEXTURE_2D, k.colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r.width, r.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenRenderbuffers(1, &k.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, k.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, r.width, r.height);
+        glGenFramebuffers(1, &k.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, k.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, k.colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, k.depth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // A copy into a multisampled window is not allowed; such a window draws it each frame.
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        if (!complete || samples > 0) {
+            release(k);
+            k.width = r.width;  // not tried again at this size
+            k.height = r.height;
+        }
+        redraw = true;
+    }
+    k.last_used = frames + 1;  // `frames` counts this frame once render() returns
+    if (!k.framebuffer) {
+        draw_pass(pass, plan, r);
+        return;
+    }
+    if (redraw) {
+        k.age = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, k.framebuffer);
+        draw_pass(pass, plan, PixelRect{0, 0, r.width, r.height});
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, k.framebuffer);
+    glBlitFramebuffer(0, 0, r.width, r.height, r.x, r.y, r.x + r.width, r.y + r.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan,
+                                 const PixelRect& r) {
     const Camera& cam = *pass.camera;
     glViewport(r.x, r.y, r.width, r.height);
     glScissor(r.x, r.y, r.width, r.height);

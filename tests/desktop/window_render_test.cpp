@@ -236,5 +236,51 @@ TEST_F(WindowRenderTest, TheUiIsDrawnLastInWindowPixelsFromTheTopLeft) {
     expect_near(at(img, 130, 110), Vec4(0, 1, 0, 1), "full coverage: the batch colour");
 }
 
+TEST_F(WindowRenderTest, ACameraWithARedrawIntervalShowsItsKeptPictureBetweenRedraws) {
+    camera();  // the whole window, black
+    // A second camera in the right half, drawn anew every third frame.
+    Camera& side = camera(Vec3(0), Vec3(0), 1.0f);
+    side.viewport = {0.5f, 0.0f, 0.5f, 1.0f};
+    side.redraw_interval = 3;
+    GameObject& box = thing(meshes::box(Vec3(3)), flat(Vec4(1, 0, 0, 1)), Vec3(0, 0, 10));
+    const Vec4 red(1, 0, 0, 1), green(0, 1, 0, 1);
+    const int x = kWidth * 3 / 4, y = kHeight / 2;
+    expect_near(at(draw(), x, y), red, "first frame: drawn");
+    box.get_component<MeshRenderer>()->material = flat(green);
+    expect_near(at(draw(), x, y), red, "second frame: the kept picture");
+    expect_near(at(draw(), x, y), red, "third frame: the kept picture");
+    expect_near(at(draw(), x, y), green, "fourth frame: drawn anew");
+    // Switched off and on again, it draws at once rather than show an old picture.
+    side.set_enabled(false);
+    box.get_component<MeshRenderer>()->material = flat(red);
+    draw();
+    side.set_enabled(true);
+    expect_near(at(draw(), x, y), red, "back on: drawn");
+}
+
+TEST_F(WindowRenderTest, FogPerPixelMatchesFogPerVertexOnAFinelyCutSurface) {
+    camera(Vec3(0, 10, 0), Vec3(5, 0, 0));
+    auto& look = engine->create_object("Look").add_component<RenderSettings>();
+    look.fog_start = 20.0f;
+    look.fog_end = 120.0f;
+    look.fog_colour = Vec3(1.0f, 1.0f, 1.0f);
+    look.ambient = Vec3(1.0f);
+    auto coarse = flat(Vec4(0, 0, 0.5f, 1));
+    coarse->unlit = false;
+    coarse->fog_per_pixel = true;
+    auto fine = flat(Vec4(0, 0, 0.5f, 1));
+    fine->unlit = false;
+    // Left half two triangles with fog per pixel, right half a fine grid with fog per vertex.
+    thing(meshes::grid_plane(200.0f, 1), coarse, Vec3(-100.0f, 0.0f, 100.0f));
+    thing(meshes::grid_plane(200.0f, 100), fine, Vec3(100.0f, 0.0f, 100.0f));
+    const Image img = draw();
+    for (int y = kHeight / 2 + 4; y < kHeight; y += 20) {
+        const Vec4 left = at(img, kWidth / 2 - 4, y), right = at(img, kWidth / 2 + 4, y);
+        expect_near(left, right, "row " + std::to_string(y), 0.04f);
+    }
+    // And the fog does vary down the picture (near water is not fogged like far water).
+    EXPECT_GT(at(img, 40, kHeight / 2 + 4).x - at(img, 40, kHeight - 4).x, 0.2f);
+}
+
 }  // namespace
 }  // namespace ondrivel
