@@ -78,6 +78,26 @@ std::unique_ptr<DesktopSession> DesktopSession::open(Engine& engine, const Optio
     return s;
 }
 
+EventPump::Handlers DesktopSession::pump_handlers() {
+    EventPump::Handlers h;
+    h.quit = [this] { engine_.app().quit(); };
+    h.pause = [this](bool paused) {
+        if (!options_.pause_on_focus_loss) return;
+        engine_.set_app_paused(paused);
+        if (auto* audio = engine_.service<Audio>()) audio->set_paused(paused);
+    };
+    h.toggle_fullscreen = [this] { toggle_fullscreen(); };
+    h.capture = [this](bool pad, const std::string& name) {
+        Settings* s = engine_.service<Settings>();
+        return s &&
+               s->offer_capture(pad ? Settings::Capture::PadButton : Settings::Capture::Key, name);
+    };
+#if ONDRIVEL_HAVE_UI
+    h.toggle_frame_overlay = [this] { overlay_.toggle(); };
+#endif
+    return h;
+}
+
 DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
                                std::unique_ptr<Window> window, const Options& options)
     : engine_(engine),
@@ -85,22 +105,7 @@ DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
       window_(std::move(window)),
       options_(options),
       renderer_(&engine.log()),
-      pump_(engine.input(), EventPump::Handlers{
-                                [this] { engine_.app().quit(); },
-                                [this](bool paused) {
-                                    if (!options_.pause_on_focus_loss) return;
-                                    engine_.set_app_paused(paused);
-                                    if (auto* audio = engine_.service<Audio>())
-                                        audio->set_paused(paused);
-                                },
-                                [this] { toggle_fullscreen(); },
-                                [this](bool pad, const std::string& name) {
-                                    Settings* s = engine_.service<Settings>();
-                                    return s && s->offer_capture(pad ? Settings::Capture::PadButton
-                                                                     : Settings::Capture::Key,
-                                                                 name);
-                                },
-                            }) {
+      pump_(engine.input(), pump_handlers()) {
     // Apply what the app was asked before the window existed.
     engine_.app().set_keep_screen_awake(engine_.app().keep_screen_awake());
     drawable_ = window_->drawable_size();
@@ -115,6 +120,7 @@ DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
         ui_list_.clear();
         ui->set_screen_size(size);
         ui->build_draw_list(ui_list_);
+        overlay_.draw(ui_list_, ui->font());
         ui_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         return &ui_list_;
 #else
@@ -172,6 +178,12 @@ DesktopSession::~DesktopSession() {
 }
 
 void DesktopSession::begin_frame() {
+    const auto now = std::chrono::steady_clock::now();
+#if ONDRIVEL_HAVE_UI
+    if (last_begin_ != std::chrono::steady_clock::time_point{})
+        overlay_.frame_took(std::chrono::duration<double>(now - last_begin_).count());
+#endif
+    last_begin_ = now;
     drawable_ = window_->drawable_size();
     pump_.set_window_size(window_->size(), drawable_);
 #if ONDRIVEL_HAVE_UI

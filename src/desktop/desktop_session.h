@@ -5,13 +5,18 @@
 // play command, the script driver in window mode) owns one; main thread only.
 //
 // One frame: begin_frame() (events, window size), Engine::frame(dt) (which renders), then
-// optionally capture() the picture, then present() (buffer swap, waits for vsync).
+// optionally capture() the picture, then present() (buffer swap, waits for vsync). F3 shows
+// or hides the frame rate over everything.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "desktop/event_pump.h"
+#if ONDRIVEL_HAVE_UI
+#include "desktop/frame_overlay.h"
+#endif
 #include "desktop/window.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
@@ -73,6 +78,7 @@ class DesktopSession {
   private:
     DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl, std::unique_ptr<Window> window,
                    const Options& options);
+    EventPump::Handlers pump_handlers();
     void apply_graphics(const PlayerSettings& s);
     void toggle_fullscreen();
 
@@ -88,6 +94,10 @@ class DesktopSession {
     double ui_seconds_ = 0.0;
     int settings_applier_ = 0;
     std::pair<int, int> applied_size_{0, 0};
+#if ONDRIVEL_HAVE_UI
+    FrameOverlay overlay_;
+#endif
+    std::chrono::steady_clock::time_point last_begin_{};
 };
 
 }  // namespace ondrivel

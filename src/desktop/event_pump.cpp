@@ -256,6 +256,10 @@ void EventPump::feed_key_position(SDL_Scancode position, bool down) {
             if (handlers_.toggle_fullscreen) handlers_.toggle_fullscreen();
             continue;
         }
+        if (n == "F3" && handlers_.toggle_frame_overlay) {
+            handlers_.toggle_frame_overlay();
+            continue;
+        }
         input_.feed_key(n, true);
         fed.push_back(n);
     }

@@ -33,6 +33,7 @@ class EventPump {
         // A key (by position) or pad button went down: true when the settings screen took it
         // for a rebinding, and the game must not see it.
         std::function<bool(bool pad, const std::string& name)> capture;
+        std::function<void()> toggle_frame_overlay;  // F3
     };
 
     EventPump(Input& input, Handlers handlers);

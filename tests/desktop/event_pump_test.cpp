@@ -82,7 +82,8 @@ class EventPumpTest : public ::testing::Test {
                                        if (!capture) return false;
                                        captured.push_back((pad ? "pad " : "key ") + name);
                                        return true;
-                                   }}) {
+                                   },
+                                   [this] { ++overlays; }}) {
         pump.set_window_size(Vec2(800, 600), Vec2(800, 600));
     }
     void release_sticks() {
@@ -96,7 +97,7 @@ class EventPumpTest : public ::testing::Test {
         return nullptr;
     }
     Input input;
-    int quits = 0, fullscreens = 0;
+    int quits = 0, fullscreens = 0, overlays = 0;
     std::vector<bool> pauses;
     bool capture = false;
     std::vector<std::string> captured;
@@ -138,6 +139,12 @@ TEST_F(EventPumpTest, KeysUseSdlNamesRepeatsAreIgnoredAndF11TogglesFullscreen) {
     EXPECT_FALSE(input.key_held("G"));
     EXPECT_EQ(fullscreens, 1);
     EXPECT_FALSE(input.key_held("F11"));
+    pump.handle(key(SDLK_F3, true));
+    pump.handle(key(SDLK_F3, false));
+    input.begin_frame();
+    EXPECT_EQ(overlays, 1);  // the frame-rate overlay, not a game key
+    EXPECT_FALSE(input.key_held("F3"));
+    EXPECT_EQ(fullscreens, 1);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     pump.handle(quit);
