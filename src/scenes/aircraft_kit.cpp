@@ -57,7 +57,8 @@ GameObject& build_camera_rig(Engine& engine) {
     auto& rig = engine.create_object("MainCamera");
     auto& cam = rig.add_component<Camera>();
     cam.field_of_view = 60.0f;
-    cam.far_plane = 9000.0f;
+    // The fog is whole by 7 km (see build_sky_and_light): nothing beyond shows but fog.
+    cam.far_plane = 7500.0f;
     cam.depth = 0.0f;
     rig.add_component<ChaseCamera>();
 
