@@ -38,6 +38,14 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
     o = parse_play_options({"--screenshot", "a.png"}, error);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->scene, 0);
+    EXPECT_EQ(o->level, 0);
+    EXPECT_LT(o->path_at, 0.0);
+    // A point of the benchmark's flight is in the gameplay scene.
+    o = parse_play_options({"--screenshot", "a.png", "--path-at", "0.5", "--level", "11"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_DOUBLE_EQ(o->path_at, 0.5);
+    EXPECT_EQ(o->level, 11);
+    EXPECT_EQ(o->scene, 2);
 
     const struct {
         std::vector<std::string> args;
@@ -57,6 +65,11 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
         {{"--scene", "-1"}, "--scene"},
         {{"--scene", "two"}, "--scene"},
         {{"--showcase"}, "unknown option '--showcase'"},
+        {{"--level", "0"}, "--level"},
+        {{"--level"}, "--level needs a value"},
+        {{"--path-at", "0.5"}, "places a --screenshot"},
+        {{"--screenshot", "a.png", "--path-at", "1.5"}, "--path-at"},
+        {{"--screenshot", "a.png", "--path-at", "nan"}, "--path-at"},
     };
     for (const auto& c : bad) {
         error.clear();
