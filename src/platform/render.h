@@ -47,10 +47,10 @@ struct Vertex {
 
 // Coarser versions of a terrain patch (made by meshes::heightfield_patches). The renderer
 // draws the patch's inner grid with every vertex, every second or every fourth by the
-// distance of its centre from the camera, and each side with the step its own midpoint's
-// distance gives; both patches at a side see the same midpoint, so they always meet on the
-// same vertices whatever their inner steps. A border ring one inner step wide joins each
-// side's vertices to the inner grid.
+// distance from the camera to the nearest point of the patch's bounds, and each side with the
+// step its own distance gives (to the straight line between its two end vertices). Both
+// patches at a side see the same two ends, so they always meet on the same vertices whatever
+// their inner steps. A border ring one inner step wide joins each side to the inner grid.
 struct PatchLod {
     static constexpr int kLevels = 3;  // steps 1, 2 and 4
     struct Range {
@@ -61,8 +61,10 @@ struct PatchLod {
     Range inner[kLevels];                // the grid inside the ring (level 0: the mesh's prefix)
     Range sides[4][kLevels][kLevels];    // side (-z, +x, +z, -x) at a step, by the inner step
     int inner_levels = kLevels;          // fewer on a patch too narrow for the coarse steps
-    Vec3 centre{0.0f};                   // mesh space
-    Vec3 side_midpoints[4]{};
+    // Mesh space: the patch's bounds, and each side's end vertices (in a fixed order of their
+    // own, so both patches at a side work out the same distance to the last bit).
+    Vec3 bounds_min{0.0f}, bounds_max{0.0f};
+    Vec3 side_ends[4][2]{};
     // Beyond these distances from the camera the next coarser step is used.
     float distances[kLevels - 1] = {1000.0f, 3000.0f};
 };

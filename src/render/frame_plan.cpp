@@ -32,6 +32,13 @@ struct Frustum {
     }
 };
 
+float segment_distance(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(a + t * ab - p);
+}
+
 int lod_level(const PatchLod& lod, float distance) {
     int level = 0;
     while (level + 1 < PatchLod::kLevels && distance > lod.distances[level]) ++level;
@@ -42,11 +49,13 @@ int lod_level(const PatchLod& lod, float distance) {
 
 PatchLodChoice choose_patch_lod(const PatchLod& lod, const Vec3& eye, float eye_distance_scale) {
     PatchLodChoice c;
-    c.inner = std::min(lod_level(lod, glm::length(lod.centre - eye) * eye_distance_scale),
+    const Vec3 nearest = glm::clamp(eye, lod.bounds_min, lod.bounds_max);
+    c.inner = std::min(lod_level(lod, glm::length(nearest - eye) * eye_distance_scale),
                        std::max(0, lod.inner_levels - 1));
     for (int side = 0; side < 4; ++side)
         c.sides[side] =
-            lod_level(lod, glm::length(lod.side_midpoints[side] - eye) * eye_distance_scale);
+            lod_level(lod, segment_distance(eye, lod.side_ends[side][0], lod.side_ends[side][1]) *
+                               eye_distance_scale);
     return c;
 }
 

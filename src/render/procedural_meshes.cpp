@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "platform/render.h"
 
@@ -359,10 +360,15 @@ void build_patch_lod(Mesh& patch, int cw, int ch, std::uint32_t inner_full) {
     const Vec3 corner[4] = {patch.vertices[at(0, 0)].position, patch.vertices[at(cw, 0)].position,
                             patch.vertices[at(cw, ch)].position,
                             patch.vertices[at(0, ch)].position};
-    // Worked out from the side's two end vertices alone, which both patches at it share.
-    for (int side = 0; side < 4; ++side)
-        lod->side_midpoints[side] = 0.5f * (corner[side] + corner[(side + 1) % 4]);
-    lod->centre = 0.25f * (corner[0] + corner[1] + corner[2] + corner[3]);
+    // From the side's two end vertices alone, which both patches at it share.
+    for (int side = 0; side < 4; ++side) {
+        Vec3 a = corner[side], b = corner[(side + 1) % 4];
+        if (std::make_pair(b.x, b.z) < std::make_pair(a.x, a.z)) std::swap(a, b);
+        lod->side_ends[side][0] = a;
+        lod->side_ends[side][1] = b;
+    }
+    lod->bounds_min = patch.bounds_min;
+    lod->bounds_max = patch.bounds_max;
     patch.lod = std::move(lod);
 }
 

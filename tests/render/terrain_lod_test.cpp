@@ -159,15 +159,21 @@ TEST(TerrainLodTest, NeighboursPickTheSameStepForTheSideTheyShare) {
     EXPECT_GT(mixed, 0);
     // Far away everything is at the coarsest step; distances count in world units.
     EXPECT_EQ(choose_patch_lod(a, Vec3(5000.0f, 0.0f, 0.0f), 1.0f).inner, 2);
-    EXPECT_EQ(choose_patch_lod(a, Vec3(50.0f, 0.0f, 40.0f), 1.0f).inner, 0);
-    EXPECT_EQ(choose_patch_lod(a, Vec3(50.0f, 0.0f, 40.0f), 20.0f).inner, 2);
+    EXPECT_EQ(choose_patch_lod(a, Vec3(50.0f, 40.0f, 40.0f), 1.0f).inner, 0);
+    EXPECT_EQ(choose_patch_lod(a, Vec3(50.0f, 40.0f, 40.0f), 20.0f).inner, 2);
+    // The inner step goes by the patch's nearest point, not its middle: right beside a patch
+    // it is fine however far its far end is.
+    const PatchLodChoice beside = choose_patch_lod(a, Vec3(-20.0f, 20.0f, 40.0f), 1.0f);
+    EXPECT_EQ(beside.inner, 0);
+    EXPECT_EQ(beside.sides[3], 0);
+    EXPECT_EQ(beside.sides[1], 1);  // 100 away
 }
 
 class TerrainLodPlanTest : public test::EngineTest {};
 
 TEST_F(TerrainLodPlanTest, TheFramePlanDrawsFarPatchesCoarserAndNearOnesWhole) {
-    const auto patches = patches_of(16, 8, 8);
-    ASSERT_EQ(patches.size(), 2u);
+    const auto patches = patches_of(24, 8, 8);  // three in a row along +x
+    ASSERT_EQ(patches.size(), 3u);
     auto& ground = engine->create_object("Ground");
     for (const MeshPtr& p : patches) {
         p->lod->distances[0] = 90.0f;
@@ -177,29 +183,30 @@ TEST_F(TerrainLodPlanTest, TheFramePlanDrawsFarPatchesCoarserAndNearOnesWhole) {
     }
     auto& eye = engine->create_object("Camera");
     eye.add_component<Camera>();
-    eye.transform().set_position(Vec3(40.0f, 30.0f, 0.0f));
-    eye.transform().look_at(Vec3(100.0f, 0.0f, 40.0f));
+    eye.transform().set_position(Vec3(10.0f, 20.0f, 0.0f));
+    eye.transform().look_at(Vec3(120.0f, 0.0f, 40.0f));
     const FramePlan plan = plan_frame(*engine, 640, 360);
     ASSERT_EQ(plan.passes.size(), 1u);
-    ASSERT_EQ(plan.passes[0].items.size(), 2u);
-    // Nearest first: the first patch is near enough to be whole; the far one is drawn in its
-    // five pieces, the side toward the near patch at the fine step.
+    ASSERT_EQ(plan.passes[0].items.size(), 3u);
+    // Nearest first: the first patch is whole; the last, 150 away, is drawn in its five
+    // pieces at the second step.
     const DrawItem& near = plan.passes[0].items[0];
-    const DrawItem& far = plan.passes[0].items[1];
+    const DrawItem& far = plan.passes[0].items[2];
     EXPECT_EQ(near.mesh, patches[0].get());
     EXPECT_EQ(near.range_count, 0);
+    EXPECT_EQ(far.mesh, patches[2].get());
     ASSERT_EQ(far.range_count, 5);
-    const PatchLod& lod = *patches[1]->lod;
+    const PatchLod& lod = *patches[2]->lod;
     EXPECT_EQ(far.ranges[0].first, lod.inner[1].first);
-    EXPECT_EQ(far.ranges[4].first, lod.sides[3][0][1].first);
+    EXPECT_EQ(far.ranges[4].first, lod.sides[3][1][1].first);
     // A map camera from straight above draws them whole.
     auto& cam = *eye.get_component<Camera>();
     cam.orthographic = true;
-    eye.transform().set_position(Vec3(80.0f, 3000.0f, 40.0f));
-    eye.transform().look_at(Vec3(80.0f, 0.0f, 40.1f));
+    eye.transform().set_position(Vec3(120.0f, 3000.0f, 40.0f));
+    eye.transform().look_at(Vec3(120.0f, 0.0f, 40.1f));
     const FramePlan map = plan_frame(*engine, 640, 360);
     ASSERT_EQ(map.passes.size(), 1u);
-    ASSERT_EQ(map.passes[0].items.size(), 2u);
+    ASSERT_EQ(map.passes[0].items.size(), 3u);
     for (const DrawItem& item : map.passes[0].items) EXPECT_EQ(item.range_count, 0);
 }
 
