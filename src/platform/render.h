@@ -133,6 +133,10 @@ struct Material {
     // Fog by each pixel's own distance rather than the corners': for a few huge triangles (a
     // sea to the horizon), at a little more cost per pixel.
     bool fog_per_pixel = false;
+    // Opaque things draw in increasing queue, nearest first within one: ground that lies under
+    // everything else (the land beyond the terrain's edge) goes last, so only what shows of it
+    // is coloured.
+    int queue = 0;
     // Further named textures ("_Texture01", "_BumpMap"); the name "_MainTex" is main_texture.
     void set_texture(const std::string& property, ImagePtr image);
     ImagePtr texture(const std::string& property) const;

@@ -171,7 +171,10 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
         std::stable_sort(pass.items.begin(), pass.items.end(),
                          [](const DrawItem& a, const DrawItem& b) {
                              if (a.blended != b.blended) return !a.blended;
-                             return a.blended ? a.distance > b.distance : a.distance < b.distance;
+                             if (a.blended) return a.distance > b.distance;
+                             if (a.material->queue != b.material->queue)
+                                 return a.material->queue < b.material->queue;
+                             return a.distance < b.distance;
                          });
         plan.passes.push_back(std::move(pass));
     }

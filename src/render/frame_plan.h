@@ -43,7 +43,8 @@ struct CameraPass {
     Mat4 view{1.0f};
     Mat4 projection{1.0f};
     Vec3 position{0.0f};
-    // Opaque items nearest first (cheaper depth testing), then blended items farthest first.
+    // Opaque items by their material's queue and nearest first within it (cheaper depth
+    // testing), then blended items farthest first.
     std::vector<DrawItem> items;
 };
 

@@ -75,11 +75,11 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     auto& skirt = engine.create_object("Skirt", &root);
     skirt.set_tag("Terrain");
     skirt.transform().set_position(Vec3(0.0f, skirt_top, 0.0f));
-    auto skirt_look = material("Skirt",
-                               w.sea ? ground_colour(w, w.water_level - 25.0f, 0.0f)
-                                     : ground_colour(w, w.water_level + 4.0f, 0.0f),
-                               tex, Vec2(400.0f));
+    // Plain colour: it is seen only through the sea or far off in the fog.
+    auto skirt_look = material("Skirt", w.sea ? ground_colour(w, w.water_level - 25.0f, 0.0f)
+                                              : ground_colour(w, w.water_level + 4.0f, 0.0f));
     skirt_look->fog_per_pixel = true;  // two triangles to the horizon
+    skirt_look->queue = 1;             // under the terrain: drawn after it, where it shows
     skirt.add_component<MeshRenderer>(meshes::grid_plane(skirt_size, 1), skirt_look);
     auto& slab = engine.create_object("SkirtGround", &skirt);
     slab.set_tag("Terrain");

@@ -93,7 +93,7 @@ TEST_F(FramePlanTest, LayerDistancesRunAlongTheViewAxisUnlessSpherical) {
     EXPECT_EQ(names(plan_frame(*engine, 800, 600).passes.at(0)), std::vector<std::string>{"Right"});
 }
 
-TEST_F(FramePlanTest, OpaqueNearestFirstThenBlendedFarthestFirst) {
+TEST_F(FramePlanTest, OpaqueByQueueAndNearestFirstThenBlendedFarthestFirst) {
     camera("Cam", 0.0f);
     thing("GlassNear", Vec3(0, 0, 10), 0, 0.5f);
     thing("WallFar", Vec3(0, 0, 80));
@@ -105,6 +105,14 @@ TEST_F(FramePlanTest, OpaqueNearestFirstThenBlendedFarthestFirst) {
               (std::vector<std::string>{"WallNear", "WallFar", "GlassFar", "GlassNear"}));
     EXPECT_FALSE(plan.passes[0].items[0].blended);
     EXPECT_TRUE(plan.passes[0].items[3].blended);
+
+    // A later queue draws after every opaque thing of an earlier one, however near.
+    auto& under = thing("Under", Vec3(0, 0, 5));
+    auto late = std::make_shared<Material>();
+    late->queue = 1;
+    under.get_component<MeshRenderer>()->material = late;
+    EXPECT_EQ(names(plan_frame(*engine, 800, 600).passes[0]),
+              (std::vector<std::string>{"WallNear", "WallFar", "Under", "GlassFar", "GlassNear"}));
 }
 
 TEST_F(FramePlanTest, EachCameraCullsByItsOwnMaskAndViewport) {
