@@ -139,8 +139,8 @@ TEST_F(EventPumpTest, KeysUseSdlNamesRepeatsAreIgnoredAndF11TogglesFullscreen) {
     EXPECT_FALSE(input.key_held("G"));
     EXPECT_EQ(fullscreens, 1);
     EXPECT_FALSE(input.key_held("F11"));
-    pump.handle(key(SDLK_F3, true));
-    pump.handle(key(SDLK_F3, false));
+    pump.handle(key(SDL_SCANCODE_F3, true));
+    pump.handle(key(SDL_SCANCODE_F3, false));
     input.begin_frame();
     EXPECT_EQ(overlays, 1);  // the frame-rate overlay, not a game key
     EXPECT_FALSE(input.key_held("F3"));
