@@ -191,6 +191,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         // close button after a moment.
         if (GameObject* close = s->overlay.close.get()) close->set_active(is_rewarded(f));
         sessions.push_back(s);
+        engine->input().take_for_overlay(true);
         std::weak_ptr<FullScreenEvents> weak = events;
         post(0.0, [weak] {
             auto e = weak.lock();
@@ -207,12 +208,19 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         s->closed = true;
         if (GameObject* o = s->overlay.root.get()) engine->destroy(*o);
         sessions.erase(std::remove(sessions.begin(), sessions.end(), s), sessions.end());
+        if (sessions.empty()) engine->input().take_for_overlay(false);
         std::weak_ptr<FullScreenEvents> weak = s->events;
         auto keep = s->keep;
         post(0.0, [weak, keep] {
             if (auto e = weak.lock())
                 if (auto cb = e->on_ad_closed) cb();
         });
+    }
+
+    // Whether the ad offers its close button yet: a rewarded one at once (closing forfeits the
+    // reward), the others after a moment.
+    bool closable(const Session& s) const {
+        return is_rewarded(s.format) || now() - s.started >= settings.interstitial_close_delay;
     }
 
     void update_session(Session& s) {
@@ -228,8 +236,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
                 t->text = s.paid ? "Reward earned" : "Reward in " + std::to_string(left) + " s";
             }
         } else if (GameObject* close = s.overlay.close.get()) {
-            if (!close->active_self() && age >= settings.interstitial_close_delay)
-                close->set_active(true);
+            if (!close->active_self() && closable(s)) close->set_active(true);
         }
     }
 
@@ -247,6 +254,12 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         std::stable_sort(due.begin(), due.end(),
                          [](const Pending& a, const Pending& b) { return a.due < b.due; });
         for (auto& p : due) p.fn();
+
+        // The back key belongs to the ad on top, as its close button would; before that button
+        // is offered the key does nothing (the game does not see it either).
+        if (!sessions.empty() && engine->input().raw_key_down(Input::kBackKey) &&
+            closable(*sessions.back()))
+            close(sessions.back());
 
         auto live = sessions;
         for (auto& s : live) {
@@ -533,6 +546,7 @@ TestAdNetwork::TestAdNetwork(Engine& engine, TestAdNetworkSettings settings,
 
 TestAdNetwork::~TestAdNetwork() {
     if (core_->engine->service<AdNetwork>() == this) core_->engine->set_service<AdNetwork>(nullptr);
+    if (!core_->sessions.empty()) core_->engine->input().take_for_overlay(false);
     if (GameObject* d = driver_.get()) {
         if (auto* drv = d->get_component<Driver>()) drv->network = nullptr;
         core_->engine->destroy(*d);

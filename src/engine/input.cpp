@@ -92,7 +92,20 @@ void Input::feed_pointer(Vec2 position, bool present) {
     pointer_fed_ = true;
 }
 
+void Input::take_for_overlay(bool taken) {
+    if (taken) {
+        taken_ = true;
+        give_back_ = false;
+    } else if (taken_) {
+        give_back_ = true;
+    }
+}
+
 void Input::begin_frame() {
+    if (give_back_) {
+        taken_ = false;
+        give_back_ = false;
+    }
     if (pointer_fed_) {
         pointer_position_ = pending_pointer_;
         pointer_present_ = pending_pointer_present_;

@@ -48,14 +48,24 @@ class Input {
     bool button(const std::string& name) const;
     void set_button(const std::string& name, bool held);
 
-    bool key_down(const std::string& key) const { return down_.count(key) != 0; }
-    bool key_held(const std::string& key) const { return held_.count(key) != 0; }
-    const std::vector<std::string>& keys_down() const { return down_list_; }
+    bool key_down(const std::string& key) const { return !taken_ && raw_key_down(key); }
+    bool key_held(const std::string& key) const { return !taken_ && held_.count(key) != 0; }
+    const std::vector<std::string>& keys_down() const { return taken_ ? none_down_ : down_list_; }
     // The hardware back key (Escape on the desktop) went down this frame.
     bool back_pressed() const { return key_down(kBackKey); }
 
-    const std::vector<Touch>& touches() const { return touches_; }
-    int touch_count() const { return static_cast<int>(touches_.size()); }
+    const std::vector<Touch>& touches() const { return taken_ ? no_touches_ : touches_; }
+    int touch_count() const { return static_cast<int>(touches().size()); }
+
+    // A full-screen layer over the game (a shown ad) takes the keys and touches while it is
+    // up: game code then reads no key, no back press and no touch. The UI, which hands presses
+    // to whatever lies on top, and the layer itself read them through the raw_ calls. Taking
+    // holds at once; giving back waits for the next frame, so the press that closed the layer
+    // does not reach the game as well.
+    void take_for_overlay(bool taken);
+    bool taken_by_overlay() const { return taken_; }
+    bool raw_key_down(const std::string& key) const { return down_.count(key) != 0; }
+    const std::vector<Touch>& raw_touches() const { return touches_; }
 
     // Where the mouse hovers (pixels, origin bottom left), also while no button is held, for
     // hover looks; pointer_present() is false without a mouse or once it left the window.
@@ -110,6 +120,10 @@ class Input {
     bool pointer_present_ = false;
     bool pending_pointer_present_ = false;
     bool pointer_fed_ = false;
+    bool taken_ = false;
+    bool give_back_ = false;
+    const std::vector<std::string> none_down_;
+    const std::vector<Touch> no_touches_;
 };
 
 }  // namespace ondrivel

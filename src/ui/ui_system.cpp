@@ -433,7 +433,7 @@ void UiSystem::handle_pointers() {
 
     // Captures whose touch vanished or whose handler went away end as cancelled.
     for (auto it = captures_.begin(); it != captures_.end();) {
-        const bool touch_alive = std::any_of(in.touches().begin(), in.touches().end(),
+        const bool touch_alive = std::any_of(in.raw_touches().begin(), in.raw_touches().end(),
                                              [&](const Touch& t) { return t.id == it->touch_id; });
         GameObject* h = it->handler.get();
         if (touch_alive && h && takes_presses(*h)) {
@@ -449,7 +449,7 @@ void UiSystem::handle_pointers() {
         it = captures_.erase(it);
     }
 
-    for (const Touch& t : in.touches()) {
+    for (const Touch& t : in.raw_touches()) {
         auto cap = std::find_if(captures_.begin(), captures_.end(),
                                 [&](const Capture& c) { return c.touch_id == t.id; });
         if (t.phase == TouchPhase::Began) {
@@ -555,7 +555,7 @@ void UiSystem::handle_focus_keys() {
 
     auto any_down = [&](std::initializer_list<const char*> keys) {
         for (const char* k : keys)
-            if (in.key_down(k)) return true;
+            if (in.raw_key_down(k)) return true;
         return false;
     };
     Vec2 dir(0.0f);

@@ -28,6 +28,50 @@ TEST(InputTest, KeyIsDownForExactlyOneFrame) {
     EXPECT_FALSE(in.key_held("Escape"));
 }
 
+TEST(InputTest, AnOverlayTakesKeysAndTouchesFromTheGameAndGivesThemBackAFrameLater) {
+    Input in;
+    in.feed_key("Up", true);
+    in.begin_frame();
+    ASSERT_TRUE(in.key_held("Up"));
+    in.take_for_overlay(true);  // at once, mid-frame
+    EXPECT_FALSE(in.key_held("Up"));
+
+    in.feed_key("Escape", true);
+    in.feed_key("P", true);
+    in.feed_touch_down(0, Vec2(10, 10));
+    in.begin_frame();
+    EXPECT_FALSE(in.back_pressed());
+    EXPECT_FALSE(in.key_down("P"));
+    EXPECT_TRUE(in.keys_down().empty());
+    EXPECT_EQ(in.touch_count(), 0);
+    // The overlay and the UI still read them.
+    EXPECT_TRUE(in.raw_key_down("Escape"));
+    EXPECT_EQ(in.raw_touches().size(), 1u);
+
+    // The frame that gives back still belongs to the overlay; the next one to the game, with
+    // only the keys still held and no stale presses.
+    in.take_for_overlay(false);
+    EXPECT_FALSE(in.back_pressed());
+    EXPECT_FALSE(in.key_held("Up"));
+    in.begin_frame();
+    EXPECT_FALSE(in.taken_by_overlay());
+    EXPECT_FALSE(in.back_pressed());
+    EXPECT_TRUE(in.key_held("Up"));
+    EXPECT_TRUE(in.key_held("Escape"));
+    EXPECT_EQ(in.touch_count(), 1);
+
+    // Giving back with nothing taken changes nothing; taking again cancels a pending give-back.
+    in.take_for_overlay(false);
+    in.begin_frame();
+    EXPECT_TRUE(in.key_held("Up"));
+    in.take_for_overlay(true);
+    in.take_for_overlay(false);
+    in.take_for_overlay(true);
+    in.begin_frame();
+    EXPECT_TRUE(in.taken_by_overlay());
+    EXPECT_FALSE(in.key_held("Up"));
+}
+
 TEST(InputTest, AxesKeepTheirValuesUntilWritten) {
     Input in;
     EXPECT_EQ(in.axis("Horizontal"), 0.0f);
