@@ -1,5 +1,6 @@
 #include "ads/Preempt_anrs.h"
 
+#include "platform/frame_watchdog.h"
 #include "platform/java_bridge.h"
 
 namespace ondrivel {
@@ -11,6 +12,17 @@ void call_anr_supervisor(Engine& engine, const std::string& method) {
             java->call_static_void(cls, method, "()V", {});
             return;
         }
+    }
+    // The desktop's own watchdog stands in for the Java one.
+    if (FrameWatchdog* native = engine.service<FrameWatchdog>()) {
+        if (method == "start") {
+            native->start();
+        } else if (method == "stop") {
+            native->stop();
+        } else if (method == "generateANROnMainThreadTEST") {
+            native->stall_for_test();
+        }
+        return;  // "create": the native one is made with the run
     }
     engine.log().info(std::string(Preempt_anrs::kClass) + "." + method +
                       "() skipped: no Java runtime");

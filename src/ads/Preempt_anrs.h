@@ -1,7 +1,8 @@
 #pragma once
 // The app's native watchdog for unresponsive-app conditions, ANRSupervisor, reached through the
 // Java bridge. Preempt_anrs starts it when its scene starts; AdHandler starts and stops it
-// around an ad. Without a Java runtime (the desktop) each call is only logged.
+// around an ad. Without a Java runtime (the desktop) the calls go to the native FrameWatchdog
+// when the run has one ("create" needs nothing there), else they are only logged.
 
 #include <string>
 

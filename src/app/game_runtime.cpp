@@ -7,6 +7,7 @@
 #include "app/player_settings_file.h"
 #include "audio/audio_system.h"
 #include "engine/disk_files.h"
+#include "engine/frame_watchdog.h"
 #include "engine/settings_hub.h"
 #include "net/curl_http.h"
 #include "physics/world.h"
@@ -43,6 +44,8 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     engine_ = std::make_unique<Engine>(app, *prefs_, log_);
     physics_ = std::make_unique<PhysicsWorld>(*engine_);
     engine_->set_physics(physics_.get());
+    watchdog_ = std::make_unique<NativeFrameWatchdog>(log_);
+    engine_->set_service<FrameWatchdog>(watchdog_.get());
     audio_ = std::make_unique<AudioSystem>(*engine_, open_audio_device(options.sound, log_));
     ui_ = std::make_unique<UiSystem>(*engine_);
     ui_->set_bundled_font_dir(options.assets / "fonts");
@@ -113,6 +116,8 @@ GameRuntime::~GameRuntime() {
     engine_->set_service<JavaBridge>(nullptr);
     engine_->set_service<Files>(nullptr);
     engine_->set_service<Http>(nullptr);
+    engine_->set_service<FrameWatchdog>(nullptr);
+    watchdog_.reset();
     java_.reset();
     files_.reset();
     http_.reset();

@@ -20,6 +20,7 @@ class AudioSystem;
 class CurlHttp;
 class DiskFiles;
 class JavaBridge;
+class NativeFrameWatchdog;
 class PhysicsWorld;
 class SettingsHub;
 class TestAdNetwork;
@@ -64,6 +65,7 @@ class GameRuntime {
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<NativeFrameWatchdog> watchdog_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SettingsHub> settings_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine_impl.h"
+#include "platform/frame_watchdog.h"
 
 namespace ondrivel {
 
@@ -445,6 +446,8 @@ void tick(std::vector<std::weak_ptr<Component>>& list, F&& step) {
 void Engine::frame(double real_seconds) {
     Impl& m = *impl_;
     if (m.app_paused) return;
+    // The loop came round: the frame before has finished.
+    if (auto* watchdog = service<FrameWatchdog>()) watchdog->frame_finished();
     m.time.advance(real_seconds);
     m.input.begin_frame();
 
@@ -518,6 +521,7 @@ void Engine::end_of_frame() {
 void Engine::set_app_paused(bool paused) {
     if (impl_->app_paused == paused) return;
     impl_->app_paused = paused;
+    if (auto* watchdog = service<FrameWatchdog>()) watchdog->set_app_paused(paused);
     std::vector<std::shared_ptr<Component>> hearers;
     visit_active([&](GameObject& o) {
         for (auto& c : o.components_)

@@ -77,6 +77,7 @@ void Log::rotate() {
 }
 
 void Log::write(const char* level, const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (capture_) capture_->push_back(std::string(level) + ": " + line);
     if (echo_) std::cerr << "ondrivel: " << line << '\n';
     if (file_.empty()) return;

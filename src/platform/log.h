@@ -2,11 +2,14 @@
 // The engine log: one line per message, to standard error and to <data-dir>/logs/ondrivel.log
 // ("<UTC time> <level>: <text>"). The file is never reached through a symbolic link, and past
 // kMaxFileBytes it moves to ondrivel.log.1 (replacing the one before) and starts again.
-// Owned by the engine (or by a command that runs without one); main thread only.
+// Owned by the engine (or by a command that runs without one). Lines may come from any thread
+// (the frame watchdog writes from its own); each is written whole. The setters are main thread
+// only.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@ class Log {
     bool opened_ = false;
     bool echo_ = true;
     std::vector<std::string>* capture_ = nullptr;
+    std::mutex mutex_;
 };
 
 }  // namespace ondrivel
