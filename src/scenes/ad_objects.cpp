@@ -3,6 +3,7 @@
 #include "ads/AdSettings.h"
 #include "ads/AdmobManager.h"
 #include "ads/AdmobTestCall.h"
+#include "ads/AdsPersonlize.h"
 #include "ads/AppOpenAdManager.h"
 #include "ads/Preempt_anrs.h"
 #include "platform/render.h"
@@ -19,6 +20,78 @@ AdmobManager& add_ad_manager(Engine& engine) {
     object.add_component<CallAppOpenAd>();
     object.add_component<Preempt_anrs>();
     return manager;
+}
+
+GameObject& add_consent_screen(Engine& engine, GameObject& canvas) {
+    const Vec4 kCard{0.09f, 0.13f, 0.24f, 0.98f};
+    const Vec4 kMuted{0.75f, 0.8f, 0.9f, 1.0f};
+    const Vec4 kGold{1.0f, 0.8f, 0.22f, 1.0f};
+    const Vec4 kSlate{0.24f, 0.29f, 0.4f, 1.0f};
+    const Vec4 kBlue{0.16f, 0.42f, 0.78f, 1.0f};
+    const Vec4 kOrange{0.96f, 0.52f, 0.12f, 1.0f};
+
+    // A veil over the whole menu: nothing beneath takes a press until the player has chosen.
+    GameObject& screen = ui::panel(canvas, "AdsPersonlize", Vec4(0.0f, 0.0f, 0.0f, 0.7f));
+    auto& consent = screen.add_component<AdsPersonlize>();
+    const AdSettings defaults;
+    const AdSettings* settings = engine.service<AdSettings>();
+    consent.korvane_privacy_url = (settings ? *settings : defaults).privacy_korvane;
+    consent.pellimor_privacy_url = (settings ? *settings : defaults).privacy_pellimor;
+    consent.IsThisKorvane = true;
+
+    GameObject& card =
+        ui::image(screen, "ConsentCard", Vec2(0.5f), Vec2(0.0f), Vec2(920.0f, 580.0f), kCard);
+    GameObject& title = ui::label(card, "Title", "Your privacy", Vec2(0.5f, 1.0f),
+                                  Vec2(0.0f, -60.0f), Vec2(860.0f, 70.0f), 48.0f);
+    title.get_component<Text>()->bold = true;
+    ui::label(card, "Body",
+              "Ondrivel is free because it shows ads.\nMay they be chosen from how you use apps?",
+              Vec2(0.5f, 1.0f), Vec2(0.0f, -125.0f), Vec2(860.0f, 90.0f), 28.0f, kMuted);
+
+    // The choices, shown by MANAGE OPTIONS; without a choice the ads are not personalised.
+    GameObject& options =
+        ui::element(card, "settingBar", Vec2(0.5f), Vec2(0.0f, -15.0f), Vec2(860.0f, 130.0f));
+    Ref<AdsPersonlize> ref(consent);
+    auto call = [ref](void (AdsPersonlize::*op)()) {
+        return [ref, op] {
+            if (AdsPersonlize* c = ref.get()) (c->*op)();
+        };
+    };
+    GameObject& yes = ui::button(options, "PersonalisedadsSet", "Personalised ads", Vec2(0.5f),
+                                 Vec2(-210.0f, 10.0f), Vec2(380.0f, 84.0f),
+                                 call(&AdsPersonlize::PersonalisedadsSet), kBlue);
+    GameObject& no = ui::button(options, "UnPersonalisedadsSet", "Non-personalised ads", Vec2(0.5f),
+                                Vec2(210.0f, 10.0f), Vec2(380.0f, 84.0f),
+                                call(&AdsPersonlize::UnPersonalisedadsSet), kBlue);
+    GameObject& yes_mark = ui::image(yes, "Personlisedbar", Vec2(0.5f, 0.0f), Vec2(0.0f, -14.0f),
+                                     Vec2(380.0f, 8.0f), kGold);
+    GameObject& no_mark = ui::image(no, "Unpersonlisedbar", Vec2(0.5f, 0.0f), Vec2(0.0f, -14.0f),
+                                    Vec2(380.0f, 8.0f), kGold);
+    options.set_active(false);
+
+    GameObject& accept =
+        ui::label(card, "AcceptText", "Ads may be picked to suit your interests.", Vec2(0.5f),
+                  Vec2(0.0f, -90.0f), Vec2(860.0f, 40.0f), 26.0f, kGold);
+    GameObject& decline =
+        ui::label(card, "DeclineText", "Ads will not be picked for you.", Vec2(0.5f),
+                  Vec2(0.0f, -90.0f), Vec2(860.0f, 40.0f), 26.0f, kGold);
+    // As npaTempValue starts: not personalised.
+    yes_mark.set_active(false);
+    accept.set_active(false);
+
+    ui::button(card, "Manage", "MANAGE OPTIONS", Vec2(0.5f, 0.0f), Vec2(-290.0f, 50.0f),
+               Vec2(270.0f, 72.0f), call(&AdsPersonlize::Manage), kSlate);
+    ui::button(card, "OnClickPrivacyPolicy", "PRIVACY POLICY", Vec2(0.5f, 0.0f), Vec2(0.0f, 50.0f),
+               Vec2(270.0f, 72.0f), call(&AdsPersonlize::OnClickPrivacyPolicy), kSlate);
+    ui::button(card, "Continue", "CONTINUE", Vec2(0.5f, 0.0f), Vec2(290.0f, 50.0f),
+               Vec2(270.0f, 72.0f), call(&AdsPersonlize::Continue), kOrange);
+
+    consent.Personlisedbar = Ref<GameObject>(yes_mark);
+    consent.Unpersonlisedbar = Ref<GameObject>(no_mark);
+    consent.AcceptText = Ref<GameObject>(accept);
+    consent.DeclineText = Ref<GameObject>(decline);
+    consent.settingBar = Ref<GameObject>(options);
+    return screen;
 }
 
 void build_ad_test_scene(Engine& engine) {
@@ -58,6 +131,16 @@ void build_ad_test_scene(Engine& engine) {
                        if (AdmobTestCall* c = ref.get()) (c->*op)();
                    });
     }
+    // Freezes the game past the watchdog's limit, so its report shows in the log.
+    ui::button(canvas, "OnTestButtonClicked", "Freeze 6 s (watchdog)", Vec2(0.5f, 0.5f),
+               Vec2(220.0f, 170.0f - 90.0f * 4.0f), Vec2(400.0f, 72.0f), [&engine] {
+                   AdmobManager* m = AdmobManager::instance;
+                   Preempt_anrs* p = m ? m->game_object().get_component<Preempt_anrs>() : nullptr;
+                   if (p)
+                       p->OnTestButtonClicked();
+                   else
+                       engine.log().info("no ad manager; the watchdog test is left out");
+               });
 }
 
 }  // namespace ondrivel

@@ -18,6 +18,7 @@
 #include "platform/text_animator.h"
 #include "platform/ui.h"
 #include "promo/IAS_Handler.h"
+#include "scenes/ad_objects.h"
 #include "scenes/settings_screen.h"
 
 namespace ondrivel {
@@ -497,6 +498,9 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
             44.0f);
     advert.set_active(false);
     vs.loading_advert_panel = Ref<GameObject>(advert);
+
+    // A fresh install asks about ads first; the loading screens below still cover it.
+    add_consent_screen(*canvas.engine(), canvas);
 
     GameObject& loading = ui::panel(canvas, "Loading", Vec4(1.0f));
     loading.get_component<UiImage>()->sprite =

@@ -202,6 +202,8 @@ class SettingsRuntimeTest : public ::testing::Test {
         ro.settings = dir / "settings.json";
         if (!file_text.empty()) std::ofstream(ro.settings) << file_text;
         runtime = std::make_unique<GameRuntime>(app, ro);
+        // Asked and answered: the menu opens past the consent screen.
+        runtime->prefs().set_int(prefkeys::PolicyCheck, 1);
     }
     Engine& engine() { return runtime->engine(); }
     void frames(int n) {

@@ -283,9 +283,7 @@ TEST_F(ScriptCommandTest, ExitCodesTellPassFailAndBadScripts) {
 
 TEST_F(ScriptCommandTest, WhatARunStoresIsThereForTheNext) {
     std::string out;
-    EXPECT_EQ(
-        run("wait 7.5\nexpect-active MainMenuPanel\nclick Sound_set\nexpect-pref Sound 0\n", out),
-        0)
+    EXPECT_EQ(run("wait 7.5\nclick Continue\nclick Sound_set\nexpect-pref Sound 0\n", out), 0)
         << out;
     // The second launch asks for a rating and stays in the start scene.
     EXPECT_EQ(run("expect-pref Sound 0\nexpect-pref review 1\nwait 3\nexpect-scene 0\n", out), 0)

@@ -11,6 +11,7 @@
 #include "desktop/desktop_app.h"
 #include "desktop/desktop_session.h"
 #include "desktop/play_command.h"
+#include "progress/PrefKeys.h"
 #include "render/png_file.h"
 #include "support/engine_fixture.h"
 
@@ -36,8 +37,10 @@ Region region(const Image& img, float x0, float y0, float x1, float y1) {
     return r;
 }
 
-// The game's own runtime in a window, `ondrivel play --scene N --screenshot` in process.
-std::optional<Image> shoot(int scene, int frames, const std::filesystem::path& dir) {
+// The game's own runtime in a window, `ondrivel play --scene N --screenshot` in process. A
+// returning player's data folder (the ads question answered) unless `fresh`.
+std::optional<Image> shoot(int scene, int frames, const std::filesystem::path& dir,
+                           bool fresh = false) {
     const auto file = dir / ("scene" + std::to_string(scene) + ".png");
     DesktopApp app;
     RuntimeOptions ro;
@@ -46,6 +49,7 @@ std::optional<Image> shoot(int scene, int frames, const std::filesystem::path& d
     ro.window = true;
     ro.echo_log = false;
     GameRuntime runtime(app, ro);
+    if (!fresh) runtime.prefs().set_int(prefkeys::PolicyCheck, 1);
     PlayOptions o;
     o.scene = scene;
     o.screenshot = file;
@@ -100,6 +104,21 @@ TEST_F(SceneScreenshotTest, TheMenuShowsItsButtonsTitleAndTheAeroplane) {
     EXPECT_GT(near_white(*img, 0.04f, 0.16f, 0.43f, 0.28f), 2000) << "title letters";
     // The aeroplane on its turntable, right of the panel: far from a flat fill.
     EXPECT_GT(region(*img, 0.42f, 0.38f, 0.74f, 0.62f).spread, 0.12f);
+}
+
+TEST_F(SceneScreenshotTest, AFreshInstallsMenuAsksAboutAdsOverTheDimmedMenu) {
+    const auto img = shoot(1, 330, dir, true);
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 1280);
+    // The orange CONTINUE button at the card's bottom right.
+    const Region go = region(*img, 0.63f, 0.74f, 0.82f, 0.82f);
+    EXPECT_GT(go.mean.x, 0.8f) << "continue is orange";
+    EXPECT_GT(go.mean.x, go.mean.z + 0.5f);
+    // The play button beside the card lies under the veil.
+    const Region play = region(*img, 0.06f, 0.42f, 0.13f, 0.52f);
+    EXPECT_LT(play.mean.x, 0.5f) << "play is dimmed";
+    // The card's white title.
+    EXPECT_GT(near_white(*img, 0.36f, 0.19f, 0.64f, 0.27f), 2000) << "title letters";
 }
 
 TEST_F(SceneScreenshotTest, TheFlightShowsSkyGroundTheAeroplaneAndTheMiniMap) {

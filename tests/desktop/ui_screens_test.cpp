@@ -81,6 +81,7 @@ class UiScreens : public ::testing::TestWithParam<Vec2> {
         runtime = std::make_unique<GameRuntime>(app, ro);
         PrefStore& p = runtime->prefs();
         p.set_int(prefkeys::ControlsHelpSeen, 1);
+        p.set_int(prefkeys::PolicyCheck, 1);  // the ads question answered
         p.set_int(prefkeys::LevelUnlocked, 3);
         p.set_int(prefkeys::level_stars(1), 2);
         DesktopSession::Options so;

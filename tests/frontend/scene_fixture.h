@@ -12,6 +12,7 @@
 #include "audio/audio_system.h"
 #include "audio/null_audio_device.h"
 #include "platform/ui.h"
+#include "progress/PrefKeys.h"
 #include "scenes/menu_scene.h"
 #include "scenes/start_scene.h"
 #include "support/engine_fixture.h"
@@ -33,6 +34,8 @@ class FrontendSceneTest : public EngineTest {
         engine->register_scene(1, "Menu", [](Engine& e) { build_menu_scene(e); });
 #endif
         engine->register_scene(2, "Gameplay", [](Engine& e) { e.create_object("Gameplay"); });
+        // Asked and answered: the menu's tests start past the consent screen.
+        prefs->set_int(prefkeys::PolicyCheck, 1);
     }
     ~FrontendSceneTest() override {
         engine->load_scene_now(2);  // the scene's components go while the services still exist

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "ads/AdSettings.h"
 #include "frontend/GarageCatalogue.h"
 #include "frontend/StorePage.h"
 #include "frontend/Vehicle_selection.h"
@@ -316,6 +317,46 @@ TEST_F(MenuSceneTest, LeavingTheGarageStoresTheAeroplaneAndComingBackShowsIt) {
     // And on the next visit to the menu scene.
     open_menu();
     EXPECT_EQ(model_on_show(), 2);
+}
+
+TEST_F(MenuSceneTest, AFreshInstallIsAskedAboutAdsOnceAndTheLastChoiceIsStored) {
+    prefs->clear();
+    menu_ready();
+    ASSERT_TRUE(shown("AdsPersonlize"));
+    // Nothing beneath takes a press while it is up.
+    EXPECT_FALSE(ui->click("Menu_To_Garage").clicked);
+    EXPECT_TRUE(shown("DeclineText"));
+    EXPECT_FALSE(shown("AcceptText"));
+    EXPECT_FALSE(shown("settingBar"));
+    click("Manage");
+    ASSERT_TRUE(shown("settingBar"));
+    click("PersonalisedadsSet");
+    EXPECT_TRUE(shown("Personlisedbar"));
+    EXPECT_TRUE(shown("AcceptText"));
+    EXPECT_FALSE(shown("DeclineText"));
+    click("UnPersonalisedadsSet");
+    click("PersonalisedadsSet");
+    EXPECT_EQ(pref(keys::PolicyCheck), -12345);  // nothing stored before CONTINUE
+    click("Continue");
+    EXPECT_EQ(pref(keys::Npa), 0);
+    EXPECT_EQ(pref(keys::PolicyCheck), 1);
+    EXPECT_EQ(pref(keys::YesPrivacy), 1);
+    EXPECT_FALSE(shown("AdsPersonlize"));
+    click("Menu_To_Garage");
+    EXPECT_TRUE(shown("VehicleSelectionPanel"));
+    // The next visit to the menu does not ask again.
+    menu_ready();
+    EXPECT_FALSE(shown("AdsPersonlize"));
+    click("Menu_To_Garage");
+}
+
+TEST_F(MenuSceneTest, TheConsentScreensPrivacyButtonOpensThePolicyPage) {
+    prefs->clear();
+    menu_ready();
+    click("OnClickPrivacyPolicy");
+    ASSERT_EQ(app.opened_urls().size(), 1u);
+    EXPECT_EQ(app.opened_urls()[0], AdSettings{}.privacy_korvane);
+    EXPECT_TRUE(shown("AdsPersonlize"));
 }
 
 TEST_F(MenuSceneTest, BackKeyWalksBackOnePanelAndTogglesQuitOnTheMenu) {

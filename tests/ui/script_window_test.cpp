@@ -40,6 +40,7 @@ TEST(ScriptWindowTest, ScreenshotsShowTheFrameAtTheirLine) {
     const auto menu = dir / "menu.png", garage = dir / "garage.png";
     std::ofstream(dir / "shots.script") << "wait 7.5\n"
                                         << "expect-active MainMenuPanel\n"
+                                        << "click Continue\n"
                                         << "screenshot \"" << menu.string() << "\"\n"
                                         << "click Menu_To_Garage\n"
                                         << "wait 0.5\n"
