@@ -11,22 +11,6 @@
 
 namespace ondrivel {
 
-const char* ad_format_name(AdFormat format) {
-    switch (format) {
-        case AdFormat::Banner:
-            return "banner";
-        case AdFormat::Interstitial:
-            return "interstitial";
-        case AdFormat::Rewarded:
-            return "rewarded";
-        case AdFormat::RewardedInterstitial:
-            return "rewarded_interstitial";
-        case AdFormat::AppOpen:
-            return "app_open";
-    }
-    return "unknown";
-}
-
 namespace {
 
 const Vec4 kAdBackdrop{0.05f, 0.05f, 0.08f, 0.96f};

@@ -11,11 +11,11 @@ namespace {
 using nlohmann::json;
 
 struct Reader {
-    const std::filesystem::path& file;
+    const std::string& source;
     Log& log;
 
     void bad(const std::string& key, const char* expected) {
-        log.warn(file.string() + ": \"" + key + "\" should be " + expected + "; default kept");
+        log.warn(source + ": \"" + key + "\" should be " + expected + "; default kept");
     }
     void flag(const json& o, const char* key, bool& out) {
         if (!o.contains(key)) return;
@@ -58,12 +58,17 @@ void read_ad_settings(const std::filesystem::path& file, AdSettings& ads,
                  "); defaults used");
         return;
     }
-    const json root = json::parse(content, nullptr, false);
+    parse_ad_settings(content, file.string(), ads, network, promo_feed_url, log);
+}
+
+void parse_ad_settings(const std::string& text, const std::string& source, AdSettings& ads,
+                       TestAdNetworkSettings& network, std::string& promo_feed_url, Log& log) {
+    const json root = json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
-        log.warn(file.string() + " is not a JSON object; ad defaults used");
+        log.warn(source + " is not a JSON object; ad defaults used");
         return;
     }
-    Reader r{file, log};
+    Reader r{source, log};
     if (root.contains("ads") && root["ads"].is_object()) {
         const json& a = root["ads"];
         r.flag(a, "testAds", ads.test_ads);

@@ -25,5 +25,8 @@ inline constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
 // `promo_feed_url` is left as it is unless the file names a feed.
 void read_ad_settings(const std::filesystem::path& file, AdSettings& ads,
                       TestAdNetworkSettings& network, std::string& promo_feed_url, Log& log);
+// The same for the file's text; `source` names it in the log lines.
+void parse_ad_settings(const std::string& text, const std::string& source, AdSettings& ads,
+                       TestAdNetworkSettings& network, std::string& promo_feed_url, Log& log);
 
 }  // namespace ondrivel
