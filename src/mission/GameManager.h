@@ -28,6 +28,7 @@ class GameManager : public Behaviour<GameManager> {
     std::vector<Template> Player;    // aeroplane templates by aeroplane number
     std::vector<Template> Missions;  // level n uses entry n-1; null where the file did not load
     std::vector<std::string> MissionErrors;  // why entry n-1 is null
+    std::vector<std::string> MissionTasks;   // one line of what to do on level n, at n-1
     std::vector<Ref<GameObject>> Stars;      // one, two and three star graphics
     Ref<GameObject> GamePlay, MC_Panel, MF_Panel, RateUsPopUP, LoadingAdvert, Loading, QuitPanel,
         PausePanel, MiniMap, InstructionText, AltiTag, Brake_Btn, Opponent, DistanceText, SpeedTag,

@@ -1,5 +1,7 @@
 #include "mission/MissionTemplate.h"
 
+#include "mission/MissionCatalogue.h"
+
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -142,7 +144,7 @@ void volume(const Json& o, const std::string& path, MissionTemplateData::Volume&
 
 MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
     only_keys(root, "",
-              {"level", "title", "spawn", "chain", "parking", "end_points", "water",
+              {"level", "title", "task", "spawn", "chain", "parking", "end_points", "water",
                "vanishing_rings", "opponent"});
     MissionTemplateData m;
     const Json& level = required(root, "level", "");
@@ -152,6 +154,7 @@ MissionTemplateData parse(const Json& root, std::int32_t expected_level) {
         throw Bad("level: says " + std::to_string(m.level) + " but the file is for level " +
                   std::to_string(expected_level));
     if (auto* t = field(root, "title")) m.title = text(*t, "title");
+    if (auto* t = field(root, "task")) m.task = text(*t, "task");
 
     const Json& spawn = required(root, "spawn", "");
     only_keys(spawn, "spawn", {"position", "heading"});
@@ -284,6 +287,33 @@ std::filesystem::path mission_file(const std::filesystem::path& assets_dir, std:
     char name[32];
     std::snprintf(name, sizeof name, "level%02d.json", static_cast<int>(level));
     return assets_dir / "missions" / name;
+}
+
+std::string mission_task(const MissionTemplateData& m) {
+    if (!m.task.empty()) return m.task;
+    switch (MissionCatalogue::opponent(m.level)) {
+        case OpponentRole::Race:
+            return "Race the other aeroplane and reach the end point first.";
+        case OpponentRole::Escort:
+            return "Keep close to the aeroplane you escort all the way to its destination.";
+        case OpponentRole::Chase:
+            return "Chase the target and stay close behind it until it gives up.";
+        case OpponentRole::None:
+            break;
+    }
+    std::string line = "Take off";
+    const std::int32_t rings = MissionCatalogue::ring_target(m.level);
+    if (rings > 0) {
+        line += ", fly through " + std::to_string(rings) + " rings";
+    } else if (!m.chain.empty()) {
+        line += ", fly through the " + std::to_string(m.chain.size()) +
+                (m.chain.size() == 1 ? " gate" : " gates");
+    }
+    if (!m.parking.empty())
+        line += ", then land and stop in the marked bay";
+    else if (!m.end_points.empty())
+        line += ", then reach the marked end point";
+    return line + ".";
 }
 
 }  // namespace ondrivel

@@ -6,6 +6,7 @@
 //   {
 //     "level": 1,                                   required, must match the file
 //     "title": "First solo",                        optional
+//     "task": "Fly through the gates, then ...",    optional: one line of what to do
 //     "spawn": {"position": [x, y, z], "heading": 0},          required (tag "PTCP")
 //     "chain": [{"name": "Gate", "position": [..], "heading": 0, "kind": "gate", "size": 60,
 //                "sway": {"offset": [40, 0, 0], "period": 8}}],                 (sway optional)
@@ -65,6 +66,7 @@ struct MissionTemplateData {
 
     std::int32_t level = 0;
     std::string title;
+    std::string task;  // one line of what to do; empty: made from the rest of the file
     Placed spawn;
     std::vector<ChainItem> chain;
     std::vector<Volume> parking;
@@ -84,6 +86,9 @@ MissionLoadResult parse_mission_template(const std::string& text, const std::str
                                          std::int32_t expected_level = 0);
 MissionLoadResult load_mission_template(const std::filesystem::path& file,
                                         std::int32_t expected_level);
+// One line of what to do on this mission for the briefing: the file's "task", else made from
+// its chain, bays, end points and the level's opponent.
+std::string mission_task(const MissionTemplateData& m);
 // assets/missions/levelNN.json under `assets_dir`.
 std::filesystem::path mission_file(const std::filesystem::path& assets_dir, std::int32_t level);
 

@@ -60,6 +60,9 @@ GameObject& build_camera_rig(Engine& engine) {
     // The fog is whole by 7 km (see build_sky_and_light): nothing beyond shows but fog.
     cam.far_plane = 7500.0f;
     cam.depth = 0.0f;
+    // The picture sits lower than the chase camera's aim: the aeroplane goes to the lower part
+    // of the screen and the middle shows where it is heading.
+    cam.lens_shift = Vec2(0.0f, -0.3f);
     rig.add_component<ChaseCamera>();
 
     return rig;

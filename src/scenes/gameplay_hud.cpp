@@ -49,6 +49,36 @@ class FitAboveStick : public Behaviour<FitAboveStick> {
     void visit_refs(RefVisitor& v) override { v(canvas); }
 };
 
+// The briefing's line of what to do on this mission, shown for the first seconds of a flight.
+class TaskLine : public Behaviour<TaskLine> {
+  public:
+    TaskLine() : Behaviour(kUpdate) {}
+    Ref<GameManager> gm;
+    Ref<Text> label;
+    double seconds = 8.0;
+    void update() override {
+        if (!filled_) {
+            filled_ = true;
+            const GameManager* g = gm.get();
+            const std::size_t n = g ? static_cast<std::size_t>(g->CurrentLevelNumber) : 0;
+            if (Text* t = label.get(); t && n >= 1 && n <= g->MissionTasks.size())
+                t->text = g->MissionTasks[n - 1];
+            if (!label || label->text.empty()) game_object().set_active(false);
+            return;
+        }
+        elapsed_ += time().delta_time();
+        if (elapsed_ >= seconds) game_object().set_active(false);
+    }
+    void visit_refs(RefVisitor& v) override {
+        v(gm);
+        v(label);
+    }
+
+  private:
+    bool filled_ = false;
+    double elapsed_ = 0.0;
+};
+
 using Op = void (GameManager::*)();
 
 std::function<void()> call(GameManager& gm, Op op) {
@@ -219,6 +249,17 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
 void build_panels(GameObject& canvas, GameManager& gm) {
     // The banner goes under the panels: their dimming covers it, and they sit clear of it.
     build_banner(canvas, gm);
+    // What to do, low in the middle above the where-to-go line, clear of the controls.
+    auto& task = ui::image(canvas, "MissionTask", Vec2(0.5f, 0.0f), Vec2(0.0f, 140.0f),
+                           Vec2(560.0f, 40.0f), kTrack);
+    task.get_component<UiImage>()->raycast_target = false;
+    auto& task_text =
+        ui::label(task, "Text", "", Vec2(0.5f), Vec2(0.0f), Vec2(540.0f, 36.0f), 22.0f);
+    task_text.get_component<Text>()->best_fit = true;
+    task_text.get_component<Text>()->shadow = true;
+    auto& line = task.add_component<TaskLine>();
+    line.gm = Ref<GameManager>(gm);
+    line.label = Ref<Text>(*task_text.get_component<Text>());
     auto& mc = dialog(canvas, "MC_Panel", "MISSION COMPLETE", Vec2(640.0f, 420.0f));
     auto& mcbox = *mc.find_child("Box");
     for (int stars = 1; stars <= 3; ++stars) {

@@ -40,6 +40,7 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
         const auto loaded = load_mission_template(mission_file(assets, level), level);
         gm.Missions.push_back(loaded.data ? build_mission_template(engine, *loaded.data) : nullptr);
         gm.MissionErrors.push_back(loaded.error);
+        gm.MissionTasks.push_back(loaded.data ? mission_task(*loaded.data) : std::string());
     }
     gm.Player = make_player_templates(engine);
     gm.WaterSplash = make_water_splash(engine);

@@ -1,5 +1,6 @@
 #include "scenes/mission_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "objectives/StagedGate.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "scenes/world_layout.h"
 
 namespace ondrivel {
 
@@ -121,6 +123,28 @@ void build_opponent(Engine& engine, GameObject& root, const MissionTemplateData:
         volume(engine, root, "OpponentEndPoint", "EndPoint", *data.end_point, end_look);
 }
 
+// Where a marking lies flat on what is under (x, z): the ground, a runway's top or the water.
+float marking_height(const WorldLayout& world, float x, float z) {
+    float y = terrain_height(world, x, z);
+    if (on_runway(world, x, z))
+        for (const auto& a : world.airfields) y = std::max(y, a.centre.y + 0.3f);
+    return std::max(y, world.water_level) + 0.15f;
+}
+
+// A place to go, seen from afar and from the mini-map's camera above: a flat patch on the ground
+// under `centre` the size of `footprint`, and a thin upright beam over it. Children of `volume`
+// (drawn only: no colliders), so they come and go with it.
+void ground_mark(Engine& engine, GameObject& volume, const WorldLayout& world, Vec3 centre,
+                 Vec2 footprint, const MaterialPtr& flat, const MaterialPtr& beam) {
+    const float ground = marking_height(world, centre.x, centre.z);
+    auto& patch = engine.create_object("GroundMark", &volume);
+    patch.transform().set_local_position(Vec3(0.0f, ground - centre.y, 0.0f));
+    patch.add_component<MeshRenderer>(meshes::box(Vec3(footprint.x, 0.2f, footprint.y)), flat);
+    auto& post = engine.create_object("Beacon", &volume);
+    post.transform().set_local_position(Vec3(0.0f, ground - centre.y + 60.0f, 0.0f));
+    post.add_component<MeshRenderer>(meshes::box(Vec3(3.0f, 120.0f, 3.0f)), beam);
+}
+
 }  // namespace
 
 Template build_mission_template(Engine& engine, const MissionTemplateData& data) {
@@ -166,17 +190,23 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
         chain.checkPointObjects.push_back(o);
     }
 
-    auto bay_paint = paint("Bay", Vec4(0.1f, 0.9f, 1.0f, 0.35f), true);
+    const WorldLayout& world = world_layout(MissionCatalogue::scenery(data.level));
+    auto bay_paint = paint("Bay", Vec4(0.1f, 0.9f, 1.0f, 0.55f), true);
+    auto bay_beam = paint("BayBeacon", Vec4(0.1f, 0.9f, 1.0f, 0.6f), true);
     for (const auto& bay : data.parking) {
         auto& o = volume(engine, *root, "ParkingBay", "1park", bay, nullptr);
-        auto& marking = engine.create_object("Marking", &o);
-        marking.transform().set_local_position(Vec3(0.0f, -bay.size.y * 0.5f + 1.4f, 0.0f));
-        marking.add_component<MeshRenderer>(meshes::box(Vec3(bay.size.x, 0.2f, bay.size.z)),
-                                            bay_paint);
+        // On the surface under the bay (a runway's top on most levels), not the volume's floor.
+        ground_mark(engine, o, world, bay.position, Vec2(bay.size.x, bay.size.z), bay_paint,
+                    bay_beam);
     }
     auto end_paint = paint("EndPoint", Vec4(1.0f, 0.3f, 0.9f, 0.25f), true);
-    for (const auto& end : data.end_points)
-        volume(engine, *root, "EndPoint", "EndPoint", end, end_paint);
+    auto end_mark = paint("EndMark", Vec4(1.0f, 0.3f, 0.9f, 0.55f), true);
+    auto end_beam = paint("EndBeacon", Vec4(1.0f, 0.3f, 0.9f, 0.6f), true);
+    for (const auto& end : data.end_points) {
+        auto& o = volume(engine, *root, "EndPoint", "EndPoint", end, end_paint);
+        ground_mark(engine, o, world, end.position, Vec2(end.size.x, end.size.z), end_mark,
+                    end_beam);
+    }
     for (const auto& water : data.water) {
         auto& o = volume(engine, *root, "Water", "WATER", water, nullptr);
         o.set_layer(kWaterLayer);

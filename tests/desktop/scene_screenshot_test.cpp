@@ -131,13 +131,25 @@ TEST_F(SceneScreenshotTest, TheFlightShowsSkyGroundTheAeroplaneAndTheMiniMap) {
     EXPECT_GT(sky.mean.z, sky.mean.x + 0.1f) << "sky is blue";
     EXPECT_GT(sky.mean.z, 0.6f);
     // Green hills at the left edge, beside the gauges.
-    const Region hills = region(*img, 0.0f, 0.26f, 0.05f, 0.4f);
+    const Region hills = region(*img, 0.0f, 0.40f, 0.04f, 0.55f);
     EXPECT_GT(hills.mean.y, hills.mean.z + 0.1f) << "hills are green";
     EXPECT_GT(hills.mean.y, hills.mean.x);
-    // The aeroplane's red tailplane ahead of the camera, low in the middle.
-    const Region tail = region(*img, 0.42f, 0.745f, 0.58f, 0.78f);
-    EXPECT_GT(tail.mean.x, 0.6f) << "red tailplane";
-    EXPECT_LT(tail.mean.y, 0.35f);
+    // The aeroplane's red tailplane ahead of the camera, low in the middle (the picture is set
+    // lower than the camera's aim, so the middle of the screen shows the way ahead), and the
+    // middle itself clear of it.
+    auto red = [&](float x0, float y0, float x1, float y1) {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * img->height); y < static_cast<int>(y1 * img->height);
+             ++y)
+            for (int x = static_cast<int>(x0 * img->width); x < static_cast<int>(x1 * img->width);
+                 ++x) {
+                const Vec4 p = img->pixel(x, y);
+                if (p.x > 0.6f && p.y < 0.3f && p.z < 0.3f) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(red(0.38f, 0.85f, 0.62f, 0.96f), 1500) << "red tailplane";
+    EXPECT_EQ(red(0.4f, 0.4f, 0.6f, 0.6f), 0) << "the middle of the view is clear";
     // The mini-map in the top right corner: the ground from above, mostly green.
     const Region map = region(*img, 0.81f, 0.05f, 0.97f, 0.33f);
     EXPECT_GT(map.mean.y, map.mean.x);

@@ -1,5 +1,7 @@
 #include "mission/MissionTemplate.h"
 
+#include "mission/MissionCatalogue.h"
+
 #include <gtest/gtest.h>
 
 namespace ondrivel {
@@ -47,6 +49,37 @@ TEST(MissionTemplateTest, ReadsEveryPart) {
     EXPECT_FLOAT_EQ(m.opponent->power, 0.6f);
     ASSERT_TRUE(m.opponent->end_point);
     EXPECT_EQ(m.opponent->end_point->size, Vec3(100, 80, 100));
+}
+
+TEST(MissionTemplateTest, TheTaskLineComesFromTheFileOrIsMadeFromIt) {
+    auto with = [](std::int32_t level, int gates, bool bay, bool end, std::string task = "") {
+        MissionTemplateData m;
+        m.level = level;
+        m.task = std::move(task);
+        m.chain.resize(static_cast<std::size_t>(gates));
+        if (bay) m.parking.emplace_back();
+        if (end) m.end_points.emplace_back();
+        return mission_task(m);
+    };
+    EXPECT_EQ(with(1, 7, true, false),
+              "Take off, fly through the 7 gates, then land and stop in the marked bay.");
+    EXPECT_EQ(with(2, 1, false, true),
+              "Take off, fly through the 1 gate, then reach the marked end point.");
+    EXPECT_EQ(with(1, 0, false, false), "Take off.");
+    EXPECT_EQ(with(1, 7, true, false, "Land on the hill."), "Land on the hill.");
+    const int rings = MissionCatalogue::ring_target(11);
+    ASSERT_GT(rings, 0);
+    EXPECT_EQ(with(11, 30, false, false),
+              "Take off, fly through " + std::to_string(rings) + " rings.");
+    EXPECT_EQ(with(3, 5, false, true), "Race the other aeroplane and reach the end point first.");
+    EXPECT_EQ(with(6, 0, true, false).rfind("Keep close", 0), 0u);
+    EXPECT_EQ(with(9, 0, false, false).rfind("Chase the target", 0), 0u);
+    // Read from the file when it has one.
+    const std::string text =
+        R"({"level": 1, "task": "Just land.", "spawn": {"position": [0, 3, 0]}})";
+    auto r = parse_mission_template(text, "level01.json", 1);
+    ASSERT_TRUE(r.data) << r.error;
+    EXPECT_EQ(mission_task(*r.data), "Just land.");
 }
 
 // Each mistake names the file and the field.

@@ -59,6 +59,7 @@ TEST_P(HudLayout, FlightPanelPartsStayApartAndOnTheScreen) {
         {"health", gm->HealthBar.get()},
         {"health value", &part(gm->HealthBar.get(), "Value")},
         {"mini-map", &part(gm->MiniMap.get(), "MiniMapCanvas/MiniMapFrame")},
+        {"task", &part(gm->MC_Panel->parent(), "MissionTask")},
     };
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const UiRect a = rect_of(*parts[i].second);

@@ -6,6 +6,7 @@
 #include "objectives/CheckPoint.h"
 #include "objectives/WayPointer.h"
 #include "scenes/gameplay_fixture.h"
+#include "scenes/world_layout.h"
 
 namespace ondrivel {
 namespace {
@@ -75,6 +76,42 @@ TEST_F(GameplayTest, WayPointerPointsAtTheWatchedAeroplane) {
     ASSERT_NE(pointer, nullptr);
     EXPECT_EQ(pointer->target(), g.Opponent.get());
     EXPECT_NE(pointer->readout().find("AEROPLANE"), std::string::npos) << pointer->readout();
+}
+
+// The bay and the end point are marked flat on what lies under them (a runway's top, the
+// ground), with a beacon standing over the mark, whatever height their volume has.
+TEST_F(GameplayTest, BaysAndEndPointsAreMarkedOnTheGroundUnderThem) {
+    const WorldLayout& hills = world_layout(Scenery::Hills);
+    for (const auto& [level, name] : {std::pair{1, "ParkingBay"}, std::pair{6, "HandOver"}}) {
+        SCOPED_TRACE(level);
+        fly(level);
+        GameObject* place = engine->find(name);
+        ASSERT_NE(place, nullptr);
+        GameObject* mark = place->find_child("GroundMark");
+        GameObject* beacon = place->find_child("Beacon");
+        ASSERT_TRUE(mark && beacon);
+        const Vec3 at = mark->transform().position();
+        const float ground = terrain_height(hills, at.x, at.z);
+        EXPECT_GT(at.y, ground) << "above the ground";
+        EXPECT_LT(at.y, ground + 1.0f) << "on the ground";
+        if (on_runway(hills, at.x, at.z)) {
+            EXPECT_GT(at.y, 0.3f) << "above the runway's top";
+        }
+        EXPECT_GT(beacon->transform().position().y, at.y + 30.0f);
+    }
+}
+
+TEST_F(GameplayTest, TheBriefingSaysWhatToDoForTheFirstSeconds) {
+    fly(1);
+    runner.run_frames(2);
+    GameObject* task = engine->find("MissionTask");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->find_child("Text")->get_component<Text>()->text,
+              "Take off, fly through the 7 gates, then land and stop in the marked bay.");
+    run_seconds(7.5);
+    EXPECT_NE(engine->find("MissionTask"), nullptr);
+    run_seconds(1.0);
+    EXPECT_EQ(engine->find("MissionTask"), nullptr) << "gone after eight seconds";
 }
 
 }  // namespace
