@@ -44,6 +44,7 @@ const std::vector<KeyAction>& key_actions() {
         {"back", "Back", {"Escape"}},
         {"help", "Controls help", {"F1"}},
         {"fullScreen", "Full screen", {"F11"}},
+        {"screenshot", "Screenshot", {"F12"}},
     };
     return kActions;
 }

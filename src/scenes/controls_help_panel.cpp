@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "frontend/menu_icons.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
+#include "scenes/settings_screen.h"
 
 namespace ondrivel {
 
@@ -38,6 +40,23 @@ struct Cap {
     const char* text;
     Glyph glyph = Glyph::Key;
     Vec4 colour = kPadDark;
+};
+
+// The key slot a key cap shows ("↑" is the slot "Up"); the text itself for the others.
+std::string slot_of(const std::string& text) {
+    if (text == "\u2191") return "Up";
+    if (text == "\u2193") return "Down";
+    if (text == "\u2190") return "Left";
+    if (text == "\u2192") return "Right";
+    if (text == "Esc") return "Escape";
+    return text;
+}
+
+// A key cap as drawn, to be told the player's key when the help opens.
+struct DrawnKey {
+    Ref<GameObject> rim, face;
+    Ref<Text> text;
+    std::string slot;
 };
 
 // The bindings as the flight controls read them (ui/touch_stick, ui/throttle_lever,
@@ -114,8 +133,10 @@ GameObject& picture(GameObject& parent, const std::string& name, Vec2 anchor, Ve
     return o;
 }
 
-// Draws the cap with its left edge at x, centred on the parent's row; returns its width.
-float draw_cap(GameObject& row, float x, const Cap& c, Sprites& sprites) {
+// Draws the cap with its left edge at x, centred on the parent's row; returns its width. Key
+// caps are added to `keys`.
+float draw_cap(GameObject& row, float x, const Cap& c, Sprites& sprites,
+               std::vector<DrawnKey>* keys = nullptr) {
     const float w = cap_width(c);
     const Vec2 size(w, kCapHeight);
     const Vec2 anchor(0.0f, 0.5f);
@@ -148,13 +169,72 @@ float draw_cap(GameObject& row, float x, const Cap& c, Sprites& sprites) {
     auto* t = label.get_component<Text>();
     t->bold = true;
     t->wrap = false;
+    if (keys && c.glyph == Glyph::Key)
+        keys->push_back({Ref<GameObject>(*face->parent()), Ref<GameObject>(*face), Ref<Text>(t),
+                         slot_of(c.text)});
     return w;
 }
 
-float draw_caps(GameObject& row, float x, const std::vector<Cap>& caps, Sprites& sprites) {
-    for (const Cap& c : caps) x += draw_cap(row, x, c, sprites) + kCapGap;
+float draw_caps(GameObject& row, float x, const std::vector<Cap>& caps, Sprites& sprites,
+                std::vector<DrawnKey>* keys = nullptr) {
+    for (const Cap& c : caps) x += draw_cap(row, x, c, sprites, keys) + kCapGap;
     return x;
 }
+
+const char* const kNotesTail =
+    " The throttle lever sets how fast the power changes: above its middle the power rises, "
+    "below it falls, at the middle it holds. On a touch screen: drag the stick (bottom left), "
+    "slide the lever (bottom right).";
+
+// The pitch keys in words, as the player set them: which dive, which climb.
+std::string pitch_note(const PlayerSettings& p) {
+    const std::string down = key_caption(bound_key(p, "W")) + " and " +
+                             key_caption(bound_key(p, "Up")),
+                      up = key_caption(bound_key(p, "S")) + " and " +
+                           key_caption(bound_key(p, "Down"));
+    if (p.invert_pitch)
+        return down + " pull the nose UP, " + up +
+               " push it DOWN (pitch inverted in the settings).";
+    return down + " push the nose DOWN, " + up + " pull it UP, as a control column does.";
+}
+
+// Shows the keys where the player put them each time the help opens.
+class PlayersKeys : public Behaviour<PlayersKeys> {
+  public:
+    std::vector<std::vector<DrawnKey>> rows;  // each row's key caps, left to right
+    std::vector<float> row_x;
+    Ref<Text> notes;
+
+    void on_enable() override {
+        const Settings* settings = engine().service<Settings>();
+        if (!settings) return;
+        if (Text* n = notes.get()) n->text = pitch_note(settings->current()) + kNotesTail;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            float x = row_x[r];
+            for (DrawnKey& k : rows[r]) {
+                GameObject* rim = k.rim.get();
+                GameObject* face = k.face.get();
+                Text* t = k.text.get();
+                if (!rim || !face || !t) continue;
+                t->text = key_caption(bound_key(settings->current(), k.slot));
+                const Cap cap{t->text.c_str()};
+                const float w = cap_width(cap);
+                auto* rt = rim->get_component<RectTransform>();
+                rt->size_delta.x = w;
+                rt->set_anchored_position(Vec2(x, 0.0f));
+                face->get_component<RectTransform>()->size_delta.x = w - 4.0f;
+                t->game_object().get_component<RectTransform>()->size_delta.x = w - 4.0f;
+                rim->get_component<UiImage>()->sprite = own_sprites.box(Vec2(w, kCapHeight), 7.0f);
+                face->get_component<UiImage>()->sprite =
+                    own_sprites.box(Vec2(w - 4.0f, kCapHeight - 7.0f), 5.0f);
+                x += w + kCapGap;
+            }
+        }
+    }
+
+  private:
+    Sprites own_sprites;
+};
 
 }  // namespace
 
@@ -187,6 +267,7 @@ GameObject& build_controls_help(GameObject& canvas, GameManager& gm) {
     caption("GamepadCaption", "GAMEPAD", kPadX);
 
     Sprites sprites;
+    auto& keys = shade.add_component<PlayersKeys>();
     float y = kFirstRow;
     for (const Row& r : rows()) {
         auto& row =
@@ -194,20 +275,19 @@ GameObject& build_controls_help(GameObject& canvas, GameManager& gm) {
         auto& action = ui::label(row, "Action", r.action, Vec2(0.0f, 0.5f), Vec2(kActionX, 0.0f),
                                  Vec2(340.0f, kRowStep), 22.0f);
         action.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
-        draw_caps(row, kKeysX, r.keys, sprites);
+        keys.rows.emplace_back();
+        keys.row_x.push_back(kKeysX);
+        draw_caps(row, kKeysX, r.keys, sprites, &keys.rows.back());
         draw_caps(row, kPadX, r.pad, sprites);
         y -= kRowStep;
     }
 
-    auto& notes = ui::label(
-        box, "Notes",
-        "W and \u2191 push the nose DOWN, S and \u2193 pull it UP, as a control column does. "
-        "The throttle lever sets how fast the power changes: above its middle the power rises, "
-        "below it falls, at the middle it holds. On a touch screen: drag the stick (bottom "
-        "left), slide the lever (bottom right).",
-        Vec2(0.5f, 1.0f), Vec2(0.0f, y - 14.0f), Vec2(box_size.x - 120.0f, 80.0f), 20.0f,
-        Vec4(0.92f, 0.94f, 1.0f, 1.0f));
+    auto& notes =
+        ui::label(box, "Notes", pitch_note(PlayerSettings{}) + kNotesTail, Vec2(0.5f, 1.0f),
+                  Vec2(0.0f, y - 14.0f), Vec2(box_size.x - 120.0f, 80.0f), 20.0f,
+                  Vec4(0.92f, 0.94f, 1.0f, 1.0f));
     notes.get_component<Text>()->alignment = TextAnchor::UpperLeft;
+    keys.notes = Ref<Text>(notes.get_component<Text>());
     ui::label(box, "Close", "Click anywhere, or press Esc or F1, to go on", Vec2(0.5f, 0.0f),
               Vec2(0.0f, 18.0f), Vec2(box_size.x, 32.0f), 22.0f, kGold);
 

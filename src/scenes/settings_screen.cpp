@@ -231,7 +231,7 @@ struct Builder {
 
     // Label [key] [key]: a click waits for the key to put there.
     void key_row(GameObject& page, const KeyAction& a, Vec2 at) {
-        label(page, std::string("Key ") + a.id + " Label", a.label, at, Vec2(224.0f, 40.0f), 20.0f,
+        label(page, std::string("Key ") + a.id + " Label", a.label, at, Vec2(224.0f, 36.0f), 20.0f,
               kText);
         SettingsScreen* s = &screen;
         for (std::size_t i = 0; i < a.slots.size(); ++i) {
@@ -239,7 +239,7 @@ struct Builder {
             const std::string label_text = a.label;
             auto& cap = button(
                 page, std::string("Key ") + a.id + " " + std::to_string(i + 1), "",
-                Vec2(at.x + 232.0f + 122.0f * static_cast<float>(i), at.y), Vec2(114.0f, 40.0f),
+                Vec2(at.x + 232.0f + 122.0f * static_cast<float>(i), at.y), Vec2(114.0f, 36.0f),
                 kKeyFace, [s, slot, label_text] { s->start_key_capture(slot, label_text); }, 19.0f);
             caption_of(cap).colour = kKeyText;
             Ref<GameObject> ref(cap);
@@ -345,12 +345,12 @@ void build_controls_page(Builder& b, GameObject& page) {
                       : "W, \u2191 and the stick pushed forward dive";
         });
     label(page, "KeysCaption", "KEYS, BY THEIR PLACE ON THE KEYBOARD \u2014 CLICK ONE TO CHANGE IT",
-          Vec2(40.0f, -62.0f), Vec2(940.0f, 30.0f), 17.0f, kHint);
+          Vec2(40.0f, -56.0f), Vec2(940.0f, 30.0f), 17.0f, kHint);
     const auto& actions = key_actions();
     const std::size_t half = (actions.size() + 1) / 2;
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const float x = i < half ? 40.0f : 530.0f;
-        const float y = -98.0f - 46.0f * static_cast<float>(i < half ? i : i - half);
+        const float y = -86.0f - 42.0f * static_cast<float>(i < half ? i : i - half);
         b.key_row(page, actions[i], Vec2(x, y));
     }
 }

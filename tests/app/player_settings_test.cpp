@@ -401,6 +401,34 @@ TEST_F(SettingsRuntimeTest, TheQualityPresetSetsTheFlightsDrawDistance) {
     EXPECT_LT(look->fog_start, look->fog_end);
 }
 
+TEST_F(SettingsRuntimeTest, TheControlsHelpShowsTheKeysWhereThePlayerPutThem) {
+    start(R"({"controls": {"keys": {"noseDown": ["I", "Up"], "brake": ["Left Shift"]}}})");
+    engine().load_scene_now(2);
+    frames(2);
+    ASSERT_NE(GameManager::Instance, nullptr);
+    GameManager::Instance->ShowControlsHelp();
+    frames(1);
+    auto caption = [&](const std::string& row, const std::string& cap) {
+        GameObject* help = engine().find("ControlsHelp");
+        GameObject* o = help ? help->find_child("Box/" + row + "/" + cap + "/Face/Text") : nullptr;
+        return o ? o->get_component<Text>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(caption("Nose down (dive)", "Key W"), "I");
+    EXPECT_EQ(caption("Nose down (dive)", "Key \u2191"), "\u2191");
+    EXPECT_EQ(caption("Brake (on a runway)", "Key Space"), "L Shift");
+    EXPECT_EQ(caption("Nose up (climb)", "Key S"), "S");
+    GameObject* notes_object = engine().find("ControlsHelp")->find_child("Box/Notes");
+    ASSERT_NE(notes_object, nullptr);
+    const std::string notes = notes_object->get_component<Text>()->text;
+    EXPECT_EQ(notes.rfind("I and \u2191 push the nose DOWN, S and \u2193 pull it UP", 0), 0u)
+        << notes;
+    // The longer cap is widened, and the caps after it move along.
+    GameObject* help = engine().find("ControlsHelp");
+    const auto* space =
+        help->find_child("Box/Brake (on a runway)/Key Space")->get_component<RectTransform>();
+    EXPECT_GT(space->size_delta.x, 34.0f);
+}
+
 TEST(SettingsHeadless, ARunWithoutASettingsFileTouchesNoFile) {
     const fs::path dir = test::make_temp_dir("ondrivel-no-settings");
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
