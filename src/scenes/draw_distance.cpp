@@ -1,5 +1,8 @@
 #include "scenes/draw_distance.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ondrivel {
 
 float draw_distance_share(GraphicsQuality q) {
@@ -21,6 +24,19 @@ void DrawDistance::start() {
         fog_end_ = rs->fog_end;
     }
     if (const Camera* cam = camera.get()) far_plane_ = cam->far_plane;
+    // Terrain patches of both sceneries (one is hidden until its mission), each lod once.
+    engine().visit_all([&](GameObject& o) {
+        for (const MeshRenderer* r : o.get_components<MeshRenderer>()) {
+            if (!r->mesh || !r->mesh->lod) continue;
+            const std::shared_ptr<PatchLod>& lod = r->mesh->lod;
+            const bool known = std::any_of(terrain_.begin(), terrain_.end(),
+                                           [&](const auto& t) { return t.lod.lock() == lod; });
+            if (known) continue;
+            TerrainSteps t{lod, {}};
+            std::copy(std::begin(lod->distances), std::end(lod->distances), t.distances);
+            terrain_.push_back(t);
+        }
+    });
     update();
 }
 
@@ -39,6 +55,10 @@ void DrawDistance::apply(GraphicsQuality q) {
         rs->fog_end = fog_end_ * share;
     }
     if (Camera* cam = camera.get()) cam->far_plane = far_plane_ * share;
+    for (const TerrainSteps& t : terrain_)
+        if (auto lod = t.lod.lock())
+            for (int i = 0; i < PatchLod::kLevels - 1; ++i)
+                lod->distances[i] = t.distances[i] * share;
 }
 
 }  // namespace ondrivel

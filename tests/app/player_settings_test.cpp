@@ -399,6 +399,17 @@ TEST_F(SettingsRuntimeTest, TheQualityPresetSetsTheFlightsDrawDistance) {
     frames(1);
     EXPECT_FLOAT_EQ(look->fog_end, fog_low / 0.6f * 0.8f);
     EXPECT_LT(look->fog_start, look->fog_end);
+    // The terrain's coarser steps come nearer by the same share.
+    int patches = 0;
+    engine().visit_all([&](GameObject& o) {
+        for (const MeshRenderer* r : o.get_components<MeshRenderer>())
+            if (r->mesh && r->mesh->lod) {
+                ++patches;
+                EXPECT_FLOAT_EQ(r->mesh->lod->distances[0], 1000.0f * 0.8f);
+                EXPECT_FLOAT_EQ(r->mesh->lod->distances[1], 3000.0f * 0.8f);
+            }
+    });
+    EXPECT_GT(patches, 0);
 }
 
 TEST_F(SettingsRuntimeTest, TheControlsHelpShowsTheKeysWhereThePlayerPutThem) {
