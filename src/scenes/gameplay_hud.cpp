@@ -4,6 +4,7 @@
 
 #include "frontend/menu_icons.h"
 #include "objectives/WayPointer.h"
+#include "platform/aircraft.h"
 #include "platform/text_animator.h"
 #include "platform/ui.h"
 #include "scenes/controls_help_panel.h"
@@ -77,6 +78,19 @@ class TaskLine : public Behaviour<TaskLine> {
   private:
     bool filled_ = false;
     double elapsed_ = 0.0;
+};
+
+// Fills its bar with the engine's power (the lever only sets how fast the power changes).
+class PowerGauge : public Behaviour<PowerGauge> {
+  public:
+    PowerGauge() : Behaviour(kUpdate) {}
+    Ref<UiImage> bar;
+    void update() override {
+        GameObject* plane = engine().state<CurrentAeroplane>().plane.get();
+        const auto* model = plane ? plane->get_component<Aeroplane>() : nullptr;
+        if (UiImage* b = bar.get()) b->set_fill_amount(model ? model->engine_power() : 0.0f);
+    }
+    void visit_refs(RefVisitor& v) override { v(bar); }
 };
 
 using Op = void (GameManager::*)();
@@ -177,6 +191,21 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     auto& handle =
         ui::image(lever, "Handle", Vec2(0.5f), Vec2(0.0f), Vec2(80.0f, 30.0f), Vec4(1, 1, 1, 0.7f));
     handle.get_component<UiImage>()->raycast_target = false;
+    // The engine's power beside the lever, under its caption; short enough to clear the pause
+    // button on a short screen.
+    auto& power = ui::image(play, "PowerGauge", Vec2(1.0f, 0.0f), Vec2(-96.0f, 40.0f),
+                            Vec2(22.0f, 210.0f), kTrack);
+    power.get_component<UiImage>()->raycast_target = false;
+    auto& power_fill = ui::image(power, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(22.0f, 210.0f), kGold);
+    auto* pf = power_fill.get_component<UiImage>();
+    pf->type = UiImageType::Filled;
+    pf->fill_method = FillMethod::Vertical;
+    pf->fill_origin = FillOrigin::Bottom;
+    pf->set_fill_amount(0.0f);
+    pf->raycast_target = false;
+    power.add_component<PowerGauge>().bar = Ref<UiImage>(*pf);
+    ui::label(play, "PowerCaption", "PWR", Vec2(1.0f, 0.0f), Vec2(-86.0f, 252.0f),
+              Vec2(42.0f, 20.0f), 16.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
     auto& brake = ui::button(play, "Brake_Btn", "BRAKE", Vec2(1.0f, 0.0f), Vec2(-232.0f, 40.0f),
                              Vec2(140.0f, 90.0f), nullptr, kRed);
     brake.add_component<BrakeButton>();

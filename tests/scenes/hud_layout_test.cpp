@@ -49,6 +49,8 @@ TEST_P(HudLayout, FlightPanelPartsStayApartAndOnTheScreen) {
         {"SPD", &part(play, "Instruments/SpeedTextCaption")},
         {"stick", &part(play, "TouchStick")},
         {"lever", &part(play, "Throttle")},
+        {"power", &part(play, "PowerGauge")},
+        {"PWR", &part(play, "PowerCaption")},
         {"brake", gm->Brake_Btn.get()},
         {"where to go", &part(play, "WayPointer")},
         {"fuel", &part(play, "Fuel")},
@@ -74,6 +76,19 @@ TEST_P(HudLayout, FlightPanelPartsStayApartAndOnTheScreen) {
     for (const auto& bad : test::overflowing_labels(*ui, *play)) ADD_FAILURE() << bad;
     for (const auto& bad : test::overflowing_labels(*ui, *gm->InstructionText))
         ADD_FAILURE() << bad;
+}
+
+TEST_P(HudLayout, ThePowerGaugeShowsTheEnginesPowerNotTheLever) {
+    auto* fill = gm->GamePlay->find_child("PowerGauge/Fill")->get_component<UiImage>();
+    runner.run_frames(2);
+    EXPECT_FLOAT_EQ(fill->fill_amount(), 0.0f);
+    engine->input().feed_key("R", true);  // the lever up: the power rises while it stays up
+    runner.run_frames(30);
+    engine->input().feed_key("R", false);
+    runner.run_frames(60);
+    const float power = gm->CurrentPlane->get_component<Aeroplane>()->engine_power();
+    EXPECT_GT(power, 0.3f);
+    EXPECT_NEAR(fill->fill_amount(), power, 0.02f);
 }
 
 TEST_P(HudLayout, PanelsClearTheBannerAndDimItAndTheMap) {
