@@ -86,8 +86,9 @@ void GameRuntime::start_settings() {
     PlayerSettings player;
     SettingsHub::Saver saver;
     std::vector<std::string> problems;
+    bool quality_given = false;
     if (!file.empty()) {
-        player = read_player_settings(file, log_, names, &problems);
+        player = read_player_settings(file, log_, names, &problems, &quality_given);
         saver = [file, this](const PlayerSettings& s, std::string& problem) {
             if (write_player_settings(file, s, problem)) return true;
             log_.warn("cannot write the settings file " + file.string() + " (" + problem + ")");
@@ -96,6 +97,7 @@ void GameRuntime::start_settings() {
     }
     settings_ = std::make_unique<SettingsHub>(player, file.string(), std::move(saver));
     settings_->set_file_problems(std::move(problems));
+    settings_->set_quality_chosen(quality_given);
     engine_->set_service<Settings>(settings_.get());
     engine_->set_service<SettingsHub>(settings_.get());
     settings_->add_applier([this](const PlayerSettings& s) {

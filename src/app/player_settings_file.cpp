@@ -251,8 +251,9 @@ fs::path default_settings_file() {
 }
 
 PlayerSettings read_player_settings(const fs::path& file, Log& log, const InputNames& names,
-                                    std::vector<std::string>* problems) {
+                                    std::vector<std::string>* problems, bool* quality_given) {
     PlayerSettings s;
+    if (quality_given) *quality_given = false;
     PlayerFieldReader r{file, log, names, problems};
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) return s;
@@ -276,7 +277,12 @@ PlayerSettings read_player_settings(const fs::path& file, Log& log, const InputN
     };
     section("audio", [&](const json& a) { r.audio(a, s); });
     section("controls", [&](const json& c) { r.controls(c, s); });
-    section("graphics", [&](const json& g) { r.graphics(g, s); });
+    section("graphics", [&](const json& g) {
+        r.graphics(g, s);
+        if (quality_given)
+            *quality_given = g.contains("quality") && g["quality"].is_string() &&
+                             quality_name(s.quality) == g["quality"].get<std::string>();
+    });
     return s;
 }
 

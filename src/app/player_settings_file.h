@@ -31,10 +31,13 @@ struct InputNames {
 std::filesystem::path default_settings_file();
 
 // A missing file gives the defaults without a word; an unreadable or broken one the defaults
-// and one log line. Every line logged is also added to `problems` when given.
+// and one log line. Every line logged is also added to `problems` when given. `quality_given`,
+// when given, says whether the file named a graphics quality the player (or an earlier run)
+// chose, so a first run may pick one that suits the machine.
 PlayerSettings read_player_settings(const std::filesystem::path& file, Log& log,
                                     const InputNames& names = {},
-                                    std::vector<std::string>* problems = nullptr);
+                                    std::vector<std::string>* problems = nullptr,
+                                    bool* quality_given = nullptr);
 
 // Writes `s` into `file` (its folder made if needed). A file that is not a JSON object is kept
 // aside as <file>.bad first, so nothing the player wrote is lost.

@@ -12,6 +12,7 @@
 
 #include "desktop/desktop_session.h"
 #include "engine/parse_number.h"
+#include "engine/settings_hub.h"
 #include "platform/settings.h"
 #include "render/png_file.h"
 
@@ -272,6 +273,18 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
     if (!session) {
         err << "ondrivel play: " << error << '\n';
         return 1;
+    }
+    // Multisampling on a software rasteriser costs about two thirds of the frame rate: until
+    // the player picks a quality, such a machine starts at the one that holds 60 frames.
+    if (auto* hub = engine.service<SettingsHub>(); hub && !measured && !hub->quality_chosen()) {
+        const std::string driver = session->renderer().driver_description();
+        if (is_software_driver(driver) && hub->current().quality != GraphicsQuality::Low) {
+            PlayerSettings p = hub->current();
+            p.quality = GraphicsQuality::Low;
+            hub->adopt(p);
+            engine.log().info("software OpenGL (" + driver +
+                              "): graphics quality starts at low; Settings can raise it");
+        }
     }
     if (!engine.has_scene(o.scene)) {
         err << "ondrivel play: there is no scene " << o.scene << '\n';

@@ -130,11 +130,17 @@ void SettingsHub::remove_applier(int id) {
     std::erase_if(appliers_, [id](const auto& a) { return a.first == id; });
 }
 
-bool SettingsHub::change(const PlayerSettings& s, std::string& problem) {
+void SettingsHub::adopt(const PlayerSettings& s) {
     settings_ = s;
     // A copy: an applier may add or remove appliers.
     const auto appliers = appliers_;
     for (auto& [_, apply] : appliers) apply(settings_);
+}
+
+bool SettingsHub::change(const PlayerSettings& s, std::string& problem) {
+    adopt(s);
+    // Once written, the quality in the file is the player's.
+    quality_chosen_ = true;
     if (!saver_) return true;
     return saver_(settings_, problem);
 }

@@ -26,6 +26,13 @@ class SettingsHub : public Settings {
 
     const PlayerSettings& current() const override { return settings_; }
     bool change(const PlayerSettings& s, std::string& problem) override;
+    // Applies `s` like change() but writes nothing: a default the run picked for this machine,
+    // which the file keeps only once the player changes something.
+    void adopt(const PlayerSettings& s);
+    // Whether the graphics quality came from the file (or the player since); a run may pick
+    // one for the machine only while it did not.
+    bool quality_chosen() const { return quality_chosen_; }
+    void set_quality_chosen(bool chosen) { quality_chosen_ = chosen; }
     std::string file() const override { return file_; }
     const std::vector<std::string>& file_problems() const override { return problems_; }
     void set_file_problems(std::vector<std::string> p) { problems_ = std::move(p); }
@@ -47,6 +54,7 @@ class SettingsHub : public Settings {
     std::vector<std::pair<int, Applier>> appliers_;
     int next_applier_ = 1;
     bool screen_open_ = false;
+    bool quality_chosen_ = false;
     Capture capture_ = Capture::None;
     std::string captured_;
 };

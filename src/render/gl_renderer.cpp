@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -338,6 +339,15 @@ GlRenderer::GlRenderer(Log* log) : impl_(std::make_unique<Impl>()) {
     impl_->log = log;
 }
 GlRenderer::~GlRenderer() = default;
+
+bool is_software_driver(const std::string& description) {
+    std::string d = description;
+    std::transform(d.begin(), d.end(), d.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
+        if (d.find(name) != std::string::npos) return true;
+    return false;
+}
 
 std::string GlRenderer::driver_description() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

@@ -13,6 +13,10 @@
 
 namespace ondrivel {
 
+// Whether a driver description (GlRenderer::driver_description) names a software rasteriser
+// (Mesa's llvmpipe, softpipe or swrast, SwiftShader), where every pixel costs CPU time.
+bool is_software_driver(const std::string& description);
+
 class GlRenderer {
   public:
     // Returns the UI to draw for a window of this size in pixels, or null for none. The list

@@ -175,6 +175,53 @@ TEST_F(PlayerSettingsFileTest, TheDefaultFileFollowsXdgConfigHome) {
         ::unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(PlayerSettingsFileTest, OnlyAValidQualityInTheFileCountsAsChosen) {
+    struct Case {
+        const char* text;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {R"({"graphics": {"quality": "low"}})", true},
+        {R"({"graphics": {"quality": "high", "vsync": false}})", true},
+        {R"({"graphics": {"vsync": false}})", false},
+        {R"({"graphics": {"quality": "ultra"}})", false},
+        {R"({"graphics": {"quality": 2}})", false},
+        {R"({"ads": {"appOpen": "unit/open"}})", false},
+        {"not json", false},
+    };
+    for (const Case& c : cases) {
+        bool chosen = !c.chosen;
+        read_player_settings(write(c.text), log, {}, nullptr, &chosen);
+        EXPECT_EQ(chosen, c.chosen) << c.text;
+    }
+    bool chosen = true;
+    read_player_settings(dir / "none.json", log, {}, nullptr, &chosen);
+    EXPECT_FALSE(chosen);
+}
+
+TEST(SettingsHubQuality, AnAdoptedDefaultAppliesUnsavedUntilThePlayerChanges) {
+    int saved = 0;
+    SettingsHub hub({}, "settings.json", [&](const PlayerSettings&, std::string&) {
+        ++saved;
+        return true;
+    });
+    GraphicsQuality applied = GraphicsQuality::High;
+    hub.add_applier([&](const PlayerSettings& s) { applied = s.quality; });
+    EXPECT_FALSE(hub.quality_chosen());
+    PlayerSettings low = hub.current();
+    low.quality = GraphicsQuality::Low;
+    hub.adopt(low);
+    EXPECT_EQ(applied, GraphicsQuality::Low);
+    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(hub.quality_chosen());
+    PlayerSettings louder = hub.current();
+    louder.master_volume = 0.5f;
+    std::string problem;
+    EXPECT_TRUE(hub.change(louder, problem));
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(hub.quality_chosen());
+}
+
 TEST(PlayerSettingsBinding, MovingAKeyOntoAnotherSlotsKeySwapsThem) {
     PlayerSettings s;
     bind_key(s, "Space", "P");
