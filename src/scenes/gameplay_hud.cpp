@@ -11,6 +11,7 @@
 #include "scenes/settings_screen.h"
 #include "ui/brake_button.h"
 #include "ui/throttle_lever.h"
+#include "ui/touch_controls_fade.h"
 #include "ui/touch_stick.h"
 
 namespace ondrivel {
@@ -211,6 +212,8 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     brake.add_component<BrakeButton>();
     brake.set_active(false);
     gm.Brake_Btn = brake;
+    auto& fade = play.add_component<TouchControlsFade>();
+    fade.controls = {Ref<GameObject>(stick), Ref<GameObject>(lever), Ref<GameObject>(brake)};
 
     // Where to go, bottom centre between the stick and the brake.
     auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 40.0f),

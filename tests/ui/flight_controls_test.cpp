@@ -1,5 +1,6 @@
 #include "ui/brake_button.h"
 #include "ui/throttle_lever.h"
+#include "ui/touch_controls_fade.h"
 #include "ui/touch_stick.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,39 @@ class FlightControlsTest : public test::UiTest {
     ThrottleLever* lever;
     BrakeButton* brake;
 };
+
+TEST_F(FlightControlsTest, KeysFadeTheControlsOutAndTheFirstTouchWorksAndBringsThemBack) {
+    auto& fade = root->add_component<TouchControlsFade>();
+    fade.controls = {Ref<GameObject>(*stick_obj), Ref<GameObject>(*lever_obj),
+                     Ref<GameObject>(*brake_obj)};
+    UiImage* knob = stick_obj->child(0)->get_component<UiImage>();
+    knob->colour.w = 0.7f;
+    frame();
+    auto opacity = [&] {
+        return std::vector<float>{stick_obj->get_component<UiImage>()->colour.w, knob->colour.w,
+                                  lever_obj->get_component<UiImage>()->colour.w,
+                                  brake_obj->get_component<UiImage>()->colour.w};
+    };
+    EXPECT_EQ(opacity(), (std::vector<float>{1, 0.7f, 1, 1}));
+    hold("Left", 2);
+    EXPECT_GT(fade.shown(), 0.0f);
+    EXPECT_LT(fade.shown(), 1.0f);
+    frames(40);
+    EXPECT_EQ(opacity(), (std::vector<float>{0, 0, 0, 0}));
+    // A held key alone keeps them where they are: only a fresh press sends them away.
+    engine->input().feed_touch_down(1, Vec2(250, 200));
+    frame();
+    EXPECT_NEAR(axis("Horizontal"), 0.5f, 1e-5f);  // the unseen stick still took the touch
+    frames(40);
+    engine->input().feed_touch_up(1, Vec2(250, 200));
+    frame();
+    EXPECT_EQ(fade.shown(), 1.0f);
+    EXPECT_EQ(opacity(), (std::vector<float>{1, 0.7f, 1, 1}));
+    // A pad stick sends them away as a key does.
+    engine->input().set_axis("Pad LeftX", 0.6f);
+    frames(40);
+    EXPECT_EQ(fade.shown(), 0.0f);
+}
 
 TEST_F(FlightControlsTest, StickFollowsTheTouchAndSpringsBack) {
     // Centres: stick (200, 200), lever (1180, 200), brake (980, 100).
