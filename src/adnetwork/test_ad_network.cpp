@@ -176,6 +176,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         if (GameObject* close = s->overlay.close.get()) close->set_active(is_rewarded(f));
         sessions.push_back(s);
         engine->input().take_for_overlay(true);
+        engine->time().set_held(true);
         std::weak_ptr<FullScreenEvents> weak = events;
         post(0.0, [weak] {
             auto e = weak.lock();
@@ -192,7 +193,10 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         s->closed = true;
         if (GameObject* o = s->overlay.root.get()) engine->destroy(*o);
         sessions.erase(std::remove(sessions.begin(), sessions.end(), s), sessions.end());
-        if (sessions.empty()) engine->input().take_for_overlay(false);
+        if (sessions.empty()) {
+            engine->input().take_for_overlay(false);
+            engine->time().set_held(false);
+        }
         std::weak_ptr<FullScreenEvents> weak = s->events;
         auto keep = s->keep;
         post(0.0, [weak, keep] {
@@ -530,7 +534,10 @@ TestAdNetwork::TestAdNetwork(Engine& engine, TestAdNetworkSettings settings,
 
 TestAdNetwork::~TestAdNetwork() {
     if (core_->engine->service<AdNetwork>() == this) core_->engine->set_service<AdNetwork>(nullptr);
-    if (!core_->sessions.empty()) core_->engine->input().take_for_overlay(false);
+    if (!core_->sessions.empty()) {
+        core_->engine->input().take_for_overlay(false);
+        core_->engine->time().set_held(false);
+    }
     if (GameObject* d = driver_.get()) {
         if (auto* drv = d->get_component<Driver>()) drv->network = nullptr;
         core_->engine->destroy(*d);

@@ -5,6 +5,7 @@
 #include "mission/GameManager.h"
 #include "objectives/BotPilot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -93,6 +94,12 @@ bool ScriptDriver::before_frame() {
             wait_ = Wait::None;
             break;
         case Wait::Game:
+            // Under a full-screen ad the game's clock is held: the player's wait goes on in
+            // real seconds, as it would on a phone where the ad stops the game.
+            if (t.held()) {
+                until_ -= std::min(t.unscaled_delta_time(), Time::kMaxFrameTime);
+                stalled_since_ = t.real_time();
+            }
             if (t.time() > stalled_at_) {
                 stalled_at_ = t.time();
                 stalled_since_ = t.real_time();

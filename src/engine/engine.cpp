@@ -463,7 +463,7 @@ void Engine::frame(double real_seconds) {
         c->start();
     }
 
-    if (m.time.time_scale() > 0.0) {
+    if (m.time.time_scale() > 0.0 && !m.time.held()) {
         constexpr double kEpsilon = 1e-9;
         m.physics_accumulator += m.time.delta_time();
         while (m.physics_accumulator + kEpsilon >= Time::kFixedStep) {

@@ -26,6 +26,10 @@ class Time {
     void set_time_scale(double scale) { time_scale_ = scale > 0.0 ? scale : 0.0; }
     std::uint64_t frame_count() const { return frame_count_; }
     bool in_physics_step() const { return in_physics_step_; }
+    // Held, game time stands still whatever the scale (a full-screen ad over the game, as the
+    // phone stops the app under one); real time goes on, and the scale is left as it was.
+    bool held() const { return held_; }
+    void set_held(bool held) { held_ = held; }
 
     // Engine side: start a frame that took `real_seconds` of wall time.
     void advance(double real_seconds);
@@ -39,6 +43,7 @@ class Time {
     double time_scale_ = 1.0;
     std::uint64_t frame_count_ = 0;
     bool in_physics_step_ = false;
+    bool held_ = false;
 };
 
 }  // namespace ondrivel

@@ -11,12 +11,13 @@ namespace {
 // What game code reads each frame.
 class GameKeys : public Behaviour<GameKeys> {
   public:
-    GameKeys() : Behaviour(kUpdate) {}
-    int back = 0, held_up = 0;
+    GameKeys() : Behaviour(kUpdate | kFixedUpdate) {}
+    int back = 0, held_up = 0, physics_steps = 0;
     void update() override {
         back += input().back_pressed();
         held_up += input().key_held("Up");
     }
+    void fixed_update() override { ++physics_steps; }
 };
 
 class FullScreenInputTest : public AdTest {
@@ -108,6 +109,27 @@ TEST_F(FullScreenInputTest, KeysHeldUnderAnAdAreHiddenFromTheGameUntilItCloses) 
     ASSERT_TRUE(net->close_top());
     runner.run_frames(10);
     EXPECT_GT(keys->held_up, held_before + 5);
+}
+
+TEST_F(FullScreenInputTest, TheGameStandsStillUnderAnAdAndGoesOnAtItsOwnPaceAfter) {
+    auto ad = net->create_interstitial("test/interstitial");
+    ad->load_ad(AdRequest{});
+    run_real(0.5);
+    engine->time().set_time_scale(0.5);  // whatever the game had set stays
+    ad->show();
+    runner.run_frames(1);
+    const double game_before = engine->time().time();
+    const double real_before = engine->time().real_time();
+    const int steps_before = keys->physics_steps;
+    run_real(3.0);
+    EXPECT_EQ(engine->time().time(), game_before);
+    EXPECT_EQ(keys->physics_steps, steps_before);
+    EXPECT_NEAR(engine->time().real_time() - real_before, 3.0, 0.02);
+    ASSERT_TRUE(net->close_top());
+    run_real(1.0);
+    EXPECT_EQ(engine->time().time_scale(), 0.5);
+    EXPECT_NEAR(engine->time().time() - game_before, 0.5, 0.02);
+    EXPECT_GT(keys->physics_steps, steps_before + 20);
 }
 
 }  // namespace
