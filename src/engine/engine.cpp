@@ -40,6 +40,9 @@ Log& Engine::log() {
 const Layers& Engine::layers() const {
     return impl_->layers;
 }
+Layers& Engine::layers() {
+    return impl_->layers;
+}
 
 // ---- objects -------------------------------------------------------------------------------
 

@@ -21,6 +21,17 @@ int LayerTable::name_to_layer(const std::string& name) const {
     return -1;
 }
 
+bool LayerTable::name_layer(int layer, const std::string& name) {
+    if (layer < 0 || layer >= kCount || name.empty()) return false;
+    std::string& slot = names_[static_cast<std::size_t>(layer)];
+    if (slot == name) return true;
+    if (!slot.empty()) return false;
+    for (const std::string& other : names_)
+        if (other == name) return false;
+    slot = name;
+    return true;
+}
+
 std::string LayerTable::layer_to_name(int layer) const {
     if (layer < 0 || layer >= kCount) return {};
     return names_[static_cast<std::size_t>(layer)];

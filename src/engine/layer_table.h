@@ -16,6 +16,7 @@ class LayerTable : public Layers {
 
     int name_to_layer(const std::string& name) const override;
     std::string layer_to_name(int layer) const override;
+    bool name_layer(int layer, const std::string& name) override;
 
   private:
     Log& log_;

@@ -372,6 +372,7 @@ class Engine {
     App& app();
     Log& log();
     const Layers& layers() const;
+    Layers& layers();
 
     // A new object in the current scene (or under `parent`, which may be a template).
     GameObject& create_object(std::string name, GameObject* parent = nullptr);

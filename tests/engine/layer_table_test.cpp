@@ -53,5 +53,28 @@ TEST_F(LayerTableTest, UnnamedAndOutOfRangeSlotsHaveNoName) {
     EXPECT_EQ(Layers::kCount, 32);
 }
 
+TEST_F(LayerTableTest, AGameNamesFreeSlotsOnly) {
+    EXPECT_TRUE(layers.name_layer(8, "Skybox"));
+    EXPECT_TRUE(layers.name_layer(8, "Skybox"));  // again: no change
+    EXPECT_EQ(layers.name_to_layer("Skybox"), 8);
+    EXPECT_EQ(layers.layer_to_name(8), "Skybox");
+    struct Case {
+        int layer;
+        const char* name;
+    };
+    const Case refused[] = {
+        {8, "Clouds"},  // named already
+        {9, "Skybox"},  // another slot has the name
+        {4, "Sea"},     // a built-in slot
+        {32, "Far"},    // out of range
+        {-1, "Near"},  {10, ""},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(layers.name_layer(c.layer, c.name)) << c.layer;
+    EXPECT_EQ(layers.layer_to_name(8), "Skybox");
+    EXPECT_EQ(layers.layer_to_name(9), "");
+    EXPECT_EQ(layers.layer_to_name(4), "Water");
+    EXPECT_EQ(layers.name_to_layer("Clouds"), -1);
+}
+
 }  // namespace
 }  // namespace ondrivel
