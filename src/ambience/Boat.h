@@ -1,0 +1,24 @@
+#pragma once
+// Makes a floating object bob on a sine wave of the game clock about the height it started at,
+// and roll with the same wave 1.5 radians ahead. Main thread; game clock.
+
+#include "platform/engine.h"
+
+namespace ondrivel {
+
+class Boat : public Behaviour<Boat> {
+  public:
+    Boat() : Behaviour(kUpdate) {}
+
+    static constexpr float kRollDegrees = 3.0f;
+    static constexpr float kRollLead = 1.5f;  // radians
+
+    float orgY = 0.0f;       // rest height, taken at start
+    float waveSpeed = 1.0f;  // radians per second
+    float moveDis = 0.2f;    // world units
+
+    void start() override;
+    void update() override;
+};
+
+}  // namespace ondrivel
