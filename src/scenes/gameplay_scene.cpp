@@ -7,6 +7,7 @@
 #include "mission/MissionTemplate.h"
 #include "platform/audio.h"
 #include "scenes/aircraft_kit.h"
+#include "scenes/ambience_builder.h"
 #include "scenes/draw_distance.h"
 #include "scenes/effects.h"
 #include "scenes/gameplay_hud.h"
@@ -15,6 +16,11 @@
 #include "scenes/world_layout.h"
 
 namespace ondrivel {
+
+namespace {
+// Slow enough that the sun drawn into the sky stays near the light's direction in a mission.
+constexpr float kGameplaySkySpeed = 0.25f;
+}  // namespace
 
 void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
                           bool controls_help_on_first_flight) {
@@ -61,6 +67,12 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
         dd.look = Ref<RenderSettings>(look->get_component<RenderSettings>());
         dd.camera = Ref<Camera>(rig.get_component<Camera>());
     }
+    // After the follow camera, so the sky camera copies this frame's turn.
+    const auto* fog = engine.find_component<RenderSettings>();
+    build_sky(engine, *rig.get_component<Camera>(),
+              day_sky_for(fog, engine.find_component<Light>()), kGameplaySkySpeed);
+    // Past the fog's end the world is all fog colour, which the sky's haze matches.
+    if (fog && fog->fog) limit_world_distance(rig, fog->fog_end);
     gm.MiniMap = build_minimap(engine);
     auto& ad = engine.create_object("AdObject");
     ad.set_active(false);

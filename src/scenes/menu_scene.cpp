@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "promo/IAS_Handler.h"
 #include "scenes/ad_objects.h"
+#include "scenes/ambience_builder.h"
 #include "scenes/settings_screen.h"
 
 namespace ondrivel {
@@ -26,6 +27,7 @@ namespace ondrivel {
 namespace {
 
 const Vec4 kNight{0.05f, 0.08f, 0.16f, 1.0f};
+constexpr float kMenuSkySpeed = 1.0f;  // degrees per second: clouds drifting behind the garage
 const Vec4 kCard{0.07f, 0.1f, 0.19f, 0.88f};
 const Vec4 kVeil{0.0f, 0.0f, 0.0f, 0.62f};
 const Vec4 kOrange{0.96f, 0.52f, 0.12f, 1.0f};
@@ -580,6 +582,10 @@ void build_menu_scene(Engine& engine, const std::filesystem::path& assets) {
     vs.store_url = store ? store->url : store_page_url();
 
     build_world(engine, vs);
+    // A day sky over the hangar floor, which fades into its haze.
+    DaySkyLook sky = day_sky_for(nullptr, engine.find_component<Light>());
+    if (auto* look = engine.find_component<RenderSettings>()) look->fog_colour = sky.horizon;
+    build_sky(engine, cam, sky, kMenuSkySpeed);
     GameObject& canvas = ui::canvas(engine, "Canvas");
     build_main_menu(canvas, vs);
     build_garage(canvas, vs);

@@ -7,6 +7,7 @@
 
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "scenes/ambience_builder.h"
 #include "scenes/world_layout.h"
 
 namespace ondrivel {
@@ -144,8 +145,10 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         v.add_component<BoxCollider>(size, true);
     };
     if (w.sea) {
+        // Surfaces stay on layer 0, which the main camera draws; the volumes are the water
+        // the aeroplane meets.
         auto& sea = engine.create_object("Sea", &root);
-        sea.set_layer(kWaterLayer);
+        add_moving_water(sea, water_mat);
         sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
         // As wide as the skirt of sea bed under it: sea to the horizon.
         sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 1), water_mat);
@@ -157,7 +160,7 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         int i = 0;
         for (const auto& lake : w.lakes) {
             auto& surface = engine.create_object("Lake" + std::to_string(++i), &root);
-            surface.set_layer(kWaterLayer);
+            add_moving_water(surface, water_mat);
             surface.transform().set_position(Vec3(lake.centre.x, w.water_level, lake.centre.y));
             surface.add_component<MeshRenderer>(meshes::grid_plane(2.4f * lake.radius, 1),
                                                 water_mat);
@@ -216,6 +219,7 @@ GameObject& build_scenery(Engine& engine, Scenery scenery) {
     build_runways(engine, root, w);
     build_water(engine, root, w);
     build_trees(engine, root, w);
+    build_boats(engine, root, w);
     return root;
 }
 

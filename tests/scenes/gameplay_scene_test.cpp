@@ -43,10 +43,18 @@ TEST_F(GameplayTest, TheChaseCameraDrawsTheWorldAndTheMiniMapItsCorner) {
     fly(1);
     runner.run_frames(30);
     const FramePlan plan = plan_frame(*engine, 1280, 720);
-    ASSERT_EQ(plan.passes.size(), 2u);
-    const CameraPass& world = plan.passes[0];
-    const CameraPass& map = plan.passes[1];
+    ASSERT_EQ(plan.passes.size(), 3u);
+    const CameraPass& sky = plan.passes[0];
+    const CameraPass& world = plan.passes[1];
+    const CameraPass& map = plan.passes[2];
+    // The sky first, the dome alone; the world over it, drawing only layer 0 and not the dome.
+    EXPECT_EQ(sky.camera->game_object().name(), "SkyboxCamera");
+    ASSERT_EQ(sky.items.size(), 1u);
+    EXPECT_EQ(sky.items[0].renderer->game_object().name(), "SkyDome");
     EXPECT_EQ(world.camera->game_object().name(), "MainCamera");
+    EXPECT_EQ(world.camera->clear_mode, ClearMode::DepthOnly);
+    for (const DrawItem& item : world.items)
+        EXPECT_EQ(item.renderer->game_object().layer(), 0) << item.renderer->game_object().name();
     EXPECT_EQ(world.viewport.width, 1280);
     EXPECT_EQ(world.viewport.height, 720);
     EXPECT_EQ(map.camera->game_object().name(), "MiniMapCamera");
@@ -55,6 +63,29 @@ TEST_F(GameplayTest, TheChaseCameraDrawsTheWorldAndTheMiniMapItsCorner) {
     EXPECT_FALSE(world.items.empty());
     EXPECT_FALSE(map.items.empty());
     ASSERT_NE(plan.light, nullptr);
+}
+
+TEST_F(GameplayTest, OnTheSeaTheWaterFlowsTheBoatsBobAndTheFarWorldIsLeftToTheFog) {
+    fly(11);
+    GameObject* sea = engine->find("Sea");
+    ASSERT_NE(sea, nullptr);
+    EXPECT_EQ(sea->layer(), 0) << "drawn by the main camera";
+    const Material& water = *sea->get_component<MeshRenderer>()->material;
+    const Vec2 before = water.texture_offset;
+    GameObject* fleet = engine->find("Boats");
+    ASSERT_NE(fleet, nullptr);
+    ASSERT_GE(fleet->child_count(), 8u);
+    const float bob_before = fleet->child(0)->transform().position().y;
+    runner.run_frames(60);
+    EXPECT_GT(glm::length(water.texture_offset - before), 1e-3f);
+    EXPECT_NE(fleet->child(0)->transform().position().y, bob_before);
+    // Boats are only scenery: the hills have none.
+    EXPECT_EQ(engine->find("hills_Env"), nullptr);
+    auto* cam = engine->find("MainCamera")->get_component<Camera>();
+    const auto* look = engine->find_component<RenderSettings>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_FLOAT_EQ(cam->layer_cull_distances[0], look->fog_end);
+    EXPECT_LT(look->fog_end, cam->far_plane);
 }
 
 TEST_F(GameplayTest, FuelWarningAtTick272AndEngineCutAtTick341) {
