@@ -570,5 +570,8 @@ PhysicsStepper* Engine::physics() const {
 void Engine::set_renderer(std::function<void()> render) {
     impl_->render = std::move(render);
 }
+bool Engine::renders() const {
+    return static_cast<bool>(impl_->render);
+}
 
 }  // namespace ondrivel

@@ -457,6 +457,9 @@ class Engine {
     // The installed stepper (null when none): how physics components find their world.
     PhysicsStepper* physics() const;
     void set_renderer(std::function<void()> render);
+    // Whether frames are drawn (a renderer is installed): headless, pictures nobody sees can be
+    // made small.
+    bool renders() const;
     // Called with the build index after every scene load (the sim transcript uses it).
     void add_scene_listener(std::function<void(int)> listener);
 

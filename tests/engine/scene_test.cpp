@@ -100,6 +100,19 @@ TEST_F(SceneTest, SceneListenersHearEveryLoad) {
     EXPECT_EQ(loads, (std::vector<int>{0, 1}));
 }
 
+TEST_F(EngineTest, RendersWhileARendererIsInstalledAndEachFrameCallsIt) {
+    EXPECT_FALSE(engine->renders());
+    int drawn = 0;
+    engine->set_renderer([&] { ++drawn; });
+    EXPECT_TRUE(engine->renders());
+    runner.run_frames(2);
+    EXPECT_EQ(drawn, 2);
+    engine->set_renderer(nullptr);
+    EXPECT_FALSE(engine->renders());
+    runner.run_frames(1);
+    EXPECT_EQ(drawn, 2);
+}
+
 TEST_F(EngineTest, HasSceneTellsRegisteredIndices) {
     EXPECT_FALSE(engine->has_scene(0));
     engine->register_scene(2, "Gameplay", [](Engine&) {});
