@@ -65,6 +65,8 @@ ImagePtr paint_day_sky(const DaySkyLook& look, int width) {
     // Clamped: the picture meets itself at u = 0 and 1 anyway, and v must not wrap from the
     // zenith to the nadir.
     img->repeat = false;
+    // Seen enlarged everywhere but right overhead.
+    img->mipmaps = false;
     const Vec3 sun = glm::length(look.toward_sun) > 0.0f ? glm::normalize(look.toward_sun)
                                                          : Vec3(0.0f, 1.0f, 0.0f);
     const float threshold = 1.0f - std::clamp(look.cloud_cover, 0.0f, 1.0f) * 0.62f - 0.2f;

@@ -26,8 +26,10 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
-    bool repeat = true;  // wrap, else clamp to edge
-    bool smooth = true;  // linear filtering with mipmaps, else nearest
+    bool repeat = true;   // wrap, else clamp to edge
+    bool smooth = true;   // linear filtering, else nearest
+    bool mipmaps = true;  // with smooth: for pictures only ever seen enlarged (a sky), none is
+                          // cheaper to sample on software GL
     std::uint64_t version = 1;
 
     Image() = default;

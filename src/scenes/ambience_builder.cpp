@@ -1,5 +1,6 @@
 #include "scenes/ambience_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -127,13 +128,28 @@ GameObject& build_sky(Engine& engine, Camera& main, const DaySkyLook& look,
     auto& dome = engine.create_object("SkyDome");
     dome.set_active(false);  // wakes once filled in, also outside a scene build
     dome.transform().set_position(kDomeCentre);
+    // Only the upper half: below the horizon the picture is the haze alone, which the sky
+    // camera's clear paints for nothing (it copies the main camera's background).
+    main.background = Vec4(look.horizon, 1.0f);
+    auto mesh = meshes::sky_dome(kDomeRadius, 48, 24);
+    std::vector<std::uint32_t> upper;
+    for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+        const std::uint32_t a = mesh->indices[i], b = mesh->indices[i + 1],
+                            c = mesh->indices[i + 2];
+        if (std::min({mesh->vertices[a].position.y, mesh->vertices[b].position.y,
+                      mesh->vertices[c].position.y}) > -1e-3f * kDomeRadius)
+            upper.insert(upper.end(), {a, b, c});
+    }
+    mesh->indices = std::move(upper);
+    mesh->recompute_bounds();
     auto paint = std::make_shared<Material>();
     paint->name = "Sky";
     paint->unlit = true;
     paint->fog = false;
-    dome.add_component<MeshRenderer>(meshes::sky_dome(kDomeRadius, 48, 24), paint);
+    dome.add_component<MeshRenderer>(mesh, paint);
     auto& sky = dome.add_component<RealSky>();
-    sky.dayTime = paint_day_sky(look);
+    // Headless nobody sees it: a small picture spares every scene load the painting.
+    sky.dayTime = paint_day_sky(look, engine.renders() ? 1024 : 32);
     sky.skySpeed = degrees_per_second;
     sky.mainCamera = Ref<Camera>(main);
     sky.skyBoxLayer = kSkyLayer;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ambience/DaySky.h"
+#include "ambience/RealSky.h"
 #include "desktop/desktop_session.h"
 #include "render/png_file.h"
 #include "scenes/ambience_builder.h"
@@ -71,7 +72,8 @@ class SkyWindowTest : public EngineTest {
 
 TEST_F(SkyWindowTest, TheSkyIsBehindTheWorldAndStaysPutWhenTheCameraHasFlownFar) {
     Camera& cam = main_camera(Vec3(0.0f, 100.0f, 0.0f), Vec3(-12.0f, 0.0f, 0.0f));
-    build_sky(*engine, cam, DaySkyLook{}, 0.0f);
+    GameObject& dome = build_sky(*engine, cam, DaySkyLook{}, 0.0f);
+    EXPECT_EQ(dome.get_component<RealSky>()->dayTime->width, 1024) << "full size when drawn";
     // A red wall ahead, low in the picture, 400 units off: in front of the sky.
     auto wall = std::make_shared<Material>();
     wall->colour = Vec4(0.9f, 0.1f, 0.1f, 1.0f);

@@ -184,6 +184,23 @@ TEST_F(WindowRenderTest, TexturesHonourOffsetAndChangedPixelsAreUploadedAgain) {
     expect_near(at(img, kWidth / 2 - 30, kHeight / 2), Vec4(0, 1, 0, 1), "new pixels");
 }
 
+TEST_F(WindowRenderTest, SmoothTexturesWithoutMipmapsDrawEnlargedAndShrunk) {
+    camera();
+    auto mat = flat(Vec4(1));
+    mat->main_texture = textures::checker(64, Vec4(1, 0, 0, 1), Vec4(1, 1, 0, 1), 2);
+    mat->main_texture->smooth = true;
+    mat->main_texture->mipmaps = false;
+    // Red and yellow cells: textured, the red channel is full and the blue empty; a texture
+    // the driver found incomplete would draw black.
+    auto& face = thing(meshes::box(Vec3(8, 8, 1)), mat, Vec3(0, 0, 10), Vec3(0, 180, 0));
+    for (float depth : {10.0f, 600.0f}) {  // enlarged, then shrunk to a few pixels
+        face.transform().set_position(Vec3(0, 0, depth));
+        const Vec4 c = at(draw(), kWidth / 2, kHeight / 2);
+        EXPECT_GT(c.x, 0.9f) << depth;
+        EXPECT_LT(c.z, 0.1f) << depth;
+    }
+}
+
 TEST_F(WindowRenderTest, DynamicMeshesAreStreamedWhenTheirVersionChanges) {
     camera();
     auto mesh = meshes::box(Vec3(2));
