@@ -147,8 +147,11 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
         ui::label(parent, title, "00", Vec2(0.5f), Vec2(x, 200.0f), Vec2(120.0f, 40.0f), 30.0f);
     label.get_component<Text>()->shadow = true;
     readout = label.get_component<Text>();
+    // Shadowed like the readout: over the sky's white clouds a bare caption disappears.
     ui::label(parent, title + "Caption", title == "Altitude" ? "ALT" : "SPD", Vec2(0.5f),
-              Vec2(x, 235.0f), Vec2(120.0f, 30.0f), 22.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
+              Vec2(x, 235.0f), Vec2(120.0f, 30.0f), 22.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f))
+        .get_component<Text>()
+        ->shadow = true;
 }
 
 void build_banner(GameObject& canvas, GameManager& gm) {
@@ -206,7 +209,9 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     pf->raycast_target = false;
     power.add_component<PowerGauge>().bar = Ref<UiImage>(*pf);
     ui::label(play, "PowerCaption", "PWR", Vec2(1.0f, 0.0f), Vec2(-86.0f, 252.0f),
-              Vec2(42.0f, 20.0f), 16.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f));
+              Vec2(42.0f, 20.0f), 16.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f))
+        .get_component<Text>()
+        ->shadow = true;
     auto& brake = ui::button(play, "Brake_Btn", "BRAKE", Vec2(1.0f, 0.0f), Vec2(-232.0f, 40.0f),
                              Vec2(140.0f, 90.0f), nullptr, kRed);
     brake.add_component<BrakeButton>();
@@ -237,10 +242,13 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     g->raycast_target = false;
     gm.fill_Image = g;
     ui::label(fuel, "FuelCaption", "FUEL", Vec2(0.0f, 0.5f), Vec2(-78.0f, 0.0f), Vec2(70.0f, 30.0f),
-              22.0f);
+              22.0f)
+        .get_component<Text>()
+        ->shadow = true;
     auto& fc = ui::label(fuel, "FuelConter", "100", Vec2(1.0f, 0.5f), Vec2(84.0f, 0.0f),
                          Vec2(76.0f, 36.0f), 28.0f);
     fc.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
+    fc.get_component<Text>()->shadow = true;
     gm.FuelConter = fc.get_component<Text>();
 
     // Altitude and speed on the left.
