@@ -224,21 +224,6 @@ json to_json(const PlayerSettings& s) {
     return root;
 }
 
-bool write_whole(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 fs::path default_settings_file() {
@@ -321,7 +306,7 @@ bool write_player_settings(const fs::path& file, const PlayerSettings& s, std::s
         why = std::strerror(errno);
         return false;
     }
-    if (!write_whole(fd, data) || ::fsync(fd) != 0) {
+    if (!write_all(fd, data) || ::fsync(fd) != 0) {
         why = std::strerror(errno);
         ::close(fd);
         ::unlink(tmp.c_str());

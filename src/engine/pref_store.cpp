@@ -16,6 +16,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace ondrivel {
 
 namespace fs = std::filesystem;
@@ -107,21 +109,6 @@ std::string float_text(float f) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, f);
     return std::string(buf, r.ptr);
-}
-
-bool write_all(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool fsync_dir(const fs::path& dir) {

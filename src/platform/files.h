@@ -20,6 +20,10 @@ namespace ondrivel {
 bool read_text_file(const std::filesystem::path& file, std::uintmax_t max_bytes, std::string& text,
                     std::string& why);
 
+// Writes all of `data` to the open file `fd`, going on after short writes and interruptions;
+// false on an error, with errno saying which.
+bool write_all(int fd, const std::string& data);
+
 class Files {
   public:
     using Clock = std::chrono::system_clock;
