@@ -139,4 +139,13 @@ ImagePtr aeroplane(int size) {
     });
 }
 
+ImagePtr RoundedBoxes::box(Vec2 size, float radius) {
+    const Key key{static_cast<int>(size.x * scale_), static_cast<int>(size.y * scale_),
+                  static_cast<int>(radius * scale_)};
+    auto& img = boxes_[key];
+    if (!img)
+        img = rounded_box(std::get<0>(key), std::get<1>(key), static_cast<float>(std::get<2>(key)));
+    return img;
+}
+
 }  // namespace ondrivel::icons

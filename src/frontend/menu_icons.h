@@ -2,6 +2,9 @@
 // Small white icons drawn in code for the front-end scenes (tint them with the image colour),
 // so the menus need no picture files. Each call makes a new image; main thread or any.
 
+#include <map>
+#include <tuple>
+
 #include "platform/render.h"
 
 namespace ondrivel::icons {
@@ -18,5 +21,18 @@ ImagePtr aeroplane(int size = 128);
 // A box of width x height pixels with corners rounded by `radius` pixels (key caps); drawn at
 // the size it is shown, so the corners stay round at any width.
 ImagePtr rounded_box(int width, int height, float radius);
+
+// Rounded boxes for widgets shown at a canvas size and drawn `scale` times larger (sharp on big
+// screens): one image per size and corner, shared by the widgets drawn alike.
+class RoundedBoxes {
+  public:
+    explicit RoundedBoxes(float scale) : scale_(scale) {}
+    ImagePtr box(Vec2 size, float radius);
+
+  private:
+    using Key = std::tuple<int, int, int>;  // width, height, corner radius (pixels)
+    float scale_;
+    std::map<Key, ImagePtr> boxes_;
+};
 
 }  // namespace ondrivel::icons

@@ -101,26 +101,15 @@ float cap_width(const Cap& c) {
 }
 
 // One rounded-box sprite per shown size and corner, shared by the caps drawn alike.
-class Sprites {
+class Sprites : public icons::RoundedBoxes {
   public:
-    ImagePtr box(Vec2 size, float radius) {
-        const Key key{static_cast<int>(size.x * kSpriteScale),
-                      static_cast<int>(size.y * kSpriteScale),
-                      static_cast<int>(radius * kSpriteScale)};
-        auto& img = boxes_[key];
-        if (!img)
-            img = icons::rounded_box(std::get<0>(key), std::get<1>(key),
-                                     static_cast<float>(std::get<2>(key)));
-        return img;
-    }
+    Sprites() : RoundedBoxes(kSpriteScale) {}
     ImagePtr disc() {
         if (!disc_) disc_ = icons::disc(static_cast<int>(kCapHeight * kSpriteScale));
         return disc_;
     }
 
   private:
-    using Key = std::tuple<int, int, int>;  // width, height, corner radius (pixels)
-    std::map<Key, ImagePtr> boxes_;
     ImagePtr disc_;
 };
 

@@ -42,21 +42,9 @@ const char* const kPageNames[] = {"SettingsSound", "SettingsControls", "Settings
 const char* const kPageTitles[] = {"SOUND", "CONTROLS", "GAMEPAD", "GRAPHICS"};
 
 // Rounded sprites shared by the widgets drawn alike.
-class Sprites {
+class Sprites : public icons::RoundedBoxes {
   public:
-    ImagePtr box(Vec2 size, float radius) {
-        const std::tuple<int, int, int> key{static_cast<int>(size.x * kSpriteScale),
-                                            static_cast<int>(size.y * kSpriteScale),
-                                            static_cast<int>(radius * kSpriteScale)};
-        auto& img = boxes_[key];
-        if (!img)
-            img = icons::rounded_box(std::get<0>(key), std::get<1>(key),
-                                     static_cast<float>(std::get<2>(key)));
-        return img;
-    }
-
-  private:
-    std::map<std::tuple<int, int, int>, ImagePtr> boxes_;
+    Sprites() : RoundedBoxes(kSpriteScale) {}
 };
 
 Text& text_of(GameObject& o) {
