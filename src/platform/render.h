@@ -112,6 +112,10 @@ MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, fl
 // one, so a large terrain costs only what the camera sees. Each patch at least 2 cells each
 // way carries its coarser versions (PatchLod). Empty for a mismatched mesh.
 std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells);
+// Leaves out the triangles lying wholly below `level` (ground under an opaque sea), from the
+// mesh and from each of its coarser versions; the rest, bounds and steps stay as they were.
+// Returns how many triangles of the mesh's own went.
+std::size_t cut_below(Mesh& mesh, float level);
 }  // namespace meshes
 
 // Generated textures so that a fresh machine needs no asset files.

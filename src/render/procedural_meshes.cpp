@@ -416,4 +416,59 @@ std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int row
     return out;
 }
 
+std::size_t cut_below(Mesh& mesh, float level) {
+    const auto above = [&](const std::uint32_t* t) {
+        for (int k = 0; k < 3; ++k)
+            if (t[k] >= mesh.vertices.size() || mesh.vertices[t[k]].position.y >= level)
+                return true;
+        return false;
+    };
+    // Keeps [first, first + count) of `from`'s surviving triangles, appended to `to`.
+    const auto keep = [&](const std::vector<std::uint32_t>& from, std::size_t first,
+                          std::size_t count, std::vector<std::uint32_t>& to) {
+        const std::size_t end = std::min(from.size(), first + count);
+        for (std::size_t i = first; i + 3 <= end; i += 3)
+            if (above(&from[i])) to.insert(to.end(), from.begin() + i, from.begin() + i + 3);
+    };
+    const std::size_t before = mesh.indices.size();
+    std::vector<std::uint32_t> own;
+    own.reserve(before);
+    PatchLod* lod = mesh.lod.get();
+    if (!lod) {
+        keep(mesh.indices, 0, before, own);
+        mesh.indices = std::move(own);
+        mesh.touch();
+        return (before - mesh.indices.size()) / 3;
+    }
+    // The fine inner grid stays the prefix of the mesh's own indices.
+    keep(mesh.indices, 0, lod->inner[0].count, own);
+    const auto inner_full = static_cast<std::uint32_t>(own.size());
+    keep(mesh.indices, lod->inner[0].count, before, own);
+    // The coarser pieces follow one another in `lod->indices`; each is filtered in place.
+    std::vector<PatchLod::Range*> pieces;
+    for (int level_i = 1; level_i < PatchLod::kLevels; ++level_i)
+        pieces.push_back(&lod->inner[level_i]);
+    for (auto& side : lod->sides)
+        for (auto& step : side)
+            for (PatchLod::Range& r : step) pieces.push_back(&r);
+    std::sort(pieces.begin(), pieces.end(), [](const PatchLod::Range* a, const PatchLod::Range* b) {
+        return a->first < b->first;
+    });
+    const auto base = static_cast<std::uint32_t>(before),
+               new_base = static_cast<std::uint32_t>(own.size());
+    std::vector<std::uint32_t> rest;
+    rest.reserve(lod->indices.size());
+    for (PatchLod::Range* r : pieces) {
+        const std::uint32_t first = new_base + static_cast<std::uint32_t>(rest.size());
+        if (r->count > 0 && r->first >= base) keep(lod->indices, r->first - base, r->count, rest);
+        r->count = new_base + static_cast<std::uint32_t>(rest.size()) - first;
+        r->first = first;
+    }
+    lod->inner[0] = {0, inner_full};
+    lod->indices = std::move(rest);
+    mesh.indices = std::move(own);
+    mesh.touch();
+    return (before - mesh.indices.size()) / 3;
+}
+
 }  // namespace ondrivel::meshes

@@ -60,6 +60,9 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     // Drawn in patches so the renderer culls what the camera does not see.
     int index = 0;
     for (auto& patch : meshes::heightfield_patches(*mesh, n, n, 32)) {
+        // The sea is opaque and covers the world: the sea bed under it is never seen.
+        if (w.sea) meshes::cut_below(*patch, w.water_level);
+        if (patch->indices.empty()) continue;
         auto& part = engine.create_object("GroundPatch" + std::to_string(++index), &ground);
         part.add_component<MeshRenderer>(patch, look);
     }
@@ -76,12 +79,14 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     auto& skirt = engine.create_object("Skirt", &root);
     skirt.set_tag("Terrain");
     skirt.transform().set_position(Vec3(0.0f, skirt_top, 0.0f));
-    // Plain colour: it is seen only through the sea or far off in the fog.
-    auto skirt_look = material("Skirt", w.sea ? ground_colour(w, w.water_level - 25.0f, 0.0f)
-                                              : ground_colour(w, w.water_level + 4.0f, 0.0f));
-    skirt_look->fog_per_pixel = true;  // two triangles to the horizon
-    skirt_look->queue = 1;             // under the terrain: drawn after it, where it shows
-    skirt.add_component<MeshRenderer>(meshes::grid_plane(skirt_size, 1), skirt_look);
+    if (!w.sea) {
+        // Plain colour: it is seen only far off in the fog. (Under the opaque sea it never
+        // shows, so there it is only ground to hit.)
+        auto skirt_look = material("Skirt", ground_colour(w, w.water_level + 4.0f, 0.0f));
+        skirt_look->fog_per_pixel = true;  // two triangles to the horizon
+        skirt_look->queue = 1;             // under the terrain: drawn after it, where it shows
+        skirt.add_component<MeshRenderer>(meshes::grid_plane(skirt_size, 1), skirt_look);
+    }
     auto& slab = engine.create_object("SkirtGround", &skirt);
     slab.set_tag("Terrain");
     slab.transform().set_local_position(Vec3(0.0f, -10.0f, 0.0f));
@@ -130,13 +135,7 @@ void build_runways(Engine& engine, GameObject& root, const WorldLayout& w) {
 }
 
 void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
-    auto water_tex =
-        textures::noise(128, Vec4(0.16f, 0.42f, 0.62f, 1), Vec4(0.3f, 0.6f, 0.78f, 1), 5u, 10.0f);
-    auto water_mat = material("Water", Vec4(1.0f, 1.0f, 1.0f, 0.85f), water_tex, Vec2(40.0f));
-    water_mat->double_sided = true;
-    // Flat water is two triangles (its fog per pixel): a fine grid cost thousands of
-    // triangles a camera for nothing but the fog's corners.
-    water_mat->fog_per_pixel = true;
+    const Vec4 deep(0.16f, 0.42f, 0.62f, 1), shallow(0.3f, 0.6f, 0.78f, 1);
     auto volume = [&](const std::string& name, Vec3 centre, Vec3 size) {
         auto& v = engine.create_object(name, &root);
         v.set_tag("WATER");
@@ -145,18 +144,33 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         v.add_component<BoxCollider>(size, true);
     };
     if (w.sea) {
+        // The sea is opaque, with the sea bed's colour mixed into its own as the see-through
+        // lakes show theirs, and drawn after the land: only the pixels no island covers are
+        // coloured, and the sea bed under it need not be drawn at all.
+        const Vec4 bed = ground_colour(w, w.water_level - 25.0f, 0.0f);
+        auto sea_tex = textures::noise(128, glm::mix(deep, bed, 0.15f),
+                                       glm::mix(shallow, bed, 0.15f), 5u, 10.0f);
+        auto sea_mat = material("Water", Vec4(1.0f), sea_tex, Vec2(40.0f));
+        // Flat water is two triangles (its fog per pixel): a fine grid cost thousands of
+        // triangles a camera for nothing but the fog's corners.
+        sea_mat->fog_per_pixel = true;
+        sea_mat->queue = 1;
         // Surfaces stay on layer 0, which the main camera draws; the volumes are the water
         // the aeroplane meets.
         auto& sea = engine.create_object("Sea", &root);
-        add_moving_water(sea, water_mat);
+        add_moving_water(sea, sea_mat);
         sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
-        // As wide as the skirt of sea bed under it: sea to the horizon.
-        sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 1), water_mat);
+        // As wide as the ground beyond the edge under it: sea to the horizon.
+        sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 1), sea_mat);
         // The volume's top is a little above the surface; islands and runways stand higher.
         // (Narrower than the surface: a mission is lost long before its edge.)
         volume("SeaWater", Vec3(0.0f, w.water_level - 15.0f, 0.0f),
                Vec3(4.0f * w.half_size, 31.0f, 4.0f * w.half_size));
     } else {
+        auto water_mat = material("Water", Vec4(1.0f, 1.0f, 1.0f, 0.85f),
+                                  textures::noise(128, deep, shallow, 5u, 10.0f), Vec2(40.0f));
+        water_mat->double_sided = true;
+        water_mat->fog_per_pixel = true;
         int i = 0;
         for (const auto& lake : w.lakes) {
             auto& surface = engine.create_object("Lake" + std::to_string(++i), &root);

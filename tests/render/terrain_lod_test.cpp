@@ -169,6 +169,57 @@ TEST(TerrainLodTest, NeighboursPickTheSameStepForTheSideTheyShare) {
     EXPECT_EQ(beside.sides[1], 1);  // 100 away
 }
 
+TEST(TerrainLodTest, CuttingBelowALevelDropsOnlyWhollySunkenTrianglesFromEveryVersion) {
+    // Heights -5..5: some triangles wholly below 0.5, some straddling it, some above.
+    const auto cut = patches_of(8, 8, 8);
+    const auto whole = patches_of(8, 8, 8);
+    Mesh& m = *cut.front();
+    const Mesh& original = *whole.front();
+    const float level = 0.5f;
+    auto sunk = [&](const std::array<std::uint32_t, 3>& t) {
+        return original.vertices[t[0]].position.y < level &&
+               original.vertices[t[1]].position.y < level &&
+               original.vertices[t[2]].position.y < level;
+    };
+    const std::size_t dropped = meshes::cut_below(m, level);
+    EXPECT_GT(dropped, 0u);
+    EXPECT_LT(dropped * 3, original.indices.size());
+    EXPECT_EQ(m.indices.size() + dropped * 3, original.indices.size());
+    // The whole mesh and every coarser version: the same triangles in the same order, less
+    // exactly the sunken ones.
+    for (int inner = 0; inner < PatchLod::kLevels; ++inner) {
+        for (int combo = 0; combo < 81; ++combo) {
+            PatchLodChoice c;
+            c.inner = inner;
+            for (int side = 0, k = combo; side < 4; ++side, k /= 3) c.sides[side] = k % 3;
+            std::vector<std::array<std::uint32_t, 3>> expected;
+            for (const auto& t : drawn(original, c))
+                if (!sunk(t)) expected.push_back(t);
+            EXPECT_EQ(drawn(m, c), expected) << "inner " << inner << " sides " << combo;
+        }
+    }
+    std::vector<std::array<std::uint32_t, 3>> kept;
+    for (std::size_t i = 0; i + 2 < original.indices.size(); i += 3) {
+        const std::array<std::uint32_t, 3> t{original.indices[i], original.indices[i + 1],
+                                             original.indices[i + 2]};
+        if (!sunk(t)) kept.insert(kept.end(), t);
+    }
+    ASSERT_EQ(m.indices.size(), kept.size() * 3);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ((std::array<std::uint32_t, 3>{m.indices[3 * i], m.indices[3 * i + 1],
+                                                m.indices[3 * i + 2]}),
+                  kept[i]);
+    // Steps are still chosen from the patch's own outline, so neighbours keep agreeing.
+    EXPECT_EQ(m.lod->bounds_min, original.lod->bounds_min);
+    EXPECT_EQ(m.lod->bounds_max, original.lod->bounds_max);
+    // Under the lowest point nothing goes; over the highest, everything.
+    auto again = patches_of(8, 8, 8);
+    EXPECT_EQ(meshes::cut_below(*again.front(), -100.0f), 0u);
+    EXPECT_EQ(meshes::cut_below(*again.front(), 100.0f) * 3, original.indices.size());
+    EXPECT_TRUE(again.front()->indices.empty());
+    EXPECT_TRUE(again.front()->lod->indices.empty());
+}
+
 class TerrainLodPlanTest : public test::EngineTest {};
 
 TEST_F(TerrainLodPlanTest, TheFramePlanDrawsFarPatchesCoarserAndNearOnesWhole) {
