@@ -241,6 +241,15 @@ struct GlRenderer::Impl {
     // or the driver refuses (the picture is then drawn straight into the window).
     bool bind_msaa(int width, int height);
 
+    // Copies the multisampled picture into the window's buffer, which stays bound.
+    void resolve_msaa(int width, int height) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     static void release(KeptPicture& k) {
         glDeleteFramebuffers(1, &k.framebuffer);
         glDeleteTextures(1, &k.colour);
@@ -441,21 +450,23 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    for (const CameraPass& pass : plan.passes) {
-        // A kept picture cannot be copied into a multisampled one: then it is drawn each frame.
-        if (pass.camera->redraw_interval > 1 && !msaa)
+    // A kept picture cannot be copied into a multisampled one. Kept pictures drawn last (a
+    // small map over the world) are copied into the window after the resolve instead; one
+    // with other cameras drawing over it is drawn each frame.
+    std::size_t resolve_at = plan.passes.size();
+    if (msaa)
+        while (resolve_at > 0 && plan.passes[resolve_at - 1].camera->redraw_interval > 1)
+            --resolve_at;
+    for (std::size_t i = 0; i < plan.passes.size(); ++i) {
+        const CameraPass& pass = plan.passes[i];
+        if (msaa && i == resolve_at) m.resolve_msaa(width, height);
+        if (pass.camera->redraw_interval > 1 && (!msaa || i >= resolve_at))
             m.draw_kept(pass, plan);
         else
             m.draw_pass(pass, plan, pass.viewport);
     }
+    if (msaa && resolve_at == plan.passes.size()) m.resolve_msaa(width, height);
     m.stats.cameras = static_cast<int>(plan.passes.size());
-    if (msaa) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msaa_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
 
     if (m.ui_source) {
         if (const UiDrawList* list = m.ui_source(Vec2(width, height)))

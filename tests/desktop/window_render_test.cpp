@@ -253,19 +253,31 @@ TEST_F(WindowRenderTest, TheUiIsDrawnLastInWindowPixelsFromTheTopLeft) {
     expect_near(at(img, 130, 110), Vec4(0, 1, 0, 1), "full coverage: the batch colour");
 }
 
-TEST_F(WindowRenderTest, ACameraWithARedrawIntervalShowsItsKeptPictureBetweenRedraws) {
+// Without multisampling and with it (the kept picture then goes in after the resolve).
+class WindowKeptPictureTest : public WindowRenderTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowKeptPictureTest, ACameraWithARedrawIntervalShowsItsKeptPictureBetweenRedraws) {
+    const int samples = GetParam();
+    session->renderer().set_multisample(samples);
     camera();  // the whole window, black
     // A second camera in the right half, drawn anew every third frame.
     Camera& side = camera(Vec3(0), Vec3(0), 1.0f);
     side.viewport = {0.5f, 0.0f, 0.5f, 1.0f};
     side.redraw_interval = 3;
     GameObject& box = thing(meshes::box(Vec3(3)), flat(Vec4(1, 0, 0, 1)), Vec3(0, 0, 10));
-    const Vec4 red(1, 0, 0, 1), green(0, 1, 0, 1);
-    const int x = kWidth * 3 / 4, y = kHeight / 2;
-    expect_near(at(draw(), x, y), red, "first frame: drawn");
+    // The main camera's world shows left of it.
+    thing(meshes::box(Vec3(1)), flat(Vec4(0, 0, 1, 1)), Vec3(-4, 0, 10));
+    const Vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+    const int x = kWidth * 3 / 4, y = kHeight / 2, left = kWidth / 2 - 62;
+    const Image first = draw();
+    ASSERT_EQ(session->renderer().multisample(), samples);
+    expect_near(at(first, x, y), red, "first frame: drawn");
+    expect_near(at(first, left, y), blue, "the world beside it");
     box.get_component<MeshRenderer>()->material = flat(green);
     expect_near(at(draw(), x, y), red, "second frame: the kept picture");
-    expect_near(at(draw(), x, y), red, "third frame: the kept picture");
+    const Image third = draw();
+    expect_near(at(third, x, y), red, "third frame: the kept picture");
+    expect_near(at(third, left, y), blue, "the world beside it, drawn every frame");
     expect_near(at(draw(), x, y), green, "fourth frame: drawn anew");
     // Switched off and on again, it draws at once rather than show an old picture.
     side.set_enabled(false);
@@ -274,6 +286,8 @@ TEST_F(WindowRenderTest, ACameraWithARedrawIntervalShowsItsKeptPictureBetweenRed
     side.set_enabled(true);
     expect_near(at(draw(), x, y), red, "back on: drawn");
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, WindowKeptPictureTest, ::testing::Values(0, 4));
 
 TEST_F(WindowRenderTest, FogPerPixelMatchesFogPerVertexOnAFinelyCutSurface) {
     camera(Vec3(0, 10, 0), Vec3(5, 0, 0));
