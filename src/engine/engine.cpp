@@ -299,6 +299,7 @@ void Engine::destroy_now(GameObject& o) {
         auto& siblings = o.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
         o.parent_ = nullptr;
+        o.transform_.touch();  // its world pose is its local one now
     } else {
         auto& list = o.persistent_ ? impl_->persistent : impl_->roots;
         list.erase(std::remove(list.begin(), list.end(), self), list.end());

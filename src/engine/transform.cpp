@@ -8,23 +8,46 @@
 namespace ondrivel {
 
 namespace {
-const Transform* parent_of(const Transform& t) {
-    GameObject* p = t.game_object().parent();
-    return p ? &p->transform() : nullptr;
-}
-// One clock for every transform: a change anywhere gets a stamp above every earlier one, so
-// the highest stamp along the parent chain moves whenever any part of the chain does.
+// One clock for every transform: each refresh of a world pose gets a stamp above every earlier
+// one, so a transform's stamp moves whenever its world pose was worked out again.
 std::atomic<std::uint64_t> pose_clock{0};
 }  // namespace
 
+const Transform* Transform::parent_transform() const {
+    GameObject* p = owner_->parent_;
+    return p ? &p->transform_ : nullptr;
+}
+
 void Transform::touch() {
+    // Children of a stale transform are stale already, so the walk stops there.
+    if (stale_) return;
+    stale_ = true;
+    for (auto& child : owner_->children_) child->transform_.touch();
+}
+
+void Transform::refresh() const {
+    if (!stale_) return;
+    const Transform* p = parent_transform();
+    if (p) {
+        p->refresh();
+        world_ = p->world_ * local_matrix();
+        world_position_ = Vec3(p->world_ * Vec4(local_position_, 1.0f));
+        world_rotation_ = p->world_rotation_ * local_rotation_;
+        world_scale_ = p->world_scale_ * local_scale_;
+    } else {
+        world_ = local_matrix();
+        world_position_ = local_position_;
+        world_rotation_ = local_rotation_;
+        world_scale_ = local_scale_;
+    }
+    inverse_stale_ = true;
+    stale_ = false;
     stamp_ = pose_clock.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::uint64_t Transform::pose_stamp() const {
-    std::uint64_t s = stamp_;
-    for (const Transform* p = parent_of(*this); p; p = parent_of(*p)) s = std::max(s, p->stamp_);
-    return s;
+    refresh();
+    return stamp_;
 }
 
 Vec3 Transform::local_euler_angles() const {
@@ -42,28 +65,28 @@ Mat4 Transform::local_matrix() const {
 }
 
 Mat4 Transform::world_matrix() const {
-    const Transform* p = parent_of(*this);
-    return p ? p->world_matrix() * local_matrix() : local_matrix();
+    refresh();
+    return world_;
 }
 
 Vec3 Transform::position() const {
-    const Transform* p = parent_of(*this);
-    return p ? p->transform_point(local_position_) : local_position_;
+    refresh();
+    return world_position_;
 }
 
 void Transform::set_position(const Vec3& world) {
-    const Transform* p = parent_of(*this);
+    const Transform* p = parent_transform();
     local_position_ = p ? p->inverse_transform_point(world) : world;
     touch();
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent_of(*this);
-    return p ? p->rotation() * local_rotation_ : local_rotation_;
+    refresh();
+    return world_rotation_;
 }
 
 void Transform::set_rotation(const Quat& world) {
-    const Transform* p = parent_of(*this);
+    const Transform* p = parent_transform();
     local_rotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
     touch();
 }
@@ -76,8 +99,8 @@ void Transform::set_euler_angles(const Vec3& d) {
 }
 
 Vec3 Transform::lossy_scale() const {
-    const Transform* p = parent_of(*this);
-    return p ? p->lossy_scale() * local_scale_ : local_scale_;
+    refresh();
+    return world_scale_;
 }
 
 Vec3 Transform::forward() const {
@@ -91,11 +114,17 @@ Vec3 Transform::up() const {
 }
 
 Vec3 Transform::transform_point(const Vec3& local) const {
-    return Vec3(world_matrix() * Vec4(local, 1.0f));
+    refresh();
+    return Vec3(world_ * Vec4(local, 1.0f));
 }
 
 Vec3 Transform::inverse_transform_point(const Vec3& world) const {
-    return Vec3(glm::inverse(world_matrix()) * Vec4(world, 1.0f));
+    refresh();
+    if (inverse_stale_) {
+        world_inverse_ = glm::inverse(world_);
+        inverse_stale_ = false;
+    }
+    return Vec3(world_inverse_ * Vec4(world, 1.0f));
 }
 
 Vec3 Transform::transform_direction(const Vec3& local) const {

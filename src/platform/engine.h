@@ -110,7 +110,7 @@ class Transform {
     Vec3 local_euler_angles() const;
     void set_local_euler_angles(const Vec3& degrees);
 
-    // World space, through the parent chain.
+    // World space, through the parent chain (cached until something at or above changes).
     Vec3 position() const;
     void set_position(const Vec3& world);
     Quat rotation() const;
@@ -137,19 +137,36 @@ class Transform {
     GameObject& game_object() const { return *owner_; }
 
     // Changes whenever the world pose may have: this object or one above it was moved, turned
-    // or scaled, or the object changed parent. Cheaper than working the pose out, so code that
-    // follows thousands of still objects (the physics world's statics) asks this first.
+    // or scaled, or the object changed parent. Code that follows thousands of still objects (the
+    // physics world's statics) compares this instead of their poses.
     std::uint64_t pose_stamp() const;
 
   private:
     friend class Engine;
     friend class GameObject;
+    // A change to this transform or its parent: the cached world pose of it and everything
+    // below it is stale.
     void touch();
+    // Brings the cached world pose up to date, the parent's first; nothing to do (and no walk
+    // up the chain) while it is fresh.
+    void refresh() const;
+    const Transform* parent_transform() const;
+
     GameObject* owner_;
     Vec3 local_position_{0.0f};
     Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 local_scale_{1.0f};
-    std::uint64_t stamp_ = 0;  // of the last change to this transform itself
+
+    // The world pose, worked out from the parent's exactly as a walk up the chain would, so a
+    // cached value is bit for bit a fresh one. A stale transform's children are all stale too.
+    mutable bool stale_ = true;
+    mutable bool inverse_stale_ = true;
+    mutable std::uint64_t stamp_ = 0;  // given at each refresh
+    mutable Mat4 world_{1.0f};
+    mutable Mat4 world_inverse_{1.0f};
+    mutable Quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 world_position_{0.0f};
+    mutable Vec3 world_scale_{1.0f};
 };
 
 // Base of every component. Hooks are all optional. A component ticks (per frame, late, physics
