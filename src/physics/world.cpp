@@ -4,7 +4,9 @@
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "physics/bullet_math.h"
@@ -63,7 +65,7 @@ struct PhysicsWorld::ColliderEntry {
     btTransform offset = btTransform::getIdentity();  // object pose → Bullet object pose
     Vec3 last_position{0.0f};
     Quat last_rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    std::uint64_t pose_stamp = 0;  // of the pose last given to Bullet (statics)
+    std::uint64_t pose_stamp = 0;  // of the object's pose last given to Bullet
 };
 
 struct PhysicsWorld::BodyEntry {
@@ -78,6 +80,10 @@ struct PhysicsWorld::BodyEntry {
     std::vector<ColliderEntry*> child_colliders;  // per compound child, for ray hits
     Vec3 written_position{0.0f};
     Quat written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The object's pose stamp after the last pose we gave it (dynamic) or took from it
+    // (kinematic), and Bullet's pose that we wrote: unchanged both, there is nothing to write.
+    std::uint64_t pose_stamp = 0;
+    btTransform written_bullet = btTransform::getIdentity();
     Vec3 previous_position{0.0f};  // kinematic bodies: for their velocity
     Vec3 pre_step_velocity{0.0f};
     float built_mass = 0.0f;
@@ -86,6 +92,18 @@ struct PhysicsWorld::BodyEntry {
 };
 
 namespace {
+
+// Bit for bit, so that skipping a write never gives a result a write would not have.
+bool same_bits(const btTransform& a, const btTransform& b) {
+    auto same = [](const btVector3& u, const btVector3& v) {
+        for (int i = 0; i < 3; ++i)
+            if (std::bit_cast<std::uint32_t>(u[i]) != std::bit_cast<std::uint32_t>(v[i]))
+                return false;
+        return true;
+    };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+}
 
 bool pose_changed(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) {
     const Vec3 d = p1 - p0;
@@ -618,6 +636,7 @@ void PhysicsWorld::build_body(BodyEntry& b) {
     b.written_position = pos;
     b.written_rotation = rot;
     b.previous_position = pos;
+    b.pose_stamp = 0;  // the next step writes in full
 }
 
 void PhysicsWorld::sync_structure() {
@@ -654,8 +673,13 @@ void PhysicsWorld::sync_poses(float dt) {
         const Vec3 pos = tf.position();
         const Quat rot = tf.rotation();
         if (rb.is_kinematic) {
-            body.setWorldTransform(bt_pose(pos, rot));
-            body.setInterpolationWorldTransform(body.getWorldTransform());
+            // Bullet leaves a kinematic body where it was put: a still one needs no new pose.
+            const std::uint64_t stamp = tf.pose_stamp();
+            if (stamp != b.pose_stamp) {
+                body.setWorldTransform(bt_pose(pos, rot));
+                body.setInterpolationWorldTransform(body.getWorldTransform());
+                b.pose_stamp = stamp;
+            }
             rb.velocity_ = (pos - b.previous_position) / dt;
             body.setLinearVelocity(bt(rb.velocity_));
             b.previous_position = pos;
@@ -692,12 +716,10 @@ void PhysicsWorld::sync_poses(float dt) {
         ColliderEntry& c = *cp;
         if (!c.object_bt) continue;
         const Transform& tf = c.object->transform();
-        if (!c.body) {
-            // A still static costs a look along its parent chain, not its world pose.
-            const std::uint64_t stamp = tf.pose_stamp();
-            if (stamp == c.pose_stamp) continue;
-            c.pose_stamp = stamp;
-        }
+        // A still static, or a trigger on a body that did not move, keeps its Bullet pose.
+        const std::uint64_t stamp = tf.pose_stamp();
+        if (stamp == c.pose_stamp) continue;
+        c.pose_stamp = stamp;
         const Vec3 pos = tf.position();
         const Quat rot = tf.rotation();
         if (!c.body && !pose_changed(c.last_position, c.last_rotation, pos, rot)) continue;
@@ -716,10 +738,16 @@ void PhysicsWorld::write_back() {
         if (b.built_kinematic) continue;
         const btTransform& t = b.body->getWorldTransform();
         Transform& tf = b.object->transform();
-        tf.set_position(gl(t.getOrigin()));
-        tf.set_rotation(gl(t.getRotation()));
-        b.written_position = tf.position();
-        b.written_rotation = tf.rotation();
+        // A body at rest, untouched since: writing would give it the very pose it has, and
+        // would make everything below it work its world pose out again.
+        if (!same_bits(t, b.written_bullet) || tf.pose_stamp() != b.pose_stamp || !b.pose_stamp) {
+            tf.set_position(gl(t.getOrigin()));
+            tf.set_rotation(gl(t.getRotation()));
+            b.written_position = tf.position();
+            b.written_rotation = tf.rotation();
+            b.written_bullet = t;
+            b.pose_stamp = tf.pose_stamp();
+        }
         b.rb->velocity_ = gl(b.body->getLinearVelocity());
         b.rb->angular_velocity_ = gl(b.body->getAngularVelocity());
     }

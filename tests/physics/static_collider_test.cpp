@@ -43,6 +43,36 @@ TEST_F(PhysicsTest, MovedStaticTriggerIsMetWhereItIsNow) {
     EXPECT_EQ(count("Zone:enter:Untagged/Ball"), 1);
 }
 
+TEST_F(PhysicsTest, OnlyBodiesThatMovedAreWrittenBack) {
+    GameObject& still = ball("Still", Vec3(0, 10, 0));
+    still.get_component<Rigidbody>()->use_gravity = false;
+    GameObject& moving = ball("Moving", Vec3(20, 10, 0));
+    auto& flying = *moving.get_component<Rigidbody>();
+    flying.use_gravity = false;
+    flying.set_velocity(Vec3(0, 0, 5));
+    // What rides on a body works its world pose out again only when the body is written.
+    auto& still_lamp = engine->create_object("Lamp", &still);
+    still_lamp.transform().set_local_position(Vec3(0, 1, 0));
+    auto& moving_lamp = engine->create_object("Lamp", &moving);
+    moving_lamp.transform().set_local_position(Vec3(0, 1, 0));
+
+    run_seconds(0.1);
+    const auto still_stamp = still_lamp.transform().pose_stamp();
+    const auto moving_stamp = moving_lamp.transform().pose_stamp();
+    const Vec3 at = still.transform().position();
+    run_seconds(0.2);
+    EXPECT_EQ(still_lamp.transform().pose_stamp(), still_stamp) << "a body at rest is left alone";
+    EXPECT_EQ(still.transform().position(), at);
+    EXPECT_NE(moving_lamp.transform().pose_stamp(), moving_stamp);
+    EXPECT_GT(moving.transform().position().z, 1.0f);
+
+    // Moved by game code while at rest: it stays where it was put, not where Bullet had it.
+    still.transform().set_position(Vec3(0, 30, 0));
+    run_seconds(0.1);
+    EXPECT_NEAR(still.transform().position().y, 30.0f, 1e-4f);
+    EXPECT_NEAR(still_lamp.transform().position().y, 31.0f, 1e-4f);
+}
+
 TEST_F(PhysicsTest, ContactHookIsHeldOnlyWhileAWorldSteps) {
     // Bullet's hook is one process-wide pointer: a world that is gone must not leave its own.
     box("Ground", Vec3(0, -0.5f, 0), Vec3(40, 1, 40), false);
