@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstdio>
 
 #include "platform/files.h"
 #include "progress/PrefKeys.h"
@@ -22,13 +20,6 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
     std::size_t from = 0;
@@ -40,56 +31,10 @@ std::vector<std::string> split(const std::string& s, char sep) {
     }
 }
 
-// A feed value as text: strings as they are, numbers as written; anything else is refused.
-bool value_text(const Json& entry, const char* key, std::string& out) {
-    auto it = entry.find(key);
-    if (it == entry.end()) return false;
-    if (it->is_string()) {
-        out = it->get<std::string>();
-        return true;
-    }
-    if (it->is_number()) {
-        out = it->dump();
-        return true;
-    }
-    return false;
-}
-
 ImagePtr blank_texture() {
     auto image = std::make_shared<Image>("IAS blank", kBlankSide, kBlankSide);
     std::fill(image->rgba.begin(), image->rgba.end(), std::uint8_t{0});
     return image;
-}
-
-std::uint32_t fnv1a(const std::string& s) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
-    return h;
-}
-
-std::string keep_safe(const std::string& s, std::size_t limit) {
-    std::string out;
-    for (unsigned char c : s)
-        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') out += static_cast<char>(c);
-    while (!out.empty() && out[0] == '.') out.erase(0, 1);
-    if (out.size() > limit) out.resize(limit);
-    return out;
-}
-
-// A relative image address in a feed is taken from beside the feed, as a browser would.
-std::string resolve_beside(const std::string& url, const std::string& feed) {
-    if (url.empty() || url.find("://") != std::string::npos || url.find(':') != std::string::npos)
-        return url;
-    const std::string base = feed.substr(0, feed.find_first_of("?#"));
-    const auto scheme_end = base.find("://");
-    if (scheme_end == std::string::npos) return url;
-    if (url[0] == '/') {
-        const auto host_end = base.find('/', scheme_end + 3);
-        return base.substr(0, host_end) + url;
-    }
-    const auto last = base.rfind('/');
-    if (last == std::string::npos || last < scheme_end + 3) return base + "/" + url;
-    return base.substr(0, last + 1) + url;
 }
 
 const char* true_false(bool b) {
@@ -97,43 +42,6 @@ const char* true_false(bool b) {
 }
 
 }  // namespace
-
-IasImageKey ias_image_key(const std::string& imgurl) {
-    const auto parts = split(imgurl, '?');
-    IasImageKey k;
-    k.key = parts[0];
-    if (parts.size() >= 2) {
-        // Whole-text decimal, as the feed writes it; anything else (v=2, 1.5, too big) is 0.
-        const std::string t = trim(parts[1]);
-        const char* b = t.data();
-        const char* e = t.data() + t.size();
-        if (b != e && *b == '+') ++b;
-        int v = 0;
-        const auto r = std::from_chars(b, e, v);
-        if (b != e && r.ec == std::errc() && r.ptr == e) k.stamp = v;
-    }
-    return k;
-}
-
-std::string ias_cache_file_name(const std::string& key, int stamp) {
-    std::string name = key;
-    const auto slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name = name.substr(slash + 1);
-    std::string base = name, ext;
-    const auto dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        base = name.substr(0, dot);
-        ext = name.substr(dot + 1);
-    }
-    base = keep_safe(base, 64);
-    ext = keep_safe(ext, 8);
-    if (base.empty()) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "ias%08x", fnv1a(key));
-        base = buf;
-    }
-    return base + "_" + std::to_string(stamp) + (ext.empty() ? "" : "." + ext);
-}
 
 IAS_Manager::IAS_Manager(const IAS_Manager& o)
     : Behaviour(o),
@@ -212,7 +120,7 @@ void IAS_Manager::UpdateInstalledPackages() {
     }
     for (const std::string* l : {&a, &b}) {
         if (l->empty()) continue;
-        std::string t = trim(*l);
+        std::string t = ias_trim(*l);
         if (!t.empty()) t.pop_back();  // the list ends with its separator
         std::vector<std::string> parts;
         for (auto& p : split(t, ','))
@@ -221,7 +129,7 @@ void IAS_Manager::UpdateInstalledPackages() {
             problem("Installed package array length was 0");
             continue;
         }
-        for (auto& p : parts) InstalledApps.push_back(trim(p));
+        for (auto& p : parts) InstalledApps.push_back(ias_trim(p));
     }
 }
 
@@ -231,54 +139,19 @@ bool IAS_Manager::counts_as_installed(const std::string& adurl) const {
     return false;
 }
 
-bool IAS_Manager::read_entries(const Json& root, bool main, std::vector<Entry>& out) {
-    const char* set = main ? "main" : "back-screen";
-    out.clear();
-    if (!root.is_object()) {
-        problem(std::string("Promotion feed is not a JSON object; ") + set + " set not ready");
-        return false;
+const IasFeed* IAS_Manager::read_feed(bool main) {
+    const IasFeed* feed = (main ? MainFeed : BackscreenFeed).get();
+    if (feed && !feed->ok()) {
+        problem(feed->error);
+        return nullptr;
     }
-    auto slots = root.find("slots");
-    if (slots == root.end() || slots->is_null()) return true;
-    if (!slots->is_array()) {
-        problem(std::string("Promotion feed \"slots\" is not an array; ") + set + " set not ready");
-        return false;
-    }
-    for (std::size_t i = 0; i < slots->size(); ++i) {
-        const Json& e = (*slots)[i];
-        Entry entry;
-        std::string slotid;
-        const bool fields = e.is_object() && value_text(e, "slotid", slotid) &&
-                            value_text(e, "adurl", entry.adurl) &&
-                            value_text(e, "imgurl", entry.imgurl);
-        // Entries are numbered as they stand in the feed, whatever order a build reads them.
-        const std::size_t number = main ? slots->size() - i : i + 1;
-        if (!fields) {
-            problem("Promotion feed entry " + std::to_string(number) +
-                    " needs \"slotid\", \"adurl\" and \"imgurl\" as text or numbers; " + set +
-                    " set not ready");
-            return false;
-        }
-        if (slotid.size() < 2 ||
-            !std::isdigit(static_cast<unsigned char>(slotid[slotid.size() - 2]))) {
-            problem("Promotion feed entry " + std::to_string(number) + " has slotid \"" + slotid +
-                    "\" (expected a screen digit and a slot character at its end); " + set +
-                    " set not ready");
-            return false;
-        }
-        entry.imgurl = resolve_beside(
-            entry.imgurl, main || IAS_AdURL_Backscreen.empty() ? IAS_AdURL : IAS_AdURL_Backscreen);
-        entry.screen = slotid[slotid.size() - 2] - '0';
-        entry.slot = slotid.back();
-        out.push_back(std::move(entry));
-    }
-    return true;
+    return feed;
 }
 
 Routine IAS_Manager::DownloadFeed(bool main, bool& ok) {
-    std::shared_ptr<Json>& node = main ? MainRootNode : BackscreenRootNode;
+    std::shared_ptr<const IasFeed>& kept = main ? MainFeed : BackscreenFeed;
     ok = true;
-    if (node) co_return;
+    if (kept) co_return;
     std::string url = main || IAS_AdURL_Backscreen.empty() ? IAS_AdURL : IAS_AdURL_Backscreen;
     Http* http = engine().service<Http>();
     if (!http) {
@@ -293,25 +166,14 @@ Routine IAS_Manager::DownloadFeed(bool main, bool& ok) {
         ok = false;
         co_return;
     }
-    Json doc = Json::parse(request->text(), nullptr, false);
-    if (doc.is_discarded()) {
-        problem("Promotion feed " + url + " is not valid JSON");
+    IasFeed feed = parse_ias_feed(request->text(), url, main);
+    if (!feed.json) {
+        problem(feed.error);
         ok = false;
         co_return;
     }
-    if (main && doc.is_object()) {
-        // The main set reads the entries last to first.
-        Json reversed = Json::object();
-        reversed["slots"] = Json::array();
-        auto slots = doc.find("slots");
-        if (slots != doc.end() && slots->is_array())
-            for (auto it = slots->rbegin(); it != slots->rend(); ++it)
-                reversed["slots"].push_back(*it);
-        else if (slots != doc.end())
-            reversed["slots"] = *slots;  // not a list: read_entries reports it
-        doc = std::move(reversed);
-    }
-    node = std::make_shared<Json>(std::move(doc));
+    // A feed with a faulty entry is kept too: every build of the set reports it.
+    kept = std::make_shared<const IasFeed>(std::move(feed));
 }
 
 Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
@@ -320,12 +182,13 @@ Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
              (rerun ? "(This is a re-run to include apps already installed)" : ""));
     bool ok = false;
     co_await DownloadFeed(true, ok);
-    std::vector<Entry> entries;
-    if (!ok || !read_entries(*MainRootNode, true, entries)) {
+    const IasFeed* feed = ok ? read_feed(true) : nullptr;
+    if (!feed) {
         MainBuildFailed = true;
         co_return;
     }
-    auto skipped = [&](const Entry& e) {
+    const std::vector<IasFeedEntry> entries = feed->entries;
+    auto skipped = [&](const IasFeedEntry& e) {
         if (contains(e.adurl, BundleID)) return true;
         const std::size_t k = static_cast<std::size_t>(e.screen - 1);
         const bool include_installed =
@@ -342,7 +205,7 @@ Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
     // Screen pass: how many usable candidates each screen has.
     std::vector<IAS_Grouping> groupings;
     int prev = 0;
-    for (const Entry& e : entries) {
+    for (const IasFeedEntry& e : entries) {
         if (e.screen != prev) {
             groupings.emplace_back();
             if (e.screen < 1 || static_cast<std::size_t>(e.screen) > groupings.size()) {
@@ -386,7 +249,7 @@ Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
     std::vector<int> positions;
     prev = 0;
     int counter = 0;
-    for (const Entry& e : entries) {
+    for (const IasFeedEntry& e : entries) {
         if (skipped(e)) continue;
         if (e.screen == prev) {
             ++counter;
@@ -444,12 +307,13 @@ Routine IAS_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
              (SkipInstalledCheck ? "(This is a re-run to include apps already installed)" : ""));
     bool ok = false;
     co_await DownloadFeed(false, ok);
-    std::vector<Entry> entries;
-    if (!ok || !read_entries(*BackscreenRootNode, false, entries)) {
+    const IasFeed* feed = ok ? read_feed(false) : nullptr;
+    if (!feed) {
         BackscreenBuildFailed = true;
         co_return;
     }
-    for (const Entry& e : entries) {
+    const std::vector<IasFeedEntry> entries = feed->entries;
+    for (const IasFeedEntry& e : entries) {
         const bool installed = !SkipInstalledCheck && counts_as_installed(e.adurl);
         bool duplicate = false;
         for (const auto& u : Backscreen_BannerURLs) {

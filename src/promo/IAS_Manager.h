@@ -20,8 +20,8 @@
 
 #include "platform/engine.h"
 #include "platform/http.h"
-#include "platform/json.h"
 #include "platform/render.h"
+#include "promo/ias_feed.h"
 
 namespace ondrivel {
 
@@ -63,7 +63,8 @@ class IAS_Manager : public Behaviour<IAS_Manager> {
     std::vector<std::string> Backscreen_BannerURLs, Backscreen_BannerImageURLs;
     std::vector<ImagePtr> Backscreen_BannerTextures;
     std::vector<std::string> InstalledApps;
-    std::shared_ptr<Json> MainRootNode, BackscreenRootNode;
+    // Each set's feed as read, kept for its rebuilds (a rebuild never fetches it again).
+    std::shared_ptr<const IasFeed> MainFeed, BackscreenFeed;
     std::map<std::string, int> CachedURLs;
     std::map<std::string, ImagePtr> CachedTextures;
     bool CacheCleanedThisSession = false;
@@ -97,11 +98,6 @@ class IAS_Manager : public Behaviour<IAS_Manager> {
     bool counts_as_installed(const std::string& adurl) const;
 
   private:
-    struct Entry {
-        int screen = 0;
-        char slot = 0;
-        std::string adurl, imgurl;
-    };
     // One image load's outcome: false when a file error ended the build.
     struct ImageStep {
         bool main = true;
@@ -110,22 +106,11 @@ class IAS_Manager : public Behaviour<IAS_Manager> {
     };
     Routine DownloadFeed(bool main, bool& ok);
     Routine LoadBanner(std::string imgurl, ImageStep& step);
-    // The feed's entries, or false (and one log line) when the feed or an entry is malformed.
-    bool read_entries(const Json& root, bool main, std::vector<Entry>& out);
+    // The set's kept feed, or null (and one log line) when it holds a fault.
+    const IasFeed* read_feed(bool main);
     bool isAd(int screen) const;
     Files* files() const;
     void problem(const std::string& line);
 };
-
-// The image key (URL before its first "?") and the version stamp after it (0 when absent or
-// not an integer).
-struct IasImageKey {
-    std::string key;
-    int stamp = 0;
-};
-IasImageKey ias_image_key(const std::string& imgurl);
-// The cache file name for a key and stamp: base + "_" + stamp + extension, reduced to
-// [A-Za-z0-9._-] with no leading dot, bounded in length, never a path.
-std::string ias_cache_file_name(const std::string& key, int stamp);
 
 }  // namespace ondrivel

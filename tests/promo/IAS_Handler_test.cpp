@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json.h"
 #include "promo/promo_fixture.h"
 
 namespace ondrivel::test {

@@ -1,0 +1,181 @@
+#include "promo/ias_feed.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/json.h"
+
+namespace ondrivel {
+
+namespace {
+
+// A feed value as text: strings as they are, numbers as written; anything else is refused.
+bool value_text(const Json& entry, const char* key, std::string& out) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return false;
+    if (it->is_string()) {
+        out = it->get<std::string>();
+        return true;
+    }
+    if (it->is_number()) {
+        out = it->dump();
+        return true;
+    }
+    return false;
+}
+
+std::uint32_t fnv1a(const std::string& s) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+std::string keep_safe(const std::string& s, std::size_t limit) {
+    std::string out;
+    for (unsigned char c : s)
+        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') out += static_cast<char>(c);
+    while (!out.empty() && out[0] == '.') out.erase(0, 1);
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+// A feed's text in a log line: control characters as \xNN, so the feed cannot start lines of
+// its own or drive a terminal, and a long one cut short.
+std::string shown(const std::string& s) {
+    constexpr std::size_t kShown = 40;
+    std::string out;
+    for (std::size_t i = 0; i < s.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return s.size() > kShown ? out + "..." : out;
+}
+
+}  // namespace
+
+std::string ias_trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+IasFeed parse_ias_feed(const std::string& text, const std::string& feed_url, bool main) {
+    const char* set = main ? "main" : "back-screen";
+    IasFeed feed;
+    const Json root = Json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        feed.error = "Promotion feed " + feed_url + " is not valid JSON";
+        return feed;
+    }
+    feed.json = true;
+    if (!root.is_object()) {
+        feed.error = std::string("Promotion feed is not a JSON object; ") + set + " set not ready";
+        return feed;
+    }
+    auto slots = root.find("slots");
+    if (slots == root.end() || slots->is_null()) return feed;
+    if (!slots->is_array()) {
+        feed.error =
+            std::string("Promotion feed \"slots\" is not an array; ") + set + " set not ready";
+        return feed;
+    }
+    const std::size_t count = slots->size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The main set reads the entries last to first; either way an entry's number is its
+        // place in the feed.
+        const std::size_t at = main ? count - 1 - i : i;
+        const std::string number = std::to_string(at + 1);
+        const Json& e = (*slots)[at];
+        IasFeedEntry entry;
+        std::string slotid;
+        const bool fields = e.is_object() && value_text(e, "slotid", slotid) &&
+                            value_text(e, "adurl", entry.adurl) &&
+                            value_text(e, "imgurl", entry.imgurl);
+        if (!fields) {
+            feed.error = "Promotion feed entry " + number +
+                         " needs \"slotid\", \"adurl\" and \"imgurl\" as text or numbers; " + set +
+                         " set not ready";
+            feed.entries.clear();
+            return feed;
+        }
+        if (slotid.size() < 2 ||
+            !std::isdigit(static_cast<unsigned char>(slotid[slotid.size() - 2]))) {
+            feed.error = "Promotion feed entry " + number + " has slotid \"" + shown(slotid) +
+                         "\" (expected a screen digit and a slot character at its end); " + set +
+                         " set not ready";
+            feed.entries.clear();
+            return feed;
+        }
+        entry.imgurl = ias_resolve_beside(entry.imgurl, feed_url);
+        entry.screen = slotid[slotid.size() - 2] - '0';
+        entry.slot = slotid.back();
+        feed.entries.push_back(std::move(entry));
+    }
+    return feed;
+}
+
+std::string ias_resolve_beside(const std::string& url, const std::string& feed) {
+    if (url.empty() || url.find("://") != std::string::npos || url.find(':') != std::string::npos)
+        return url;
+    const std::string base = feed.substr(0, feed.find_first_of("?#"));
+    const auto scheme_end = base.find("://");
+    if (scheme_end == std::string::npos) return url;
+    if (url[0] == '/') {
+        const auto host_end = base.find('/', scheme_end + 3);
+        return base.substr(0, host_end) + url;
+    }
+    const auto last = base.rfind('/');
+    if (last == std::string::npos || last < scheme_end + 3) return base + "/" + url;
+    return base.substr(0, last + 1) + url;
+}
+
+IasImageKey ias_image_key(const std::string& imgurl) {
+    IasImageKey k;
+    const auto mark = imgurl.find('?');
+    k.key = imgurl.substr(0, mark);
+    if (mark != std::string::npos) {
+        // Whole-text decimal up to any further "?", as the feed writes it; anything else
+        // (v=2, 1.5, too big) is 0.
+        const auto next = imgurl.find('?', mark + 1);
+        const std::string t = ias_trim(imgurl.substr(
+            mark + 1, next == std::string::npos ? std::string::npos : next - mark - 1));
+        const char* b = t.data();
+        const char* e = t.data() + t.size();
+        if (b != e && *b == '+') ++b;
+        int v = 0;
+        const auto r = std::from_chars(b, e, v);
+        if (b != e && r.ec == std::errc() && r.ptr == e) k.stamp = v;
+    }
+    return k;
+}
+
+std::string ias_cache_file_name(const std::string& key, int stamp) {
+    std::string name = key;
+    const auto slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    std::string base = name, ext;
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+    base = keep_safe(base, 64);
+    ext = keep_safe(ext, 8);
+    if (base.empty()) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "ias%08x", fnv1a(key));
+        base = buf;
+    }
+    return base + "_" + std::to_string(stamp) + (ext.empty() ? "" : "." + ext);
+}
+
+}  // namespace ondrivel
