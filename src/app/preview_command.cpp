@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "engine/option_table.h"
+#include "app/command_tables.h"
 #include "engine/parse_number.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/MissionTemplate.h"
@@ -75,42 +75,6 @@ Vec3 ground_colour(const WorldLayout& w, float h) {
 }
 
 }  // namespace
-
-namespace {
-struct PreviewArgs {
-    int level = 0;
-    std::string file;
-};
-
-OptionTable preview_table(const std::shared_ptr<PreviewArgs>& a) {
-    OptionTable t;
-    t.command = "preview";
-    t.brief = "draw a top-down map of a mission (for level designers)";
-    t.summary =
-        "Draws a top-down map of a mission's route and scenery as a PNG (for level\n"
-        "designers).";
-    t.options = {
-        {"--level", "N", "the mission, 1 to 20",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level)) return true;
-             error = "--level wants a level number from 1 to 20";
-             return false;
-         },
-         true},
-        {"--out", "FILE.png", "where to write the map",
-         [a](const std::string& v, std::string&) {
-             a->file = v;
-             return true;
-         },
-         true},
-    };
-    return t;
-}
-}  // namespace
-
-OptionTable preview_options() {
-    return preview_table(std::make_shared<PreviewArgs>());
-}
 
 int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     const auto args = std::make_shared<PreviewArgs>();

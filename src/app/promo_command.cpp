@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "app/cli.h"
+#include "app/command_tables.h"
 #include "engine/disk_files.h"
 #include "engine/headless_app.h"
-#include "engine/option_table.h"
 #include "engine/parse_number.h"
 #include "engine/pref_store.h"
 #include "net/curl_http.h"
@@ -54,50 +54,6 @@ bool set_done(const IAS_Manager& m, bool main) {
 }
 
 }  // namespace
-
-namespace {
-struct PromoArgs {
-    std::string feed, installed;
-    std::uint32_t seed = 0;
-    bool have_seed = false;
-};
-
-OptionTable promo_table(const std::shared_ptr<PromoArgs>& a) {
-    OptionTable t;
-    t.command = "promo";
-    t.brief = "build both promotion banner sets from a feed and print them";
-    t.summary =
-        "Builds both promotion banner sets (main and back screen) from a feed and prints\n"
-        "them (exit 0 both ready, 1 not).";
-    t.options = {
-        {"--feed", "URL", "the feed, over http(s) or file://",
-         [a](const std::string& v, std::string& error) {
-             a->feed = v;
-             if (!v.empty()) return true;
-             error = "--feed needs a URL";
-             return false;
-         },
-         true},
-        {"--installed", "a,b", "apps to count as installed",
-         [a](const std::string& v, std::string&) {
-             a->installed = v;
-             return true;
-         }},
-        {"--seed", "N", "fixes the shuffle",
-         [a](const std::string& v, std::string& error) {
-             a->have_seed = parse_number(v, a->seed);
-             if (a->have_seed) return true;
-             error = "--seed needs a whole number from 0 to 4294967295";
-             return false;
-         }},
-    };
-    return t;
-}
-}  // namespace
-
-OptionTable promo_options() {
-    return promo_table(std::make_shared<PromoArgs>());
-}
 
 int promo_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     const auto args = std::make_shared<PromoArgs>();

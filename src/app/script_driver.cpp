@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "app/command_tables.h"
 #include "app/game_runtime.h"
 #include "engine/headless_runner.h"
-#include "engine/option_table.h"
 #include "engine/parse_number.h"
 #include "platform/ui.h"
 #if ONDRIVEL_HAVE_DESKTOP
@@ -395,43 +395,6 @@ int run_in_window(GameRuntime& runtime, Script script, std::ostream& out, std::o
 namespace {
 constexpr std::uintmax_t kMaxScriptBytes = 1u << 20;
 }  // namespace
-
-namespace {
-struct ScriptArgs {
-    std::string file;
-    bool window = false;
-};
-
-OptionTable script_table(const std::shared_ptr<ScriptArgs>& a) {
-    OptionTable t;
-    t.command = "script";
-    t.brief = "run a script of waits, key presses, clicks and expectations";
-    t.operands = "FILE";
-    t.summary =
-        "Runs a script of waits, key presses, clicks and expectations from scene 0,\n"
-        "headless unless --window (exit 0 passed, 1 an expectation failed, 2 a bad script).";
-    t.options = {
-        {"--window", "", "run it in a window, drawing every frame",
-         [a](const std::string&, std::string&) {
-             a->window = true;
-             return true;
-         }},
-    };
-    t.operand = [a](const std::string& word, std::string& error) {
-        if (!a->file.empty()) {
-            error = "one script file only";
-            return false;
-        }
-        a->file = word;
-        return true;
-    };
-    return t;
-}
-}  // namespace
-
-OptionTable script_options() {
-    return script_table(std::make_shared<ScriptArgs>());
-}
 
 int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     const auto args = std::make_shared<ScriptArgs>();

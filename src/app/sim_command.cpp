@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/command_tables.h"
 #include "app/game_runtime.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
-#include "engine/option_table.h"
 #include "engine/parse_number.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
@@ -43,55 +43,6 @@ float route_length(Engine& engine) {
     return length;
 }
 }  // namespace
-
-namespace {
-struct SimArgs {
-    int level = 0, plane = -1;
-    double seconds = 600.0;
-    bool bot = false;
-};
-
-OptionTable sim_table(const std::shared_ptr<SimArgs>& a) {
-    OptionTable t;
-    t.command = "sim";
-    t.brief = "fly a mission headless and print its events";
-    t.summary =
-        "Flies a mission headless from the gameplay scene and prints one line per event,\n"
-        "\"t=<game seconds> <kind> <details>\" (exit 0 won, 1 lost, timed out or not saved).";
-    t.options = {
-        {"--level", "N", "the mission to fly, 1 to 20",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level)) return true;
-             error = "--level wants a level number from 1 to 20";
-             return false;
-         },
-         true},
-        {"--plane", "P", "the aeroplane, 0 to 9 (default: the stored choice)",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->plane) && a->plane >= 0 && a->plane <= 9) return true;
-             error = "--plane wants an aeroplane number from 0 to 9";
-             return false;
-         }},
-        {"--bot", "",
-         "the test pilot flies the route (else the stick stays centred\nwith the throttle open)",
-         [a](const std::string&, std::string&) {
-             a->bot = true;
-             return true;
-         }},
-        {"--seconds", "S", "give up after S game seconds (default 600, at most 7200)",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->seconds) && a->seconds > 0 && a->seconds <= 7200) return true;
-             error = "--seconds wants a number of game seconds up to 7200";
-             return false;
-         }},
-    };
-    return t;
-}
-}  // namespace
-
-OptionTable sim_options() {
-    return sim_table(std::make_shared<SimArgs>());
-}
 
 int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     const auto args = std::make_shared<SimArgs>();

@@ -99,6 +99,7 @@ TEST_F(CliTest, CommandLineEdges) {
     } cases[] = {
         {{"prefs", "set", "Speed", "nan"}, 2, "'nan' is not a finite number"},
         {{"prefs", "set", "Speed", "-inf"}, 2, "'-inf' is not a finite number"},
+        {{"prefs", "set", "", "1"}, 2, "the key is empty"},
         {{"sim", "--level"}, 2, "option --level needs a value"},
         {{"sim", "--level", "--bot"}, 2, "--level wants a level number"},
         {{"preview", "--out"}, 2, "option --out needs a value"},

@@ -1,0 +1,38 @@
+#pragma once
+// `ondrivel play`'s own words: what it reads from its command line, apart from the window and
+// frame loop that act on them.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/option_table.h"
+
+namespace ondrivel {
+
+struct PlayOptions {
+    double seconds = 0.0;  // 0: until the player quits
+    int frames = 0;        // 0: no limit
+    std::filesystem::path screenshot;
+    bool bench = false;
+    bool headless = false;  // never open a window
+    bool fullscreen = false;
+    int scene = 0;  // the scene to start in; --bench alone starts in gameplay (2)
+    int width = 1280;
+    int height = 720;
+    std::filesystem::path screenshot_dir;  // where F12 saves the picture; empty: it does not
+    bool size_given = false;               // --size: over the player's remembered window size
+    int level = 0;                         // 0: the one the player chose last
+    double path_at = -1.0;  // a screenshot from this point (0 to 1) of the benchmark's flight
+};
+
+// play's options, which read its command line and write its help; `window_only` leaves out
+// --headless and names the table adtest's.
+OptionTable play_options_table(bool window_only = false);
+
+// play's own arguments; nullopt with one line in `error` on a mistake.
+std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& args,
+                                              std::string& error, bool window_only = false);
+
+}  // namespace ondrivel
