@@ -58,15 +58,9 @@ Vec3 day_sky_direction(float u, float v) {
     return Vec3(std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta));
 }
 
-ImagePtr paint_day_sky(const DaySkyLook& look, int width) {
-    width = std::clamp(width, 16, 4096);
-    const int height = width / 2;
-    auto img = std::make_shared<Image>("DaySky", width, height);
-    // Clamped: the picture meets itself at u = 0 and 1 anyway, and v must not wrap from the
-    // zenith to the nadir.
-    img->repeat = false;
-    // Seen enlarged everywhere but right overhead.
-    img->mipmaps = false;
+namespace {
+void paint_sky(Image* img, const DaySkyLook& look) {
+    const int width = img->width, height = img->height;
     const Vec3 sun = glm::length(look.toward_sun) > 0.0f ? glm::normalize(look.toward_sun)
                                                          : Vec3(0.0f, 1.0f, 0.0f);
     const float threshold = 1.0f - std::clamp(look.cloud_cover, 0.0f, 1.0f) * 0.62f - 0.2f;
@@ -120,6 +114,19 @@ ImagePtr paint_day_sky(const DaySkyLook& look, int width) {
             img->set_pixel(x, y, Vec4(glm::clamp(c, Vec3(0.0f), Vec3(1.0f)), 1.0f));
         }
     }
+}
+}  // namespace
+
+ImagePtr paint_day_sky(const DaySkyLook& look, int width) {
+    width = std::clamp(width, 16, 4096);
+    // Painted when first shown: a headless run never pays for it.
+    auto img = Image::deferred("DaySky", width, width / 2,
+                               [look](Image& canvas) { paint_sky(&canvas, look); });
+    // Clamped: the picture meets itself at u = 0 and 1 anyway, and v must not wrap from the
+    // zenith to the nadir.
+    img->repeat = false;
+    // Seen enlarged everywhere but right overhead.
+    img->mipmaps = false;
     return img;
 }
 

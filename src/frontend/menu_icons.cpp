@@ -12,26 +12,30 @@ namespace ondrivel::icons {
 namespace {
 
 // Coverage of shape(u, v) (u right, v down, both 0..1) sampled 4x4 per pixel: soft edges.
-ImagePtr draw(const std::string& name, int size, const std::function<bool(float, float)>& inside) {
-    auto img = std::make_shared<Image>(name, size, size);
-    img->repeat = false;
-    constexpr int kSub = 4;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < kSub; ++sy)
-                for (int sx = 0; sx < kSub; ++sx) {
-                    const float u =
-                        (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub) /
-                        static_cast<float>(size);
-                    const float v =
-                        (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub) /
-                        static_cast<float>(size);
-                    if (inside(u, v)) ++hits;
-                }
-            img->set_pixel(x, y, Vec4(1.0f, 1.0f, 1.0f, static_cast<float>(hits) / (kSub * kSub)));
+// Drawn when first shown.
+ImagePtr draw(const std::string& name, int size, std::function<bool(float, float)> inside) {
+    auto img = Image::deferred(name, size, size, [inside = std::move(inside)](Image& img) {
+        const int size = img.width;
+        constexpr int kSub = 4;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < kSub; ++sy)
+                    for (int sx = 0; sx < kSub; ++sx) {
+                        const float u =
+                            (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub) /
+                            static_cast<float>(size);
+                        const float v =
+                            (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub) /
+                            static_cast<float>(size);
+                        if (inside(u, v)) ++hits;
+                    }
+                img.set_pixel(x, y,
+                              Vec4(1.0f, 1.0f, 1.0f, static_cast<float>(hits) / (kSub * kSub)));
+            }
         }
-    }
+    });
+    img->repeat = false;
     return img;
 }
 
@@ -101,24 +105,30 @@ ImagePtr rounded_box(int width, int height, float radius) {
     height = std::max(height, 1);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(w, h));
-    auto img = std::make_shared<Image>("rounded_box", width, height);
-    img->repeat = false;
-    constexpr int kSub = 4;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < kSub; ++sy)
-                for (int sx = 0; sx < kSub; ++sx) {
-                    const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub;
-                    const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub;
-                    // Distance past the inner rectangle the corners are rounded about.
-                    const float dx = std::max(std::abs(px - 0.5f * w) - (0.5f * w - radius), 0.0f);
-                    const float dy = std::max(std::abs(py - 0.5f * h) - (0.5f * h - radius), 0.0f);
-                    if (dx * dx + dy * dy <= radius * radius) ++hits;
-                }
-            img->set_pixel(x, y, Vec4(1.0f, 1.0f, 1.0f, static_cast<float>(hits) / (kSub * kSub)));
+    auto img = Image::deferred("rounded_box", width, height, [w, h, radius](Image& img) {
+        constexpr int kSub = 4;
+        for (int y = 0; y < img.height; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < kSub; ++sy)
+                    for (int sx = 0; sx < kSub; ++sx) {
+                        const float px =
+                            static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub;
+                        const float py =
+                            static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub;
+                        // Distance past the inner rectangle the corners are rounded about.
+                        const float dx =
+                            std::max(std::abs(px - 0.5f * w) - (0.5f * w - radius), 0.0f);
+                        const float dy =
+                            std::max(std::abs(py - 0.5f * h) - (0.5f * h - radius), 0.0f);
+                        if (dx * dx + dy * dy <= radius * radius) ++hits;
+                    }
+                img.set_pixel(x, y,
+                              Vec4(1.0f, 1.0f, 1.0f, static_cast<float>(hits) / (kSub * kSub)));
+            }
         }
-    }
+    });
+    img->repeat = false;
     return img;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small white icons drawn in code for the front-end scenes (tint them with the image colour),
-// so the menus need no picture files. Each call makes a new image; main thread or any.
+// so the menus need no picture files. Each call makes a new image, drawn when its pixels are
+// first needed (never in a headless run); main thread or any.
 
 #include <map>
 #include <tuple>

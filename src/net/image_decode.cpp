@@ -33,8 +33,9 @@ ImagePtr decode_image(const std::vector<std::uint8_t>& bytes, const std::string&
         error = std::string("image could not be decoded (") + stbi_failure_reason() + ")";
         return nullptr;
     }
-    auto image = std::make_shared<Image>(name, w, h);
-    image->rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+    auto image = std::make_shared<Image>(
+        name, w, h,
+        std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * h * 4));
     stbi_image_free(pixels);
     image->repeat = false;
     return image;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,11 +22,17 @@ namespace ondrivel {
 
 // RGBA8 pixels in memory, row 0 at the top; texture coordinate (0, 0) is the top-left pixel.
 // Bump `version` (touch()) after changing pixels.
+//
+// A picture made in code can be deferred: its drawing is kept and only run when its pixels are
+// first needed (the renderer's upload, a PNG write, rgba(), pixel() or set_pixel()), so that a
+// headless run, which shows nothing, never pays for it. Everything that reads or writes pixels
+// goes through those, which draw first; width and height are known from the start.
 struct Image {
+    using Draw = std::function<void(Image&)>;
+
     std::string name;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;
     bool repeat = true;   // wrap, else clamp to edge
     bool smooth = true;   // linear filtering, else nearest
     bool mipmaps = true;  // with smooth: for pictures only ever seen enlarged (a sky), none is
@@ -33,10 +40,33 @@ struct Image {
     std::uint64_t version = 1;
 
     Image() = default;
-    Image(std::string n, int w, int h);
+    Image(std::string n, int w, int h);  // opaque white, to paint into
+    // Pixels loaded from elsewhere (a file, the network), used as given.
+    Image(std::string n, int w, int h, std::vector<std::uint8_t> pixels);
+    // An image whose pixels `draw` paints, starting from opaque white, when first needed.
+    static std::shared_ptr<Image> deferred(std::string n, int w, int h, Draw draw);
+
+    // The pixels (width x height x 4 bytes unless set otherwise), drawn first if deferred.
+    const std::vector<std::uint8_t>& rgba() const;
+    std::vector<std::uint8_t>& rgba();
+    // Runs a deferred drawing now (once); a no-op for any other image.
+    const Image& ready() const;
+    // False while a deferred drawing has not run yet.
+    bool drawn() const { return !draw_; }
     void touch() { ++version; }
     void set_pixel(int x, int y, Vec4 colour);  // colour 0..1
     Vec4 pixel(int x, int y) const;
+
+    // Pictures painted in this process: each image made blank with a size to paint into, and
+    // each deferred drawing that ran (pixels loaded from elsewhere are not counted). A headless
+    // run, which shows nothing, adds none.
+    static std::uint64_t paintings();
+
+  private:
+    // Mutable: drawing on first need happens behind const readers. Deferred images are only
+    // made by deferred(), never const objects, so ready() writing into one is sound.
+    mutable std::vector<std::uint8_t> rgba_;
+    mutable Draw draw_;
 };
 using ImagePtr = std::shared_ptr<Image>;
 
@@ -118,7 +148,8 @@ std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int row
 std::size_t cut_below(Mesh& mesh, float level);
 }  // namespace meshes
 
-// Generated textures so that a fresh machine needs no asset files.
+// Generated textures so that a fresh machine needs no asset files; deferred images, painted
+// when first needed.
 namespace textures {
 ImagePtr solid(Vec4 colour, int size = 4);
 ImagePtr noise(int size, Vec4 dark, Vec4 light, std::uint32_t seed, float scale = 8.0f);

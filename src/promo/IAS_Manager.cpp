@@ -32,9 +32,9 @@ std::vector<std::string> split(const std::string& s, char sep) {
 }
 
 ImagePtr blank_texture() {
-    auto image = std::make_shared<Image>("IAS blank", kBlankSide, kBlankSide);
-    std::fill(image->rgba.begin(), image->rgba.end(), std::uint8_t{0});
-    return image;
+    return Image::deferred("IAS blank", kBlankSide, kBlankSide, [](Image& image) {
+        std::fill(image.rgba().begin(), image.rgba().end(), std::uint8_t{0});
+    });
 }
 
 const char* true_false(bool b) {

@@ -728,7 +728,7 @@ void GlRenderer::Impl::draw_ui(const UiDrawList& list, int width, int height) {
 Image GlRenderer::read_pixels(int width, int height) const {
     Image img("screenshot", width, height);
     if (width <= 0 || height <= 0) return img;
-    std::vector<std::uint8_t> raw(img.rgba.size());
+    std::vector<std::uint8_t> raw(img.rgba().size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
@@ -736,9 +736,9 @@ Image GlRenderer::read_pixels(int width, int height) const {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         std::copy_n(raw.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
-                    img.rgba.data() + static_cast<std::size_t>(y) * row);
+                    img.rgba().data() + static_cast<std::size_t>(y) * row);
     }
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    for (std::size_t i = 3; i < img.rgba().size(); i += 4) img.rgba()[i] = 255;
     return img;
 }
 

@@ -120,7 +120,7 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
     ++stats_.texture_uploads;
     e.version = img.version;
     const std::size_t need = static_cast<std::size_t>(img.width) * img.height * 4;
-    if (img.width <= 0 || img.height <= 0 || img.rgba.size() < need) {
+    if (img.width <= 0 || img.height <= 0 || img.rgba().size() < need) {
         release(e);
         return;
     }
@@ -129,10 +129,10 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (e.width == img.width && e.height == img.height) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        img.rgba.data());
+                        img.rgba().data());
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, img.rgba.data());
+                     GL_UNSIGNED_BYTE, img.rgba().data());
         e.width = img.width;
         e.height = img.height;
     }

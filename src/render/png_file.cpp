@@ -14,12 +14,12 @@ namespace ondrivel {
 
 bool write_png(const Image& image, const std::filesystem::path& file, std::string& error) {
     const std::size_t need = static_cast<std::size_t>(image.width) * image.height * 4;
-    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < need) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba().size() < need) {
         error = "image '" + image.name + "' has no pixels to write";
         return false;
     }
     errno = 0;
-    if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(),
+    if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba().data(),
                         image.width * 4)) {
         error = "cannot write " + file.string() +
                 (errno ? std::string(": ") + std::strerror(errno) : "");
@@ -32,7 +32,7 @@ bool write_new_png(const Image& image, const std::filesystem::path& file, std::s
                    bool* taken) {
     if (taken) *taken = false;
     const std::size_t need = static_cast<std::size_t>(image.width) * image.height * 4;
-    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < need) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba().size() < need) {
         error = "image '" + image.name + "' has no pixels to write";
         return false;
     }
@@ -42,7 +42,7 @@ bool write_new_png(const Image& image, const std::filesystem::path& file, std::s
         const auto* bytes = static_cast<const unsigned char*>(data);
         out->insert(out->end(), bytes, bytes + size);
     };
-    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba().data(),
                                 image.width * 4)) {
         error = "cannot encode " + file.string();
         return false;
@@ -80,8 +80,8 @@ std::optional<Image> read_png(const std::filesystem::path& file, std::string& er
         error = "cannot read " + file.string() + ": " + stbi_failure_reason();
         return std::nullopt;
     }
-    Image img(file.filename().string(), w, h);
-    std::memcpy(img.rgba.data(), data, img.rgba.size());
+    Image img(file.filename().string(), w, h,
+              std::vector<std::uint8_t>(data, data + static_cast<std::size_t>(w) * h * 4));
     stbi_image_free(data);
     return img;
 }

@@ -44,70 +44,76 @@ float value_noise(float x, float y, int period, std::uint32_t seed) {
 
 }  // namespace
 
+// Each pattern is painted when its pixels are first needed, so headless runs never paint.
+
 ImagePtr solid(Vec4 colour, int size) {
     size = clamp_size(size);
-    auto img = std::make_shared<Image>("solid", size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) img->set_pixel(x, y, colour);
-    return img;
+    return Image::deferred("solid", size, size, [colour](Image& img) {
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) img.set_pixel(x, y, colour);
+    });
 }
 
 ImagePtr noise(int size, Vec4 dark, Vec4 light, std::uint32_t seed, float scale) {
     size = clamp_size(size);
-    auto img = std::make_shared<Image>("noise", size, size);
     const int base = std::clamp(static_cast<int>(std::lround(scale)), 1, size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            float sum = 0.0f, weight = 0.0f, amp = 1.0f;
-            int period = base;
-            for (int octave = 0; octave < 4; ++octave) {
-                const float fx =
-                    static_cast<float>(x) * static_cast<float>(period) / static_cast<float>(size);
-                const float fy =
-                    static_cast<float>(y) * static_cast<float>(period) / static_cast<float>(size);
-                sum += amp * value_noise(fx, fy, period, seed + static_cast<std::uint32_t>(octave));
-                weight += amp;
-                amp *= 0.5f;
-                period *= 2;
+    return Image::deferred("noise", size, size, [=](Image& img) {
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                float sum = 0.0f, weight = 0.0f, amp = 1.0f;
+                int period = base;
+                for (int octave = 0; octave < 4; ++octave) {
+                    const float fx = static_cast<float>(x) * static_cast<float>(period) /
+                                     static_cast<float>(size);
+                    const float fy = static_cast<float>(y) * static_cast<float>(period) /
+                                     static_cast<float>(size);
+                    sum += amp *
+                           value_noise(fx, fy, period, seed + static_cast<std::uint32_t>(octave));
+                    weight += amp;
+                    amp *= 0.5f;
+                    period *= 2;
+                }
+                img.set_pixel(x, y, glm::mix(dark, light, sum / weight));
             }
-            img->set_pixel(x, y, glm::mix(dark, light, sum / weight));
         }
-    }
-    return img;
+    });
 }
 
 ImagePtr stripes(int size, Vec4 a, Vec4 b, int count, bool vertical) {
     size = clamp_size(size);
     count = std::clamp(count, 1, size);
-    auto img = std::make_shared<Image>("stripes", size, size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const int along = vertical ? x : y;
-            img->set_pixel(x, y, (along * count / size) % 2 == 0 ? a : b);
+    return Image::deferred("stripes", size, size, [=](Image& img) {
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const int along = vertical ? x : y;
+                img.set_pixel(x, y, (along * count / size) % 2 == 0 ? a : b);
+            }
         }
-    }
-    return img;
+    });
 }
 
 ImagePtr vertical_gradient(int height, Vec4 top, Vec4 bottom) {
     height = clamp_size(height);
-    auto img = std::make_shared<Image>("vertical_gradient", 2, height);
+    auto img = Image::deferred("vertical_gradient", 2, height, [=](Image& img) {
+        for (int y = 0; y < height; ++y) {
+            const float t =
+                height > 1 ? static_cast<float>(y) / static_cast<float>(height - 1) : 0.0f;
+            for (int x = 0; x < 2; ++x) img.set_pixel(x, y, glm::mix(top, bottom, t));
+        }
+    });
     img->repeat = false;  // wrapping would bleed the top colour into the bottom row
-    for (int y = 0; y < height; ++y) {
-        const float t = height > 1 ? static_cast<float>(y) / static_cast<float>(height - 1) : 0.0f;
-        for (int x = 0; x < 2; ++x) img->set_pixel(x, y, glm::mix(top, bottom, t));
-    }
     return img;
 }
 
 ImagePtr checker(int size, Vec4 a, Vec4 b, int cells) {
     size = clamp_size(size);
     cells = std::clamp(cells, 1, size);
-    auto img = std::make_shared<Image>("checker", size, size);
+    auto img = Image::deferred("checker", size, size, [=](Image& img) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                img.set_pixel(x, y, ((x * cells / size) + (y * cells / size)) % 2 == 0 ? a : b);
+    });
     img->smooth = false;  // crisp squares
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            img->set_pixel(x, y, ((x * cells / size) + (y * cells / size)) % 2 == 0 ? a : b);
     return img;
 }
 

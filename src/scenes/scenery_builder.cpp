@@ -95,17 +95,17 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
 
 // Asphalt with edge lines and a dashed centre line; one tile is 120 units of runway.
 ImagePtr runway_texture() {
-    auto img = std::make_shared<Image>("Runway", 64, 256);
-    auto grain =
-        textures::noise(64, Vec4(0.25f, 0.25f, 0.27f, 1), Vec4(0.33f, 0.33f, 0.35f, 1), 3u, 16.0f);
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const bool edge = x == 2 || x == 3 || x == 60 || x == 61;
-            const bool dash = (x >= 31 && x <= 32) && (y % 128) < 72;
-            img->set_pixel(x, y,
-                           edge || dash ? Vec4(0.92f, 0.92f, 0.9f, 1.0f) : grain->pixel(x, y % 64));
-        }
-    return img;
+    return Image::deferred("Runway", 64, 256, [](Image& img) {
+        auto grain = textures::noise(64, Vec4(0.25f, 0.25f, 0.27f, 1), Vec4(0.33f, 0.33f, 0.35f, 1),
+                                     3u, 16.0f);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const bool edge = x == 2 || x == 3 || x == 60 || x == 61;
+                const bool dash = (x >= 31 && x <= 32) && (y % 128) < 72;
+                img.set_pixel(
+                    x, y, edge || dash ? Vec4(0.92f, 0.92f, 0.9f, 1.0f) : grain->pixel(x, y % 64));
+            }
+    });
 }
 
 void build_runways(Engine& engine, GameObject& root, const WorldLayout& w) {

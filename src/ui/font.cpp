@@ -50,10 +50,11 @@ std::uint64_t glyph_key(char32_t cp, int pixels, bool bold) {
 
 }  // namespace
 
-Font::Font() : atlas_(std::make_shared<Image>()) {
-    atlas_->name = "ui-font-atlas";
-    atlas_->width = atlas_->height = kAtlasSize;
-    atlas_->rgba.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+// Cleared when first drawn into or shown: headless runs lay out text but never bake glyphs.
+Font::Font()
+    : atlas_(Image::deferred("ui-font-atlas", kAtlasSize, kAtlasSize, [](Image& img) {
+          std::fill(img.rgba().begin(), img.rgba().end(), std::uint8_t{0});
+      })) {
     atlas_->repeat = false;
     atlas_->smooth = false;  // baked at the drawn size: nearest keeps glyphs crisp
 }
@@ -119,7 +120,7 @@ float Font::line_height(bool bold) const {
 }
 
 void Font::reset_atlas() {
-    std::fill(atlas_->rgba.begin(), atlas_->rgba.end(), std::uint8_t{0});
+    if (atlas_->drawn()) std::fill(atlas_->rgba().begin(), atlas_->rgba().end(), std::uint8_t{0});
     atlas_->touch();
     baked_.clear();
     empty_.clear();
@@ -155,11 +156,12 @@ const Font::Baked* Font::bake(char32_t cp, int pixels, bool bold) {
     }
     std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
     stbtt_MakeCodepointBitmap(&f->info, bitmap.data(), w, h, w, scale, scale, static_cast<int>(cp));
+    auto& atlas_pixels = atlas_->rgba();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::uint8_t c = bitmap[static_cast<std::size_t>(y) * w + x];
             auto* px =
-                &atlas_->rgba[(static_cast<std::size_t>(shelf_y_ + y) * kAtlasSize + shelf_x_ + x) *
+                &atlas_pixels[(static_cast<std::size_t>(shelf_y_ + y) * kAtlasSize + shelf_x_ + x) *
                               4];
             px[0] = px[1] = px[2] = px[3] = c;
         }

@@ -124,13 +124,13 @@ ImagePtr disc(int size) {
     auto img = std::make_shared<Image>();
     img->name = "ui-disc";
     img->width = img->height = size;
-    img->rgba.resize(static_cast<std::size_t>(size) * size * 4);
+    img->rgba().resize(static_cast<std::size_t>(size) * size * 4);
     const float r = size * 0.5f;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
             const float a = std::clamp(r - d, 0.0f, 1.0f);
-            auto* px = &img->rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+            auto* px = &img->rgba()[(static_cast<std::size_t>(y) * size + x) * 4];
             px[0] = px[1] = px[2] = 255;
             px[3] = static_cast<std::uint8_t>(a * 255.0f);
         }

@@ -81,7 +81,8 @@ TEST(ScreenshotTest, NamesAreTimestampedAndNeverReplaceAFile) {
     const fs::path dir = test::make_temp_dir("ondrivel-shots");
     const fs::path folder = dir / "made" / "here";
     Image img("shot", 4, 2);
-    for (std::size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = static_cast<unsigned char>(i);
+    for (std::size_t i = 0; i < img.rgba().size(); ++i)
+        img.rgba()[i] = static_cast<unsigned char>(i);
     // The first name is a link to a file outside: it is neither followed nor replaced.
     fs::create_directories(folder);
     std::ofstream(dir / "outside") << "keep";
@@ -99,7 +100,7 @@ TEST(ScreenshotTest, NamesAreTimestampedAndNeverReplaceAFile) {
     EXPECT_EQ(kept, "keep");
     const auto back = read_png(b, error);
     ASSERT_TRUE(back) << error;
-    EXPECT_EQ(back->rgba, img.rgba);
+    EXPECT_EQ(back->rgba(), img.rgba());
 
     // A folder that cannot be made says why.
     std::ofstream(dir / "file") << "x";

@@ -192,8 +192,8 @@ TEST(SettingsWindowTest, ThePlayersGraphicsApplyAtOnce) {
         const Image high = shot();
         EXPECT_EQ(session->renderer().multisample(), 4);
         // The same picture, its edges smoothed: not blank, and not the same pixels.
-        ASSERT_EQ(low.rgba.size(), high.rgba.size());
-        EXPECT_NE(low.rgba, high.rgba);
+        ASSERT_EQ(low.rgba().size(), high.rgba().size());
+        EXPECT_NE(low.rgba(), high.rgba());
         EXPECT_GT(spread(high, 0, 0, high.width, high.height), 0.1f);
         set([](PlayerSettings& p) { p.quality = GraphicsQuality::Medium; });
         shot();

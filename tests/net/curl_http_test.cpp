@@ -42,7 +42,7 @@ TEST(CurlHttp, TextImagesAndRefusals) {
     ASSERT_EQ(img->error(), "");
     ASSERT_TRUE(img->image());
     EXPECT_EQ(img->image()->width, 3);
-    EXPECT_EQ(img->image()->rgba[0], 10);
+    EXPECT_EQ(img->image()->rgba()[0], 10);
 
     struct Case {
         std::string url;

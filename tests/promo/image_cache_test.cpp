@@ -27,7 +27,7 @@ class ImageCacheTest : public PromoTest {
         engine->destroy(m.game_object());
         runner.run_frames(1);
     }
-    std::uint8_t red(const ImagePtr& image) { return image ? image->rgba.at(0) : 0; }
+    std::uint8_t red(const ImagePtr& image) { return image ? image->rgba().at(0) : 0; }
 };
 
 TEST(ImageKey, StampAndFileNameTable) {

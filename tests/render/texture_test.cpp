@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/render.h"
 
 namespace ondrivel {
@@ -11,7 +15,7 @@ void expect_colour(Vec4 got, Vec4 want, const char* what) {
 
 TEST(ImageTest, PixelsRoundTripAndOutOfRangeIsHarmless) {
     Image img("t", 3, 2);
-    ASSERT_EQ(img.rgba.size(), 3u * 2u * 4u);
+    ASSERT_EQ(img.rgba().size(), 3u * 2u * 4u);
     img.set_pixel(2, 1, Vec4(1, 0.5f, 0, 0.25f));
     expect_colour(img.pixel(2, 1), Vec4(1, 0.5f, 0, 0.25f), "set");
     img.set_pixel(3, 0, Vec4(0));
@@ -19,12 +23,87 @@ TEST(ImageTest, PixelsRoundTripAndOutOfRangeIsHarmless) {
     img.set_pixel(0, 0, Vec4(2, -1, 0.5f, 1));  // clamped
     expect_colour(img.pixel(0, 0), Vec4(1, 0, 0.5f, 1), "clamped");
     EXPECT_EQ(img.pixel(0, 5), Vec4(0));
-    img.rgba.resize(4);  // shorter than the size claims
+    img.rgba().resize(4);  // shorter than the size claims
     img.set_pixel(2, 1, Vec4(0));
     EXPECT_EQ(img.pixel(2, 1), Vec4(0));
     Image negative("n", -4, 3);
     EXPECT_EQ(negative.width, 0);
-    EXPECT_TRUE(negative.rgba.empty());
+    EXPECT_TRUE(negative.rgba().empty());
+}
+
+TEST(ImageTest, ADeferredImageIsDrawnOnceOnFirstNeed) {
+    const Vec4 blue(0, 0, 1, 1);
+    int draws = 0;
+    const std::uint64_t made = Image::paintings();
+    auto img = Image::deferred("late", 3, 2, [&draws, blue](Image& i) {
+        ++draws;
+        i.set_pixel(0, 0, blue);
+    });
+    EXPECT_EQ(img->width, 3);  // the size is known before anything is drawn
+    EXPECT_EQ(img->height, 2);
+    EXPECT_FALSE(img->drawn());
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(Image::paintings(), made);
+    // Every way in to the pixels draws first: a read, the buffer itself, a write.
+    expect_colour(img->pixel(0, 0), blue, "drawn on the first read");
+    expect_colour(img->pixel(2, 1), Vec4(1), "white where the drawing left it");
+    EXPECT_TRUE(img->drawn());
+    const Image& shown = *img;
+    EXPECT_EQ(shown.rgba().size(), 3u * 2u * 4u);
+    img->ready();
+    img->set_pixel(1, 1, blue);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(Image::paintings(), made + 1);
+    // Pixels loaded from a file are not a painting; a blank image to paint into is.
+    const Image loaded("loaded", 1, 1, {255, 0, 0, 255});
+    expect_colour(loaded.pixel(0, 0), Vec4(1, 0, 0, 1), "loaded");
+    EXPECT_EQ(Image::paintings(), made + 1);
+    const Image blank("blank", 1, 1);
+    EXPECT_EQ(Image::paintings(), made + 2);
+
+    const std::vector<std::function<std::size_t(Image&)>> ways = {
+        [](Image& i) { return std::as_const(i).rgba().size(); },
+        [](Image& i) { return i.rgba().size(); },
+        [](Image& i) { return i.ready().rgba().size(); },
+        [](Image& i) { return i.pixel(1, 0) == Vec4(1) ? std::size_t{8} : 0; },
+    };
+    for (std::size_t way = 0; way < ways.size(); ++way) {
+        auto other = Image::deferred("other", 2, 1, [&draws](Image&) { ++draws; });
+        EXPECT_EQ(ways[way](*other), 8u) << way;
+        EXPECT_EQ(draws, 2 + static_cast<int>(way)) << way;
+    }
+}
+
+TEST(ImageTest, APixelSetBeforeTheFirstReadLandsOnTopOfTheDrawing) {
+    const Vec4 blue(0, 0, 1, 1), green(0, 1, 0, 1);
+    auto img = Image::deferred("set", 2, 1, [blue](Image& i) {
+        i.set_pixel(0, 0, blue);
+        i.set_pixel(1, 0, blue);
+    });
+    img->set_pixel(0, 0, green);
+    expect_colour(img->pixel(0, 0), green, "set after the drawing");
+    expect_colour(img->pixel(1, 0), blue, "drawn");
+    // A copy made before the drawing draws for itself and keeps its own pixels.
+    auto first = Image::deferred("copied", 1, 1, [green](Image& i) { i.set_pixel(0, 0, green); });
+    Image copy = *first;
+    copy.set_pixel(0, 0, blue);
+    expect_colour(first->pixel(0, 0), green, "the original");
+    expect_colour(copy.pixel(0, 0), blue, "the copy");
+}
+
+TEST(TextureTest, GeneratedPicturesWaitUntilTheirPixelsAreNeeded) {
+    const Vec4 a(1, 0, 0, 1), b(0, 0, 1, 1);
+    const std::uint64_t made = Image::paintings();
+    const std::vector<ImagePtr> made_now = {
+        textures::solid(a), textures::noise(64, a, b, 1), textures::stripes(8, a, b, 2),
+        textures::vertical_gradient(16, a, b), textures::checker(8, a, b, 2)};
+    for (const auto& img : made_now) {
+        EXPECT_FALSE(img->drawn()) << img->name;
+        EXPECT_GT(img->width, 0) << img->name;
+    }
+    EXPECT_EQ(Image::paintings(), made);
+    EXPECT_NE(made_now[1]->pixel(5, 5), Vec4(1));  // noise, not the white it starts from
+    EXPECT_EQ(Image::paintings(), made + 1);
 }
 
 TEST(TextureTest, GeneratedPatternsHaveTheirColoursWhereExpected) {
@@ -57,8 +136,8 @@ TEST(TextureTest, NoiseIsSeededSpansItsRangeAndTiles) {
     const auto n1 = textures::noise(64, dark, light, 7);
     const auto n2 = textures::noise(64, dark, light, 7);
     const auto n3 = textures::noise(64, dark, light, 8);
-    EXPECT_EQ(n1->rgba, n2->rgba);
-    EXPECT_NE(n1->rgba, n3->rgba);
+    EXPECT_EQ(n1->rgba(), n2->rgba());
+    EXPECT_NE(n1->rgba(), n3->rgba());
     float lo = 1, hi = 0, seam = 0, inner = 0;
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {

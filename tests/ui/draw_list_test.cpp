@@ -80,7 +80,7 @@ TEST_F(DrawListTest, RawImagesAndSpritesCarryTheirTextureAndUv) {
     auto tex = std::make_shared<Image>();
     tex->width = 200;
     tex->height = 100;
-    tex->rgba.assign(200 * 100 * 4, 255);
+    tex->rgba().assign(200 * 100 * 4, 255);
     GameObject& o = ui::element(*root, "Banner", Vec2(0.5f), Vec2(0), Vec2(300, 100));
     auto& raw = o.add_component<RawImage>();
     raw.texture = tex;
@@ -137,7 +137,7 @@ TEST_F(DrawListTest, LabelsDrawGlyphsFromTheFontAtlas) {
     EXPECT_EQ(list.batches[0].texture, ui->font()->atlas());
     EXPECT_EQ(list.batches[0].vertices.size(), 4u * 6u);
     // Coverage was written for the glyphs.
-    const auto& px = ui->font()->atlas()->rgba;
+    const auto& px = ui->font()->atlas()->rgba();
     EXPECT_GT(std::count_if(px.begin(), px.end(), [](std::uint8_t c) { return c > 128; }), 100);
 
     text.shadow = true;
