@@ -42,7 +42,7 @@ void AudioSystem::play_one_shot(const AudioClipPtr& clip, float volume) {
 }
 
 Audio::VoiceId AudioSystem::start_loop(const AudioClipPtr& clip, float volume, float pitch) {
-    if (!clip || clip->samples.empty()) return 0;
+    if (!clip || clip->empty()) return 0;
     Loop l{clip, clamp01(volume), std::max(pitch, 0.01f), 0};
     if (device_->plays_sound()) l.mixer_voice = mixer_.play(clip, l.volume, l.pitch, true);
     const VoiceId id = next_loop_++;

@@ -23,35 +23,33 @@ class Noise {
     std::uint32_t state_ = 0x2545F491u;
 };
 
+// The samples are made when the clip is first played aloud; each wave owns its state, so it
+// makes the same sound whenever that is.
 AudioClipPtr make(const char* name, int rate, double seconds, float peak,
-                  const std::function<float(double t, int i)>& wave) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    clip->sample_rate = rate;
+                  std::function<float(double t, int i)> wave) {
     const int n = static_cast<int>(seconds * rate);
-    clip->samples.resize(static_cast<std::size_t>(n));
-    float top = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const float v = wave(static_cast<double>(i) / rate, i);
-        clip->samples[static_cast<std::size_t>(i)] = v;
-        top = std::max(top, std::abs(v));
-    }
-    if (top > 0.0f)
-        for (auto& s : clip->samples) s *= peak / top;
-    return clip;
+    return AudioClip::deferred(name, rate, static_cast<std::size_t>(std::max(n, 0)),
+                               [rate, peak, wave = std::move(wave)](std::vector<float>& samples) {
+                                   float top = 0.0f;
+                                   for (std::size_t i = 0; i < samples.size(); ++i) {
+                                       const float v =
+                                           wave(static_cast<double>(i) / rate, static_cast<int>(i));
+                                       samples[i] = v;
+                                       top = std::max(top, std::abs(v));
+                                   }
+                                   if (top > 0.0f)
+                                       for (auto& s : samples) s *= peak / top;
+                               });
 }
 
 }  // namespace
 
 std::vector<AudioClipPtr> synthesise_clips(int rate) {
     std::vector<AudioClipPtr> clips;
-    {
-        Noise noise;
-        clips.push_back(make("click", rate, 0.05, 0.6f, [&](double t, int) {
-            return static_cast<float>(std::sin(kTwoPi * 1800.0 * t) * std::exp(-t * 90.0)) +
-                   0.3f * noise.next() * static_cast<float>(std::exp(-t * 400.0));
-        }));
-    }
+    clips.push_back(make("click", rate, 0.05, 0.6f, [noise = Noise()](double t, int) mutable {
+        return static_cast<float>(std::sin(kTwoPi * 1800.0 * t) * std::exp(-t * 90.0)) +
+               0.3f * noise.next() * static_cast<float>(std::exp(-t * 400.0));
+    }));
     clips.push_back(make("pickup", rate, 0.5, 0.5f, [](double t, int) {
         // Two bell notes a fifth apart.
         auto bell = [](double f, double t0, double t) {
@@ -75,28 +73,22 @@ std::vector<AudioClipPtr> synthesise_clips(int rate) {
         const double phase = 600.0 * t + 0.5 * (400.0 / T) * t * t;  // 600 to 1000 Hz
         return static_cast<float>(std::sin(kTwoPi * phase) * std::sin(3.14159265 * t / T));
     }));
-    {
-        Noise noise;
-        float low = 0.0f;
-        clips.push_back(make("splash", rate, 0.9, 0.5f, [&](double t, int) {
+    clips.push_back(
+        make("splash", rate, 0.9, 0.5f, [noise = Noise(), low = 0.0f](double t, int) mutable {
             // Noise through a low-pass that closes as the spray falls back.
             const float cutoff = static_cast<float>(0.5 * std::exp(-t * 3.0) + 0.03);
             low += cutoff * (noise.next() - low);
             const double env = std::min(1.0, t / 0.01) * std::exp(-t * 4.0);
             return static_cast<float>(low * env);
         }));
-    }
-    {
-        Noise noise;
-        float low = 0.0f;
-        clips.push_back(make("crash", rate, 1.0, 0.6f, [&](double t, int) {
+    clips.push_back(
+        make("crash", rate, 1.0, 0.6f, [noise = Noise(), low = 0.0f](double t, int) mutable {
             // A thump under a roar of low noise that dies away.
             low += 0.08f * (noise.next() - low);
             const double roar = std::min(1.0, t / 0.005) * std::exp(-t * 4.0);
             const double thump = std::sin(kTwoPi * 48.0 * t) * std::exp(-t * 9.0);
             return static_cast<float>(3.0 * low * roar + 0.8 * thump);
         }));
-    }
     {
         // Whole cycles of every partial in exactly one second, so the loop has no seam.
         struct Partial {
@@ -109,7 +101,7 @@ std::vector<AudioClipPtr> synthesise_clips(int rate) {
             const double f = 150.0 + std::floor((noise.next() * 0.5 + 0.5) * 750.0);
             partials.push_back({f, 0.04, (noise.next() + 1.0) * 3.14159});
         }
-        clips.push_back(make("engine", rate, 1.0, 0.5f, [&](double t, int) {
+        clips.push_back(make("engine", rate, 1.0, 0.5f, [partials](double t, int) {
             double v = 0.0;
             for (auto& p : partials) v += p.amp * std::sin(kTwoPi * p.freq * t + p.phase);
             // The cylinders' throb.

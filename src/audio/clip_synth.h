@@ -1,6 +1,7 @@
 #pragma once
-// The game's sounds, made at start-up so that a fresh machine needs no sound files:
-// "click", "pickup", "failure", "browse", "splash" and the loopable "engine".
+// The game's sounds, made in code so that a fresh machine needs no sound files: "click",
+// "pickup", "failure", "browse", "splash", "crash" and the loopable "engine". Deferred clips:
+// their samples are made when first played aloud.
 
 #include <vector>
 

@@ -28,7 +28,8 @@ Mixer::Mixer(int output_rate) : rate_(std::max(output_rate, 1)) {
 }
 
 Mixer::Id Mixer::play(const AudioClipPtr& clip, float volume, float pitch, bool loop) {
-    if (!clip || clip->samples.empty() || clip->sample_rate <= 0) return 0;
+    if (!clip || clip->empty() || clip->sample_rate <= 0) return 0;
+    clip->samples();  // made here, on the caller's thread, before the device's thread reads them
     std::lock_guard lock(mutex_);
     if (static_cast<int>(voices_.size()) >= kMaxVoices) {
         auto oldest =
@@ -86,7 +87,7 @@ void Mixer::mix(float* out, int frames) {
     // Gain changes take about 5 ms.
     const float ramp = 1.0f / (0.005f * static_cast<float>(rate_));
     for (auto& v : voices_) {
-        const auto& s = v.clip->samples;
+        const auto& s = v.clip->samples();
         const double n = static_cast<double>(s.size());
         const double step = static_cast<double>(v.clip->sample_rate) / rate_ * v.pitch;
         const float target = v.stopping ? 0.0f : v.volume;
@@ -117,7 +118,7 @@ void Mixer::mix(float* out, int frames) {
                                  [](const Voice& v) {
                                      const bool ended =
                                          !v.loop &&
-                                         v.position >= static_cast<double>(v.clip->samples.size());
+                                         v.position >= static_cast<double>(v.clip->size());
                                      return ended || (v.stopping && v.gain <= 0.0f);
                                  }),
                   voices_.end());

@@ -9,6 +9,7 @@
 // already playing, and it stays until set again (scene loads keep it).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,13 +19,42 @@
 namespace ondrivel {
 
 // Mono samples (-1..1) at `sample_rate` per second.
+//
+// A clip made in code can be deferred: its length is known at once and its samples are made
+// the first time they are needed (a sound card plays it, or samples() is asked), so a run
+// that plays nothing aloud, as headless ones, never makes them. Make such a clip ready on the
+// main thread before another thread reads it; the mixer does so as it starts a voice.
 struct AudioClip {
+    using Synth = std::function<void(std::vector<float>&)>;  // fills the sized samples
+
     std::string name;
     int sample_rate = 44100;
-    std::vector<float> samples;
+
+    AudioClip() = default;
+    AudioClip(std::string n, int rate, std::vector<float> samples);
+    // `count` samples that `synth` fills (given them as zeros) when first needed.
+    static std::shared_ptr<AudioClip> deferred(std::string n, int rate, std::size_t count,
+                                               Synth synth);
+
+    const std::vector<float>& samples() const;  // made first if deferred
+    std::vector<float>& samples();
+    std::size_t size() const { return synth_ ? count_ : samples_.size(); }
+    bool empty() const { return size() == 0; }
+    // False while a deferred clip's samples are still to be made.
+    bool made() const { return !synth_; }
     double seconds() const {
-        return sample_rate > 0 ? static_cast<double>(samples.size()) / sample_rate : 0.0;
+        return sample_rate > 0 ? static_cast<double>(size()) / sample_rate : 0.0;
     }
+
+    // Deferred clips whose samples were made in this process; a silent run makes none.
+    static std::uint64_t syntheses();
+
+  private:
+    void make() const;
+    // Mutable: making the samples on first need happens behind const readers.
+    mutable std::vector<float> samples_;
+    mutable Synth synth_;
+    std::size_t count_ = 0;
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 

@@ -10,6 +10,7 @@
 #include "engine/headless_app.h"
 #include "engine/option_table.h"
 #include "engine/pref_store.h"
+#include "platform/audio.h"
 #include "platform/render.h"
 #include "support/engine_fixture.h"
 
@@ -247,16 +248,19 @@ TEST_F(CliTest, PlayHeadlessRunsTheGameAndSaysSo) {
     EXPECT_NE(err.str().find("there is no scene 7"), std::string::npos) << err.str();
 }
 
-// Nothing is shown headless, so nothing is painted: the menus' icons and key caps, the
-// world's textures, the sky and the glyph atlas all wait for a renderer that never comes.
+// Nothing is shown or heard headless, so nothing is painted: the menus' icons and key caps, the
+// world's textures, the sky and the glyph atlas all wait for a renderer that never comes, and
+// the sounds for a sound card.
 TEST_F(CliTest, HeadlessRunsPaintNoPictures) {
     setenv("ONDRIVEL_ASSETS", ONDRIVEL_ASSETS, 1);
     const std::uint64_t made = Image::paintings();
+    const std::uint64_t sounds = AudioClip::syntheses();
     EXPECT_EQ(run({"sim", "--level", "1", "--bot", "--seconds", "3"}), 1);
     EXPECT_NE(out.str().find("t=3.00 state alt="), std::string::npos) << out.str();
     EXPECT_EQ(run({"play", "--headless", "--scene", "1", "--seconds", "1"}), 0) << err.str();
     EXPECT_NE(out.str().find("scene 1 (\"Menu\")"), std::string::npos) << out.str();
     EXPECT_EQ(Image::paintings(), made);
+    EXPECT_EQ(AudioClip::syntheses(), sounds);  // nor any sound made, with nothing to hear it
     unsetenv("ONDRIVEL_ASSETS");
 }
 

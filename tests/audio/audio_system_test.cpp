@@ -67,6 +67,23 @@ TEST_F(AudioTest, ComponentsReachTheServiceAndOneShotsAreRecorded) {
     }
 }
 
+// Headless, nothing is heard, so the game's clips are never made, though the game plays
+// them and loops them as ever.
+TEST_F(AudioTest, SilentRunsNeverMakeTheClipsSamples) {
+    const std::uint64_t made = AudioClip::syntheses();
+    const AudioClipPtr drone = audio->clip("engine");
+    ASSERT_TRUE(drone);
+    EXPECT_FALSE(drone->made());
+    EXPECT_NEAR(drone->seconds(), 1.0, 1e-9);  // its length is known all the same
+    audio->play_one_shot(audio->clip("click"), 1.0f);
+    EXPECT_NE(audio->start_loop(drone, 0.5f, 1.0f), 0u);
+    EXPECT_EQ(audio->loop_count(), 1u);
+    EXPECT_EQ(device->one_shots().size(), 1u);
+    EXPECT_EQ(AudioClip::syntheses(), made);
+    EXPECT_FALSE(drone->made());
+    EXPECT_FALSE(audio->clip("click")->made());
+}
+
 TEST_F(AudioTest, MasterVolumeIsClampedAndOutlivesSceneLoads) {
     audio->set_master_volume(2.0f);
     EXPECT_EQ(audio->master_volume(), 1.0f);
@@ -126,29 +143,29 @@ TEST(ClipSynthTest, EveryClipIsMadeAudibleAndInRange) {
     std::vector<std::string> names;
     for (auto& c : clips) {
         names.push_back(c->name);
-        ASSERT_FALSE(c->samples.empty()) << c->name;
+        ASSERT_FALSE(c->samples().empty()) << c->name;
         float peak = 0.0f;
         double energy = 0.0;
-        for (float s : c->samples) {
+        for (float s : c->samples()) {
             ASSERT_TRUE(std::isfinite(s));
             peak = std::max(peak, std::abs(s));
             energy += s * s;
         }
         EXPECT_LE(peak, 0.61f) << c->name;
-        EXPECT_GT(std::sqrt(energy / c->samples.size()), 0.02) << c->name;
+        EXPECT_GT(std::sqrt(energy / c->samples().size()), 0.02) << c->name;
         EXPECT_LT(c->seconds(), 1.01) << c->name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"click", "pickup", "failure", "browse", "splash",
                                                "crash", "engine"}));
     // The engine loop joins up with itself: the jump over the seam is no bigger than a step
     // inside it.
-    const auto& e = clips.back()->samples;
+    const auto& e = clips.back()->samples();
     float max_step = 0.0f;
     for (std::size_t i = 1; i < e.size(); ++i)
         max_step = std::max(max_step, std::abs(e[i] - e[i - 1]));
     EXPECT_LE(std::abs(e.front() - e.back()), max_step);
     // And the sounds are the same on every run.
-    EXPECT_EQ(synthesise_clips(44100)[0]->samples, clips[0]->samples);
+    EXPECT_EQ(synthesise_clips(44100)[0]->samples(), clips[0]->samples());
 }
 
 }  // namespace

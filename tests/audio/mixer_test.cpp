@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,7 +13,7 @@ AudioClipPtr constant(float level, int samples, int rate = 1000) {
     auto c = std::make_shared<AudioClip>();
     c->name = "dc";
     c->sample_rate = rate;
-    c->samples.assign(static_cast<std::size_t>(samples), level);
+    c->samples().assign(static_cast<std::size_t>(samples), level);
     return c;
 }
 
@@ -32,6 +33,36 @@ TEST(MixerTest, OneShotPlaysOnceAtItsVolumeOnBothChannels) {
     EXPECT_EQ(out[2 * 100], 0.0f);  // the clip is over
     EXPECT_EQ(out[2 * 149 + 1], 0.0f);
     EXPECT_EQ(m.voice_count(), 0);
+}
+
+TEST(MixerTest, ADeferredClipIsMadeOnceByTheFirstVoiceThatPlaysIt) {
+    int made = 0;
+    const std::uint64_t before = AudioClip::syntheses();
+    const AudioClipPtr clip =
+        AudioClip::deferred("later", 1000, 100, [&made](std::vector<float>& s) {
+            ++made;
+            ASSERT_EQ(s.size(), 100u);
+            std::fill(s.begin(), s.end(), 0.5f);
+        });
+    EXPECT_EQ(clip->size(), 100u);
+    EXPECT_DOUBLE_EQ(clip->seconds(), 0.1);
+    EXPECT_EQ(made, 0);
+    Mixer m(1000);
+    EXPECT_NE(m.play(clip, 0.5f, 1.0f, false), 0u);
+    EXPECT_EQ(made, 1);  // made before the device's thread may mix it
+    EXPECT_TRUE(clip->made());
+    EXPECT_NE(m.play(clip, 0.5f, 1.0f, false), 0u);
+    const auto out = mix(m, 120);
+    EXPECT_NEAR(out[0], 0.5f, 1e-6f);  // both voices heard
+    EXPECT_NEAR(out[2 * 99 + 1], 0.5f, 1e-6f);
+    EXPECT_EQ(out[2 * 100], 0.0f);  // over after its 100 samples
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(AudioClip::syntheses(), before + 1);
+    // An empty clip is refused without being made.
+    EXPECT_EQ(
+        m.play(AudioClip::deferred("none", 1000, 0, [&made](auto&) { ++made; }), 1.0f, 1.0f, false),
+        0u);
+    EXPECT_EQ(made, 1);
 }
 
 TEST(MixerTest, PitchAndSampleRateChangeTheLength) {
