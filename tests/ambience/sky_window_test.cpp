@@ -3,51 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "ambience/DaySky.h"
 #include "ambience/RealSky.h"
-#include "desktop/desktop_session.h"
-#include "render/png_file.h"
 #include "scenes/ambience_builder.h"
 #include "scenes/world_layout.h"
-#include "support/engine_fixture.h"
+#include "support/window_fixture.h"
 
 namespace ondrivel {
 namespace {
 
-using test::EngineTest;
-
 constexpr int kWidth = 480, kHeight = 270;
 
-class SkyWindowTest : public EngineTest {
+class SkyWindowTest : public test::WindowTest {
   protected:
-    void SetUp() override {
-        if (!DesktopSession::display_available())
-            GTEST_SKIP() << "no display (run under xvfb-run -a)";
-        DesktopSession::Options o;
-        o.window.width = kWidth;
-        o.window.height = kHeight;
-        o.window.vsync = false;
-        o.window.resizable = false;
-        o.pause_on_focus_loss = false;
-        std::string error;
-        session = DesktopSession::open(*engine, o, error);
-        ASSERT_TRUE(session) << error;
-    }
-    void TearDown() override { session.reset(); }
+    SkyWindowTest() : WindowTest(kWidth, kHeight) {}
 
-    Image draw(const char* keep_as) {
-        session->begin_frame();
-        engine->frame(1.0 / 60.0);
-        Image img = session->capture();
-        session->present();
-        if (const char* keep = std::getenv("ONDRIVEL_KEEP_SHOTS")) {
-            std::string error;
-            write_png(img, std::filesystem::path(keep) / keep_as, error);
-        }
-        return img;
-    }
     Camera& main_camera(Vec3 position, Vec3 euler) {
         auto& o = engine->create_object("MainCamera");
         o.transform().set_position(position);
@@ -66,8 +36,6 @@ class SkyWindowTest : public EngineTest {
                 sum += glm::length(Vec3(a.pixel(x, y) - b.pixel(x, y)));
         return sum / static_cast<float>(std::max(n, 1));
     }
-
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(SkyWindowTest, TheSkyIsBehindTheWorldAndStaysPutWhenTheCameraHasFlownFar) {
@@ -132,7 +100,7 @@ TEST_F(SkyWindowTest, BoatsFloatOnTheSea) {
         Camera& cam = main_camera(p + Vec3(-45.0f, 14.0f, -40.0f), Vec3(0.0f));
         cam.transform().look_at(p + Vec3(0.0f, 2.0f, 0.0f));
         cam.background = Vec4(0.7f, 0.8f, 0.9f, 1.0f);
-        const Image img = draw(("boat" + std::to_string(i) + ".png").c_str());
+        const Image img = draw("boat" + std::to_string(i) + ".png");
         const Vec4 middle = img.pixel(kWidth / 2, kHeight / 2);
         EXPECT_GT(glm::length(Vec3(middle - sea_paint->colour)), 0.2f) << "a boat, not sea";
         cam.game_object().set_active(false);

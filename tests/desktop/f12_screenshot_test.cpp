@@ -7,12 +7,9 @@
 #include <regex>
 #include <set>
 
-#include "app/game_runtime.h"
-#include "desktop/desktop_app.h"
-#include "desktop/desktop_session.h"
+#include "desktop/game_window.h"
 #include "platform/ui.h"
 #include "render/png_file.h"
-#include "support/engine_fixture.h"
 
 namespace ondrivel {
 namespace {
@@ -44,33 +41,20 @@ TEST(F12ScreenshotTest, SavesTheFrameAsANewPngAndSaysWhere) {
     const fs::path dir = test::make_temp_dir("ondrivel-f12");
     const fs::path pictures = dir / "pictures" / "ondrivel";
     {
-        DesktopApp app;
-        RuntimeOptions ro;
-        ro.data_dir = dir / "data";
-        ro.assets = ONDRIVEL_ASSETS;
-        ro.window = true;
-        ro.echo_log = false;
-        GameRuntime runtime(app, ro);
-        Engine& engine = runtime.engine();
-        DesktopSession::Options so;
-        so.window.width = 480;
-        so.window.height = 270;
-        so.window.vsync = false;
-        so.pause_on_focus_loss = false;
+        DesktopSession::Options so = test::test_window(480, 270);
         so.screenshot_dir = pictures;
-        std::string error;
-        auto session = DesktopSession::open(engine, so, error);
-        ASSERT_TRUE(session) << error;
+        test::GameWindow w(test::game_options(dir), so);
+        ASSERT_TRUE(w.session) << w.error;
+        Engine& engine = w.engine();
+        auto& session = w.session;
         engine.load_scene_now(1);
         auto frame = [&] {
-            session->begin_frame();
-            engine.frame(1.0 / 60.0);
+            w.run_frame();
             session->present();
         };
         for (int i = 0; i < 3; ++i) frame();
         EXPECT_FALSE(fs::exists(pictures));  // nothing until F12
-        session->begin_frame();
-        engine.frame(1.0 / 60.0);
+        w.run_frame();
         EXPECT_EQ(light_pixels_at_the_bottom(session->capture()), 0);
         session->present();
         for (int shot = 0; shot < 2; ++shot) {
@@ -79,14 +63,10 @@ TEST(F12ScreenshotTest, SavesTheFrameAsANewPngAndSaysWhere) {
             push_key(SDLK_F12, false);
             frame();
         }
-        session->begin_frame();
-        engine.frame(1.0 / 60.0);
+        w.run_frame();
         const Image shown = session->capture();
         session->present();
-        if (const char* keep = std::getenv("ONDRIVEL_KEEP_SHOTS")) {
-            std::string e;
-            write_png(shown, fs::path(keep) / "f12-notice.png", e);
-        }
+        test::keep_shot(shown, "f12-notice.png");
         EXPECT_GT(light_pixels_at_the_bottom(shown), 10);  // the notice's words
         GameObject* notice = engine.find("ScreenshotNoticeCanvas");
         ASSERT_NE(notice, nullptr);

@@ -7,13 +7,10 @@
 #include <optional>
 #include <sstream>
 
-#include "app/game_runtime.h"
-#include "desktop/desktop_app.h"
-#include "desktop/desktop_session.h"
+#include "desktop/game_window.h"
 #include "desktop/play_command.h"
 #include "progress/PrefKeys.h"
 #include "render/png_file.h"
-#include "support/engine_fixture.h"
 
 namespace ondrivel {
 namespace {
@@ -43,12 +40,7 @@ std::optional<Image> shoot(int scene, int frames, const std::filesystem::path& d
                            bool fresh = false) {
     const auto file = dir / ("scene" + std::to_string(scene) + ".png");
     DesktopApp app;
-    RuntimeOptions ro;
-    ro.data_dir = dir / "data";
-    ro.assets = ONDRIVEL_ASSETS;
-    ro.window = true;
-    ro.echo_log = false;
-    GameRuntime runtime(app, ro);
+    GameRuntime runtime(app, test::game_options(dir));
     if (!fresh) runtime.prefs().set_int(prefkeys::PolicyCheck, 1);
     PlayOptions o;
     o.scene = scene;

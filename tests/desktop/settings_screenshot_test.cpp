@@ -4,18 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "app/game_runtime.h"
-#include "desktop/desktop_app.h"
-#include "desktop/desktop_session.h"
+#include "desktop/game_window.h"
 #include "engine/settings_hub.h"
 #include "platform/ui.h"
-#include "render/png_file.h"
 #include "scenes/settings_screen.h"
-#include "support/engine_fixture.h"
 #include "ui/ui_system.h"
 
 namespace ondrivel {
@@ -67,30 +62,14 @@ class SettingsScreenshotTest : public ::testing::TestWithParam<std::pair<int, in
 
 TEST_P(SettingsScreenshotTest, EveryPageKeepsItsTextInsideItsBoxes) {
     const auto [width, height] = GetParam();
-    DesktopApp app;
-    RuntimeOptions ro;
-    ro.data_dir = dir / "data";
-    ro.assets = ONDRIVEL_ASSETS;
-    ro.window = true;
-    ro.echo_log = false;
+    RuntimeOptions ro = test::game_options(dir);
     ro.settings = dir / "settings.json";
-    GameRuntime runtime(app, ro);
-    Engine& engine = runtime.engine();
-    DesktopSession::Options so;
-    so.window.width = width;
-    so.window.height = height;
-    so.window.vsync = false;
-    so.window.resizable = false;
-    so.pause_on_focus_loss = false;
-    std::string error;
-    auto session = DesktopSession::open(engine, so, error);
-    ASSERT_TRUE(session) << error;
+    test::GameWindow w(ro, test::test_window(width, height));
+    ASSERT_TRUE(w.session) << w.error;
+    Engine& engine = w.engine();
+    auto& session = w.session;
     engine.load_scene_now(1);
-    auto frame = [&] {
-        session->begin_frame();
-        engine.frame(1.0 / 60.0);
-    };
-    frame();
+    w.run_frame();
     SettingsScreen* screen = engine.find_component<SettingsScreen>();
     ASSERT_NE(screen, nullptr);
     screen->Open();
@@ -98,20 +77,15 @@ TEST_P(SettingsScreenshotTest, EveryPageKeepsItsTextInsideItsBoxes) {
     const char* const names[] = {"sound", "controls", "gamepad", "graphics"};
     for (int page = 0; page < 4; ++page) {
         screen->show_page(static_cast<SettingsScreen::Page>(page));
-        frame();
+        w.run_frame();
         session->present();
-        frame();
+        w.run_frame();
         const Image img = session->capture();
         session->present();
         ASSERT_EQ(img.width, width);
         ASSERT_EQ(img.height, height);
-        if (const char* keep = std::getenv("ONDRIVEL_KEEP_SHOTS")) {
-            write_png(
-                img,
-                fs::path(keep) / ("settings-" + std::string(names[page]) + "-" +
-                                  std::to_string(width) + "x" + std::to_string(height) + ".png"),
-                error);
-        }
+        test::keep_shot(img, "settings-" + std::string(names[page]) + "-" + std::to_string(width) +
+                                 "x" + std::to_string(height) + ".png");
         // The box fits: its rim is inside the window on every side.
         const auto* box = screen->panel->find_child("Rim")->get_component<RectTransform>();
         const PixelRect b = pixels_of(*box, *canvas, height);
@@ -150,28 +124,17 @@ TEST(SettingsWindowTest, ThePlayersGraphicsApplyAtOnce) {
     if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
     const fs::path dir = test::make_temp_dir("ondrivel-settings-window");
     {
-        DesktopApp app;
-        RuntimeOptions ro;
-        ro.data_dir = dir / "data";
-        ro.assets = ONDRIVEL_ASSETS;
-        ro.window = true;
-        ro.echo_log = false;
-        GameRuntime runtime(app, ro);
-        Engine& engine = runtime.engine();
-        DesktopSession::Options so;
-        so.window.width = 640;
-        so.window.height = 360;
-        so.window.vsync = false;
-        so.pause_on_focus_loss = false;
+        DesktopSession::Options so = test::test_window(640, 360);
         so.player_graphics = true;
-        std::string error;
-        auto session = DesktopSession::open(engine, so, error);
-        ASSERT_TRUE(session) << error;
+        test::GameWindow w(test::game_options(dir), so);
+        ASSERT_TRUE(w.session) << w.error;
+        Engine& engine = w.engine();
+        GameRuntime& runtime = w.runtime;
+        auto& session = w.session;
         engine.load_scene_now(2);
         auto shot = [&] {
             for (int i = 0; i < 3; ++i) {
-                session->begin_frame();
-                engine.frame(1.0 / 60.0);
+                w.run_frame();
                 if (i < 2) session->present();
             }
             Image img = session->capture();

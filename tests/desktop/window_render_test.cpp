@@ -4,40 +4,17 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "desktop/desktop_session.h"
-#include "support/engine_fixture.h"
+#include "support/window_fixture.h"
 
 namespace ondrivel {
 namespace {
 
-using test::EngineTest;
-
 constexpr int kWidth = 320, kHeight = 180;
 
-class WindowRenderTest : public EngineTest {
+class WindowRenderTest : public test::WindowTest {
   protected:
-    void SetUp() override {
-        if (!DesktopSession::display_available())
-            GTEST_SKIP() << "no display (run under xvfb-run -a)";
-        DesktopSession::Options o;
-        o.window.width = kWidth;
-        o.window.height = kHeight;
-        o.window.vsync = false;
-        o.window.resizable = false;
-        o.pause_on_focus_loss = false;
-        std::string error;
-        session = DesktopSession::open(*engine, o, error);
-        ASSERT_TRUE(session) << error;
-    }
-    void TearDown() override { session.reset(); }
+    WindowRenderTest() : WindowTest(kWidth, kHeight) {}
 
-    Image draw() {
-        session->begin_frame();
-        engine->frame(1.0 / 60.0);
-        Image img = session->capture();
-        session->present();
-        return img;
-    }
     Camera& camera(Vec3 position = Vec3(0), Vec3 euler = Vec3(0), float depth = 0.0f) {
         auto& o = engine->create_object("Camera");
         o.transform().set_position(position);
@@ -65,8 +42,6 @@ class WindowRenderTest : public EngineTest {
     static void expect_near(Vec4 got, Vec4 want, const std::string& where, float tol = 0.03f) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tol) << where << " channel " << c;
     }
-
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(WindowRenderTest, PlusXIsOnTheRightAndPlusYAtTheTop) {
