@@ -19,13 +19,35 @@
 namespace ondrivel {
 namespace {
 
-struct Mission {
-    Mission()
-        : dir(std::filesystem::temp_directory_path() / "ondrivel-physics-bench"),
+// A world of its own for one benchmark: the engine over a store in a temporary folder, the
+// physics world, and the aeroplane templates it has made.
+struct BenchWorld {
+    explicit BenchWorld(const char* name)
+        : dir(std::filesystem::temp_directory_path() / name),
           prefs(dir, log),
           engine(app, prefs, log),
           world(engine) {
         log.set_echo_to_stderr(false);
+    }
+    ~BenchWorld() { std::filesystem::remove_all(dir); }
+
+    // Aeroplane model `model` at `at`, level.
+    GameObject& add_plane(int model, Vec3 at) {
+        planes.push_back(make_aeroplane_template(engine, model));
+        return engine.instantiate(*planes.back(), at, Quat(1, 0, 0, 0));
+    }
+
+    std::filesystem::path dir;
+    Log log;
+    PrefStore prefs;
+    HeadlessApp app;
+    Engine engine;
+    PhysicsWorld world;
+    std::vector<Template> planes;
+};
+
+struct Mission : BenchWorld {
+    Mission() : BenchWorld("ondrivel-physics-bench") {
         // Terrain: 129 x 129 samples, 20 units apart, rolling hills.
         auto& ground = engine.create_object("Terrain");
         ground.set_tag("TERRAIN");
@@ -49,9 +71,7 @@ struct Mission {
         auto& goal = engine.create_object("Goal");
         goal.transform().set_position(Vec3(0, 180, 0));
         for (int p = 0; p < 3; ++p) {
-            planes.push_back(make_aeroplane_template(engine, p * 3));
-            auto& plane = engine.instantiate(*planes.back(), Vec3(400.0f * p - 400, 200, -900),
-                                             Quat(1, 0, 0, 0));
+            auto& plane = add_plane(p * 3, Vec3(400.0f * p - 400, 200, -900));
             plane.get_component<FlightModel>()->initial_power = 0.8f;
             plane.get_component<Rigidbody>()->set_velocity(Vec3(0, 0, 90));
             auto& ai = plane.add_component<AeroplaneAiControl>();
@@ -61,15 +81,6 @@ struct Mission {
         engine.frame(0.0);  // starts
         for (int i = 0; i < 50; ++i) engine.frame(0.02);
     }
-    ~Mission() { std::filesystem::remove_all(dir); }
-
-    std::filesystem::path dir;
-    Log log;
-    PrefStore prefs;
-    HeadlessApp app;
-    Engine engine;
-    PhysicsWorld world;
-    std::vector<Template> planes;
 };
 
 // A whole frame holding exactly one physics step: the flight models' and pilots' physics
@@ -104,34 +115,18 @@ BENCHMARK(BM_PhysicsStepThreeWrecksOnTerrain)->Unit(benchmark::kMicrosecond);
 // some 300 tree capsules) with three aeroplanes flying low over it. Our whole physics step
 // (poses in, Bullet's step, poses out, events) against Bullet stepping the very same world
 // alone: the difference is what the world's bookkeeping costs.
-struct HillsLevel {
-    HillsLevel()
-        : dir(std::filesystem::temp_directory_path() / "ondrivel-physics-bench-hills"),
-          prefs(dir, log),
-          engine(app, prefs, log),
-          world(engine) {
-        log.set_echo_to_stderr(false);
+struct HillsLevel : BenchWorld {
+    HillsLevel() : BenchWorld("ondrivel-physics-bench-hills") {
         build_scenery(engine, Scenery::Hills);
         for (int p = 0; p < 3; ++p) {
-            planes.push_back(make_aeroplane_template(engine, p * 3));
-            auto& plane = engine.instantiate(*planes.back(), Vec3(200.0f * p - 200, 120, -400),
-                                             Quat(1, 0, 0, 0));
-            auto& rb = *plane.get_component<Rigidbody>();
+            auto& rb =
+                *add_plane(p * 3, Vec3(200.0f * p - 200, 120, -400)).get_component<Rigidbody>();
             rb.use_gravity = false;  // keeps them over the trees for the whole run
             rb.set_velocity(Vec3(0, 0, 1));
         }
         engine.frame(0.0);
         for (int i = 0; i < 10; ++i) world.step(0.02);
     }
-    ~HillsLevel() { std::filesystem::remove_all(dir); }
-
-    std::filesystem::path dir;
-    Log log;
-    PrefStore prefs;
-    HeadlessApp app;
-    Engine engine;
-    PhysicsWorld world;
-    std::vector<Template> planes;
 };
 
 void BM_PhysicsStepHillsLevel(benchmark::State& state) {
