@@ -21,6 +21,23 @@ bool in_slots(std::int32_t n) {
     return n >= 0 && n <= 2;
 }
 
+// Slot n's own unit of a kind of ad.
+const std::string& of_slot(std::int32_t n, const std::string& unit0, const std::string& unit1,
+                           const std::string& unit2) {
+    return n == 0 ? unit0 : n == 1 ? unit1 : unit2;
+}
+
+// An ad's event handler calling `handle` on the manager. It reaches the manager through a
+// reference that dies with it: an ad that outlives the manager (held by the network while it
+// loads or shows) then calls nothing.
+template <class... Args>
+std::function<void(Args...)> to_manager(const Ref<AdmobManager>& self,
+                                        void (AdmobManager::*handle)(Args...)) {
+    return [self, handle](Args... args) {
+        if (auto* m = self.get()) (m->*handle)(args...);
+    };
+}
+
 }  // namespace
 
 AdmobManager::AdmobManager(const AdmobManager& o)
@@ -124,21 +141,16 @@ std::shared_ptr<RewardedInterstitialAd>* AdmobManager::rewarded_interstitial_slo
 // ---- Banners ----
 
 void AdmobManager::attach_banner(const std::shared_ptr<BannerView>& view) {
-    // Handlers reach the manager through a reference that dies with it: a view that outlives
-    // the manager (held by the network while it loads) then calls nothing.
-    Ref<AdmobManager> self(this);
-    view->on_ad_loaded = [self] {
-        if (auto* m = self.get()) m->HandleAdLoaded();
-    };
-    view->on_ad_failed_to_load = [self](const AdError& e) {
-        if (auto* m = self.get()) m->HandleAdFailedToLoad(e);
-    };
-    view->on_ad_opening = [self] {
-        if (auto* m = self.get()) m->HandleAdOpened();
-    };
-    view->on_ad_closed = [self] {
-        if (auto* m = self.get()) m->HandleAdClosed();
-    };
+    const Ref<AdmobManager> self(this);
+    view->on_ad_loaded = to_manager(self, &AdmobManager::HandleAdLoaded);
+    view->on_ad_failed_to_load = to_manager(self, &AdmobManager::HandleAdFailedToLoad);
+    view->on_ad_opening = to_manager(self, &AdmobManager::HandleAdOpened);
+    view->on_ad_closed = to_manager(self, &AdmobManager::HandleAdClosed);
+}
+
+std::string AdmobManager::banner_unit(std::int32_t n, AdNetwork& net) const {
+    return testAds ? net.test_unit(AdFormat::Banner)
+                   : of_slot(n, ANDROID_BannerId0, ANDROID_BannerId1, ANDROID_BannerId2);
 }
 
 void AdmobManager::request_banner_view(
@@ -157,10 +169,7 @@ void AdmobManager::request_banner_view(
 void AdmobManager::RequestBanner() {
     AdNetwork* net = engine().service<AdNetwork>();
     request_banner_view([&](int n) {
-        const std::string unit = testAds  ? net->test_unit(AdFormat::Banner)
-                                 : n == 0 ? ANDROID_BannerId0
-                                 : n == 1 ? ANDROID_BannerId1
-                                          : ANDROID_BannerId2;
+        const std::string unit = banner_unit(n, *net);
         AdSize size;
         switch (bannerAdsize) {
             case BannerAdSizes::IABMediumRectangle_300x250:
@@ -189,9 +198,9 @@ void AdmobManager::RequestBanner(std::array<float, 2> custom_BannerSize,
                                  std::array<float, 2> custom_BannerPos) {
     AdNetwork* net = engine().service<AdNetwork>();
     request_banner_view([&](int n) {
-        const std::string unit = n == 0   ? ANDROID_BannerId0
-                                 : n == 1 ? ANDROID_BannerId1
-                                          : ANDROID_BannerId2;
+        // The network has no test unit for a banner of a size in pixels.
+        const std::string unit =
+            of_slot(n, ANDROID_BannerId0, ANDROID_BannerId1, ANDROID_BannerId2);
         const AdSize size{static_cast<int>(custom_BannerSize[0]),
                           static_cast<int>(custom_BannerSize[1]), false};
         return net->create_banner(unit, size, static_cast<int>(custom_BannerPos[0]),
@@ -204,10 +213,7 @@ void AdmobManager::RequestBanner(AdSize BannerSize, AdPosition BannerPos, bool H
     bool made = false;
     request_banner_view([&](int n) {
         made = true;
-        const std::string unit = testAds  ? net->test_unit(AdFormat::Banner)
-                                 : n == 0 ? ANDROID_BannerId0
-                                 : n == 1 ? ANDROID_BannerId1
-                                          : ANDROID_BannerId2;
+        const std::string unit = banner_unit(n, *net);
         return net->create_banner(unit, BannerSize, BannerPos);
     });
     if (made && Hide) HideBannerAd();
@@ -283,25 +289,16 @@ void AdmobManager::RequestInterstitial(bool showInstantly) {
     AdNetwork* net = network();
     if (!net) return;
     if (*slot) (*slot)->destroy();
-    const std::string unit = testAds  ? net->test_unit(AdFormat::Interstitial)
-                             : n == 0 ? ANDROID_InterstitialId0
-                             : n == 1 ? ANDROID_InterstitialId1
-                                      : ANDROID_InterstitialId2;
+    const std::string unit = testAds ? net->test_unit(AdFormat::Interstitial)
+                                     : of_slot(n, ANDROID_InterstitialId0, ANDROID_InterstitialId1,
+                                               ANDROID_InterstitialId2);
     *slot = net->create_interstitial(unit);
     Ref<AdmobManager> self(this);
     auto& ad = **slot;
-    ad.on_ad_loaded = [self] {
-        if (auto* m = self.get()) m->HandleInterstitialLoaded();
-    };
-    ad.on_ad_failed_to_load = [self](const AdError& e) {
-        if (auto* m = self.get()) m->HandleInterstitialFailedToLoad(e);
-    };
-    ad.on_ad_opening = [self] {
-        if (auto* m = self.get()) m->HandleInterstitialOpened();
-    };
-    ad.on_ad_closed = [self] {
-        if (auto* m = self.get()) m->HandleInterstitialClosed();
-    };
+    ad.on_ad_loaded = to_manager(self, &AdmobManager::HandleInterstitialLoaded);
+    ad.on_ad_failed_to_load = to_manager(self, &AdmobManager::HandleInterstitialFailedToLoad);
+    ad.on_ad_opening = to_manager(self, &AdmobManager::HandleInterstitialOpened);
+    ad.on_ad_closed = to_manager(self, &AdmobManager::HandleInterstitialClosed);
     ad.load_ad(npa_request());
     if (showInstantly) ad.show();
 }
@@ -362,10 +359,9 @@ void AdmobManager::RequestRewardedVideo() {
     if (auto* slot = rewarded_slot(n)) {
         log().info("<color=red>Rewarded Video Request: </color> " + std::to_string(n));
         if (AdNetwork* net = network()) {
-            adUnitId = testAds  ? net->test_unit(AdFormat::Rewarded)
-                       : n == 0 ? ANDROID_RewardedIdMy0
-                       : n == 1 ? ANDROID_RewardedIdMy1
-                                : ANDROID_RewardedIdMy2;
+            adUnitId = testAds ? net->test_unit(AdFormat::Rewarded)
+                               : of_slot(n, ANDROID_RewardedIdMy0, ANDROID_RewardedIdMy1,
+                                         ANDROID_RewardedIdMy2);
             *slot = net->create_rewarded(adUnitId);
             (*slot)->load_ad(npa_request());
         }
@@ -378,24 +374,12 @@ void AdmobManager::RegisterRewardEvents() {
     if (!slot || !*slot) return;
     Ref<AdmobManager> self(this);
     auto& ad = **slot;
-    ad.on_ad_loaded = [self] {
-        if (auto* m = self.get()) m->HandleRewardedAdLoaded();
-    };
-    ad.on_ad_failed_to_load = [self](const AdError& e) {
-        if (auto* m = self.get()) m->HandleRewardedAdFailedToLoad(e);
-    };
-    ad.on_ad_opening = [self] {
-        if (auto* m = self.get()) m->HandleRewardedAdOpening();
-    };
-    ad.on_ad_failed_to_show = [self](const AdError& e) {
-        if (auto* m = self.get()) m->HandleRewardedAdFailedToShow(e);
-    };
-    ad.on_user_earned_reward = [self](const Reward& r) {
-        if (auto* m = self.get()) m->HandleUserEarnedReward(r);
-    };
-    ad.on_ad_closed = [self] {
-        if (auto* m = self.get()) m->HandleRewardedAdClosed();
-    };
+    ad.on_ad_loaded = to_manager(self, &AdmobManager::HandleRewardedAdLoaded);
+    ad.on_ad_failed_to_load = to_manager(self, &AdmobManager::HandleRewardedAdFailedToLoad);
+    ad.on_ad_opening = to_manager(self, &AdmobManager::HandleRewardedAdOpening);
+    ad.on_ad_failed_to_show = to_manager(self, &AdmobManager::HandleRewardedAdFailedToShow);
+    ad.on_user_earned_reward = to_manager(self, &AdmobManager::HandleUserEarnedReward);
+    ad.on_ad_closed = to_manager(self, &AdmobManager::HandleRewardedAdClosed);
 }
 
 bool AdmobManager::IsVideoAdReady0() const {
@@ -421,24 +405,14 @@ void AdmobManager::ShowRewardBasedVideo() {
         log().info("<color=red>Rewarded Video Show: </color> " + std::to_string(n));
         return;
     }
-    for (int n = 0; n < 3; ++n) {
-        auto& ad = *rewarded_interstitial_slot(n);
-        if (!ad) continue;
-        Ref<AdmobManager> self(this);
-        ad->show([self](const Reward& r) {
-            if (auto* m = self.get()) m->userEarnedRewardCallback(r);
-        });
-        return;
-    }
-    RequestRewardedInterstitialVideo();
+    if (!show_rewarded_interstitial()) RequestRewardedInterstitialVideo();
 }
 
 void AdmobManager::RequestRewardedInterstitialVideo() {
     const int n = rewardInterBasedVideoNo();
     if (!in_slots(n)) return;
-    adUnitId = n == 0   ? ANDROID_RewardedInterstitialId0
-               : n == 1 ? ANDROID_RewardedInterstitialId1
-                        : ANDROID_RewardedInterstitialId2;
+    adUnitId = of_slot(n, ANDROID_RewardedInterstitialId0, ANDROID_RewardedInterstitialId1,
+                       ANDROID_RewardedInterstitialId2);
     AdNetwork* net = network();
     if (!net) return;
     Ref<AdmobManager> self(this);
@@ -457,30 +431,24 @@ void AdmobManager::AdLoadCallback(std::shared_ptr<RewardedInterstitialAd> ad,
     *slot = std::move(ad);
     Ref<AdmobManager> self(this);
     auto& a = **slot;
-    a.on_ad_failed_to_show = [self](const AdError& e) {
-        if (auto* m = self.get()) m->HandleAdFailedToPresent(e);
-    };
-    a.on_ad_opening = [self] {
-        if (auto* m = self.get()) m->HandleAdDidPresent();
-    };
-    a.on_ad_closed = [self] {
-        if (auto* m = self.get()) m->HandleAdDidDismiss();
-    };
-    a.on_paid_event = [self](const AdValue& v) {
-        if (auto* m = self.get()) m->HandlePaidEvent(v);
-    };
+    a.on_ad_failed_to_show = to_manager(self, &AdmobManager::HandleAdFailedToPresent);
+    a.on_ad_opening = to_manager(self, &AdmobManager::HandleAdDidPresent);
+    a.on_ad_closed = to_manager(self, &AdmobManager::HandleAdDidDismiss);
+    a.on_paid_event = to_manager(self, &AdmobManager::HandlePaidEvent);
 }
 
 void AdmobManager::ShowRewardedInterstitialAd() {
+    show_rewarded_interstitial();
+}
+
+bool AdmobManager::show_rewarded_interstitial() {
     for (int n = 0; n < 3; ++n) {
         auto& ad = *rewarded_interstitial_slot(n);
         if (!ad) continue;
-        Ref<AdmobManager> self(this);
-        ad->show([self](const Reward& r) {
-            if (auto* m = self.get()) m->userEarnedRewardCallback(r);
-        });
-        return;
+        ad->show(to_manager(Ref<AdmobManager>(this), &AdmobManager::userEarnedRewardCallback));
+        return true;
     }
+    return false;
 }
 
 void AdmobManager::HandleUserEarnedReward(const Reward& /*reward*/) {

@@ -158,6 +158,10 @@ class AdmobManager : public Behaviour<AdmobManager> {
     std::shared_ptr<RewardedAd>* rewarded_slot(int n);
     std::shared_ptr<RewardedInterstitialAd>* rewarded_interstitial_slot(int n);
     void attach_banner(const std::shared_ptr<BannerView>& view);
+    // Slot n's banner unit, or the network's test unit in test mode.
+    std::string banner_unit(std::int32_t n, AdNetwork& net) const;
+    // Shows the rewarded interstitial of the first slot that holds one; false when none does.
+    bool show_rewarded_interstitial();
     void request_banner_view(const std::function<std::shared_ptr<BannerView>(int)>& make);
     void log_analytics(const std::string& name, std::initializer_list<std::string> pairs);
     GameObject* advert_panel();
