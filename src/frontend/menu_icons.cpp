@@ -107,20 +107,36 @@ ImagePtr rounded_box(int width, int height, float radius) {
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(w, h));
     auto img = Image::deferred("rounded_box", width, height, [w, h, radius](Image& img) {
         constexpr int kSub = 4;
+        // Distance past the inner rectangle the corners are rounded about, per sample column
+        // and row.
+        auto past = [](int n, float size, float r) {
+            std::vector<float> d(static_cast<std::size_t>(n) * kSub);
+            for (int i = 0; i < n; ++i)
+                for (int s = 0; s < kSub; ++s) {
+                    const float p = static_cast<float>(i) + (static_cast<float>(s) + 0.5f) / kSub;
+                    d[static_cast<std::size_t>(i) * kSub + s] =
+                        std::max(std::abs(p - 0.5f * size) - (0.5f * size - r), 0.0f);
+                }
+            return d;
+        };
+        const std::vector<float> dxs = past(img.width, w, radius),
+                                 dys = past(img.height, h, radius);
+        auto straight = [](const std::vector<float>& d, int i) {
+            for (int s = 0; s < kSub; ++s)
+                if (d[static_cast<std::size_t>(i) * kSub + s] > 0.0f) return false;
+            return true;
+        };
         for (int y = 0; y < img.height; ++y) {
+            const bool row_straight = straight(dys, y);
             for (int x = 0; x < img.width; ++x) {
+                // Beside a straight edge every sample is inside: left as the opaque white the
+                // image starts from. Only the corners are sampled.
+                if (row_straight || straight(dxs, x)) continue;
                 int hits = 0;
                 for (int sy = 0; sy < kSub; ++sy)
                     for (int sx = 0; sx < kSub; ++sx) {
-                        const float px =
-                            static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub;
-                        const float py =
-                            static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub;
-                        // Distance past the inner rectangle the corners are rounded about.
-                        const float dx =
-                            std::max(std::abs(px - 0.5f * w) - (0.5f * w - radius), 0.0f);
-                        const float dy =
-                            std::max(std::abs(py - 0.5f * h) - (0.5f * h - radius), 0.0f);
+                        const float dx = dxs[static_cast<std::size_t>(x) * kSub + sx];
+                        const float dy = dys[static_cast<std::size_t>(y) * kSub + sy];
                         if (dx * dx + dy * dy <= radius * radius) ++hits;
                     }
                 img.set_pixel(x, y,
