@@ -1,7 +1,59 @@
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/engine_impl.h"
 #include "platform/engine.h"
 
 namespace ondrivel {
+
+int next_type_slot() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// What each kind check came to for one concrete class: for a class, whether it is a T and
+// where the T sits relative to the Component part never change. Engines on other threads (tests)
+// may share a class, so the entries are atomic; racing writers write the same value.
+struct ComponentClass {
+    static constexpr int kSlots = 256;  // later slots are asked of dynamic_cast every time
+    static constexpr std::int32_t kUnknown = INT32_MIN;
+    static constexpr std::int32_t kNot = INT32_MIN + 1;
+    std::atomic<std::int32_t> offsets[kSlots];
+    ComponentClass() {
+        for (auto& o : offsets) o.store(kUnknown, std::memory_order_relaxed);
+    }
+};
+
+namespace {
+ComponentClass& class_of(const Component& c) {
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, std::unique_ptr<ComponentClass>> classes;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& entry = classes[std::type_index(typeid(c))];
+    if (!entry) entry = std::make_unique<ComponentClass>();
+    return *entry;
+}
+}  // namespace
+
+void* Component::cast_slot(int slot, KindProbe probe) {
+    if (slot < 0 || slot >= ComponentClass::kSlots) return probe(this);
+    if (!class_) class_ = &class_of(*this);
+    auto& entry = class_->offsets[slot];
+    std::int32_t offset = entry.load(std::memory_order_relaxed);
+    if (offset == ComponentClass::kUnknown) {
+        void* found = probe(this);
+        offset = found ? static_cast<std::int32_t>(static_cast<char*>(found) -
+                                                   reinterpret_cast<char*>(this))
+                       : ComponentClass::kNot;
+        entry.store(offset, std::memory_order_relaxed);
+        return found;
+    }
+    return offset == ComponentClass::kNot ? nullptr : reinterpret_cast<char*>(this) + offset;
+}
 
 Transform& Component::transform() const {
     return owner_->transform();

@@ -54,9 +54,11 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
         obj->persistent_ = parent->persistent_;
         obj->active_in_hierarchy_ = parent->active_in_hierarchy_;
         parent->children_.push_back(obj);
+        if (parent->indexed_) impl_->index.add_tree(*obj);
     } else {
         obj->live_ = true;
         impl_->roots.push_back(obj);
+        impl_->index.add_tree(*obj);
     }
     return *obj;
 }
@@ -125,6 +127,7 @@ GameObject& Engine::instantiate(const GameObject& original, const Vec3& position
             (o.parent_ && &o != copy.get() ? o.parent_->active_in_hierarchy_ : parent_active);
         for (auto& c : o.components_) register_component(*c);
     });
+    if (!parent || parent->indexed_) impl_->index.add_tree(*copy);
     if (impl_->building == 0) wake_tree(*copy);
     return *copy;
 }
@@ -158,6 +161,7 @@ void Engine::keep_across_loads(GameObject& object) {
     roots.erase(std::remove(roots.begin(), roots.end(), self), roots.end());
     impl_->persistent.push_back(self);
     each_in_tree(*root, [](GameObject& o) { o.persistent_ = true; });
+    impl_->index.reordered();
 }
 
 namespace {
@@ -179,27 +183,22 @@ void Engine::visit_active(const std::function<void(GameObject&)>& fn) const {
 }
 
 GameObject* Engine::find_with_tag(const std::string& tag) const {
-    GameObject* found = nullptr;
-    visit_active([&](GameObject& o) {
-        if (!found && o.tag() == tag) found = &o;
-    });
-    return found;
+    const auto& found = impl_->index.tagged(tag);
+    return found.empty() ? nullptr : found.front();
 }
 
 std::vector<GameObject*> Engine::find_all_with_tag(const std::string& tag) const {
-    std::vector<GameObject*> out;
-    visit_active([&](GameObject& o) {
-        if (o.tag() == tag) out.push_back(&o);
-    });
-    return out;
+    return impl_->index.tagged(tag);
 }
 
 GameObject* Engine::find(const std::string& name) const {
-    GameObject* found = nullptr;
-    visit_active([&](GameObject& o) {
-        if (!found && o.name() == name) found = &o;
-    });
-    return found;
+    const auto& found = impl_->index.named(name);
+    return found.empty() ? nullptr : found.front();
+}
+
+const std::vector<Component*>& Engine::components_of_kind(int slot,
+                                                          Component::KindProbe probe) const {
+    return impl_->index.of_kind(slot, probe);
 }
 
 // ---- lifecycle -----------------------------------------------------------------------------
@@ -252,6 +251,7 @@ void Engine::update_active(GameObject& o, bool parent_active) {
     const bool now = parent_active && o.active_self_;
     if (now == o.active_in_hierarchy_) return;
     o.active_in_hierarchy_ = now;
+    impl_->index.activity_changed();
     if (impl_->building == 0 && o.live_) {
         auto comps = o.components_;
         for (auto& c : comps) {
@@ -295,6 +295,7 @@ void Engine::destroy_now(GameObject& o) {
         }
         if (impl_->physics) impl_->physics->forget(x);
     });
+    impl_->index.remove_tree(o);
     if (o.parent_) {
         auto& siblings = o.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
@@ -315,6 +316,7 @@ void Engine::destroy_component_now(Component& c) {
     if (c.awoken_) c.on_destroy();
     impl_->calls.cancel_all(c);
     impl_->routines.stop_all(c);
+    if (o.indexed_) impl_->index.remove(c);
     auto& list = o.components_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     impl_->lists_dirty = true;
@@ -539,26 +541,27 @@ bool Engine::app_paused() const {
     return impl_->app_paused;
 }
 
-void Engine::set_service_ptr(std::type_index type, void* service) {
-    if (service)
-        impl_->services[type] = service;
-    else
-        impl_->services.erase(type);
+void Engine::set_service_ptr(int slot, void* service) {
+    auto& services = impl_->services;
+    if (static_cast<std::size_t>(slot) >= services.size()) services.resize(slot + 1, nullptr);
+    services[slot] = service;
 }
 
-void* Engine::service_ptr(std::type_index type) const {
-    auto it = impl_->services.find(type);
-    return it == impl_->services.end() ? nullptr : it->second;
+void* Engine::service_ptr(int slot) const {
+    const auto& services = impl_->services;
+    return static_cast<std::size_t>(slot) < services.size() ? services[slot] : nullptr;
 }
 
-void* Engine::state_ptr(std::type_index type) const {
-    auto it = impl_->states.find(type);
-    return it == impl_->states.end() ? nullptr : it->second.get();
+void* Engine::state_ptr(int slot) const {
+    const auto& states = impl_->states;
+    return static_cast<std::size_t>(slot) < states.size() ? states[slot].get() : nullptr;
 }
 
-void* Engine::add_state(std::type_index type, std::shared_ptr<void> state) {
+void* Engine::add_state(int slot, std::shared_ptr<void> state) {
+    auto& states = impl_->states;
+    if (static_cast<std::size_t>(slot) >= states.size()) states.resize(slot + 1);
     void* p = state.get();
-    impl_->states[type] = std::move(state);
+    states[slot] = std::move(state);
     return p;
 }
 

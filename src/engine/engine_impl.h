@@ -9,6 +9,7 @@
 
 #include "engine/call_queue.h"
 #include "engine/layer_table.h"
+#include "engine/object_index.h"
 #include "engine/routine_runner.h"
 #include "platform/engine.h"
 
@@ -41,6 +42,7 @@ struct Engine::Impl {
 
     std::vector<std::shared_ptr<GameObject>> roots;
     std::vector<std::shared_ptr<GameObject>> persistent;
+    ObjectIndex index{roots, persistent};
 
     // Ticking components in creation order; expired entries are compacted at the end of frames.
     std::vector<std::weak_ptr<Component>> update_list;
@@ -59,8 +61,8 @@ struct Engine::Impl {
     PhysicsStepper* physics = nullptr;
     std::function<void()> render;
     std::vector<std::function<void(int)>> scene_listeners;
-    std::unordered_map<std::type_index, void*> services;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states;
+    std::vector<void*> services;                // by type slot
+    std::vector<std::shared_ptr<void>> states;  // by type slot
 };
 
 }  // namespace ondrivel

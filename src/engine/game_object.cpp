@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "engine/engine_impl.h"
 #include "platform/engine.h"
@@ -9,6 +10,16 @@ GameObject::GameObject(Engine* engine, std::string name)
     : engine_(engine), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
+
+void GameObject::set_name(std::string name) {
+    std::string before = std::exchange(name_, std::move(name));
+    if (indexed_) engine_->impl().index.renamed(*this, before);
+}
+
+void GameObject::set_tag(std::string tag) {
+    std::string before = std::exchange(tag_, std::move(tag));
+    if (indexed_) engine_->impl().index.retagged(*this, before);
+}
 
 void GameObject::set_layer(int layer) {
     layer_ = std::clamp(layer, 0, 31);
@@ -64,6 +75,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     } else if (engine_ && live_) {
         (persistent_ ? engine_->impl().persistent : engine_->impl().roots).push_back(self);
     }
+    if (engine_ && live_) engine_->impl().index.place_tree(*this, parent ? parent->indexed_ : true);
     if (keep_world_pose) {
         transform_.set_position(world_pos);
         transform_.set_rotation(world_rot);
@@ -78,6 +90,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(c);
+    if (indexed_) engine_->impl().index.add(*c);
     if (engine_ && live_) engine_->adopt_component(*c);
 }
 

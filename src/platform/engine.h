@@ -39,6 +39,17 @@ namespace ondrivel {
 class Component;
 class Engine;
 class GameObject;
+class ObjectIndex;
+struct ComponentClass;
+
+// A small number for each type, handed out on first use: what kind checks and the engine's
+// service and state tables look types up by, instead of hashing and comparing type names.
+int next_type_slot();
+template <class T>
+int type_slot() {
+    static const int slot = next_type_slot();
+    return slot;
+}
 
 // A non-owning reference to an object or component; null once the target is freed.
 template <class T>
@@ -236,9 +247,34 @@ class Component : public std::enable_shared_from_this<Component> {
     App& app() const;
     Log& log() const;
 
+    // This component as a T (its own class, a base, or an interface it also implements), or
+    // null. The answer for a pair of concrete class and T never changes, so it is worked out
+    // once (one dynamic_cast) and then read from that class's table.
+    template <class T>
+    T* as() {
+        using U = std::remove_cv_t<T>;
+        if constexpr (std::is_same_v<U, Component>) {
+            return this;
+        } else {
+            return static_cast<T*>(cast_slot(
+                type_slot<U>(), [](Component* c) -> void* { return dynamic_cast<U*>(c); }));
+        }
+    }
+    template <class T>
+    const T* as() const {
+        return const_cast<Component*>(this)->as<T>();
+    }
+
+    using KindProbe = void* (*)(Component*);
+    // The slot's answer for this component's class: the probe's result on first ask, then
+    // the same address offset from the table.
+    void* cast_slot(int slot, KindProbe probe);
+
   private:
     friend class Engine;
     friend class GameObject;
+    friend class ObjectIndex;
+    ComponentClass* class_ = nullptr;  // found on first kind check
     GameObject* owner_ = nullptr;
     unsigned steps_;
     bool enabled_ = true;
@@ -269,9 +305,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     ~GameObject();
 
     const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    void set_name(std::string name);
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
     bool compare_tag(const std::string& tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     // Layers are 0 to 31; other values are clamped.
@@ -304,14 +340,14 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     template <class T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = c->as<T>()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = c->as<T>()) out.push_back(t);
         return out;
     }
     // Searches this object and its descendants, depth first.
@@ -334,6 +370,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     friend class Engine;
     friend class Component;
     friend class Transform;
+    friend class ObjectIndex;
     void attach(std::shared_ptr<Component> c);
 
     Engine* engine_;
@@ -345,7 +382,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool live_ = false;
     bool persistent_ = false;
     bool destroying_ = false;
-    bool removed_ = false;  // taken out of the world; only references keep it until they let go
+    bool removed_ = false;     // taken out of the world; only references keep it until they let go
+    bool indexed_ = false;     // in the engine's index: reachable from the scene or persistent set
+    std::uint64_t order_ = 0;  // place in hierarchy order, as the index last numbered it
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
@@ -406,24 +445,27 @@ class Engine {
     // Moves a root object into the set that survives scene loads.
     void keep_across_loads(GameObject& object);
 
-    // First active object with the tag (or name); null when none.
+    // First active object with the tag (or name), in hierarchy order; null when none. These
+    // and the component searches below are answered from an index that the engine keeps up to
+    // date, not by walking the scene, so they are cheap enough for a per-frame step.
     GameObject* find_with_tag(const std::string& tag) const;
     std::vector<GameObject*> find_all_with_tag(const std::string& tag) const;
     GameObject* find(const std::string& name) const;
+    // The first component of kind T on an active object (objects in hierarchy order, then
+    // components in their object's order); null when none.
     template <class T>
     T* find_component() const {
-        T* found = nullptr;
-        visit_active([&](GameObject& o) {
-            if (!found) found = o.get_component<T>();
-        });
-        return found;
+        using U = std::remove_cv_t<T>;
+        const std::vector<Component*>& found = components_of_kind(type_slot<U>(), probe_for<U>());
+        return found.empty() ? nullptr : found.front()->as<T>();
     }
     template <class T>
     std::vector<T*> find_components() const {
+        using U = std::remove_cv_t<T>;
+        const std::vector<Component*>& found = components_of_kind(type_slot<U>(), probe_for<U>());
         std::vector<T*> out;
-        visit_active([&](GameObject& o) {
-            for (auto* t : o.get_components<T>()) out.push_back(t);
-        });
+        out.reserve(found.size());
+        for (Component* c : found) out.push_back(c->as<T>());
         return out;
     }
     // Every live object, active or not, depth first (scene roots, then the persistent set).
@@ -453,20 +495,21 @@ class Engine {
     // Not owned: whoever installs one removes it (set_service<T>(nullptr)) before it dies.
     template <class T>
     void set_service(T* service) {
-        set_service_ptr(typeid(T), service);
+        set_service_ptr(type_slot<std::remove_cv_t<T>>(), service);
     }
     // Null when none is installed (a test without sound, a headless sim without UI).
     template <class T>
     T* service() const {
-        return static_cast<T*>(service_ptr(typeid(T)));
+        return static_cast<T*>(service_ptr(type_slot<std::remove_cv_t<T>>()));
     }
     // State that every component of a kind shares (what a class-wide field would hold), owned
     // by this engine rather than the process: made on first use, kept across scene loads,
     // gone with the engine. Two engines in one process (tests) never share it.
     template <class T>
     T& state() {
-        void* p = state_ptr(typeid(T));
-        if (!p) p = add_state(typeid(T), std::make_shared<T>());
+        const int slot = type_slot<std::remove_cv_t<T>>();
+        void* p = state_ptr(slot);
+        if (!p) p = add_state(slot, std::make_shared<T>());
         return *static_cast<T*>(p);
     }
 
@@ -487,10 +530,17 @@ class Engine {
   private:
     friend class Component;
     friend class GameObject;
-    void set_service_ptr(std::type_index type, void* service);
-    void* service_ptr(std::type_index type) const;
-    void* state_ptr(std::type_index type) const;
-    void* add_state(std::type_index type, std::shared_ptr<void> state);
+    template <class U>
+    static Component::KindProbe probe_for() {
+        return [](Component* c) -> void* { return dynamic_cast<U*>(c); };
+    }
+    // Components of the slot's kind on active objects, in hierarchy order; valid until the
+    // next change to the scene.
+    const std::vector<Component*>& components_of_kind(int slot, Component::KindProbe probe) const;
+    void set_service_ptr(int slot, void* service);
+    void* service_ptr(int slot) const;
+    void* state_ptr(int slot) const;
+    void* add_state(int slot, std::shared_ptr<void> state);
     void register_component(Component& c);
     void adopt_component(Component& c);
     void wake_component(Component& c);

@@ -88,13 +88,13 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
         for (const auto& c : o.components()) {
             if (!c->enabled() || c->being_destroyed()) continue;
             const Component* comp = c.get();
-            if (auto* r = dynamic_cast<const MeshRenderer*>(comp)) {
+            if (auto* r = comp->as<MeshRenderer>()) {
                 renderers.push_back(r);
-            } else if (auto* cam = dynamic_cast<const Camera*>(comp)) {
+            } else if (auto* cam = comp->as<Camera>()) {
                 cameras.push_back(cam);
-            } else if (auto* l = dynamic_cast<const Light*>(comp)) {
+            } else if (auto* l = comp->as<Light>()) {
                 if (!plan.light) plan.light = l;
-            } else if (auto* s = dynamic_cast<const RenderSettings*>(comp)) {
+            } else if (auto* s = comp->as<RenderSettings>()) {
                 if (!plan.settings) plan.settings = s;
             }
         }

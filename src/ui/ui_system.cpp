@@ -279,7 +279,7 @@ void UiSystem::layout() {
         e.local = e.rect = full;
         for (auto& c : root.components()) {
             if (!e.graphic)
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) e.graphic = g;
+                if (auto* g = c->as<Graphic>(); g && g->enabled()) e.graphic = g;
         }
         elements_.push_back(e);
         for (auto& child : root.children())
@@ -318,13 +318,13 @@ void UiSystem::layout_tree(GameObject& object, const UiRect& parent_rect, Vec2 p
         Component* comp = c.get();
         if (!comp->enabled()) continue;
         if (!e.graphic)
-            if (auto* g = dynamic_cast<Graphic*>(comp)) e.graphic = g;
+            if (auto* g = comp->as<Graphic>()) e.graphic = g;
         if (!e.handler)
-            if (auto* h = dynamic_cast<PointerHandler*>(comp)) {
+            if (auto* h = comp->as<PointerHandler>()) {
                 e.handler = comp;
                 if (h->claims_navigation_keys()) navigation_claimed_ = true;
             }
-        if (!e.button) e.button = dynamic_cast<Button*>(comp);
+        if (!e.button) e.button = comp->as<Button>();
     }
     elements_.push_back(e);
     const UiRect local = e.local;
@@ -347,7 +347,7 @@ namespace {
 
 bool takes_presses(const GameObject& o) {
     for (auto& c : o.components())
-        if (dynamic_cast<PointerHandler*>(c.get()) && c->is_active_and_enabled()) return true;
+        if (c->as<PointerHandler>() && c->is_active_and_enabled()) return true;
     return false;
 }
 
@@ -490,12 +490,12 @@ void UiSystem::handle_pointers() {
         if (!o) continue;
         std::vector<Ref<Component>> handlers;
         for (auto& c : o->components())
-            if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c);
+            if (c->as<PointerHandler>()) handlers.emplace_back(c);
         for (auto& ref : handlers) {
             Component* c = ref.get();
             // Hidden meanwhile: its on_disable has let go already.
             if (!c || !c->is_active_and_enabled()) continue;
-            auto* h = dynamic_cast<PointerHandler*>(c);
+            auto* h = c->as<PointerHandler>();
             if (p.kind == 0)
                 h->pointer_down(p.event);
             else if (p.kind == 1)
@@ -705,12 +705,11 @@ void UiSystem::paint(UiDrawList& list) {
         for (auto& [rg, rb] : remote)
             if (rg == g) colour *= rb->tint();
         if (colour.w <= 0.0f) continue;
-        if (auto* img = dynamic_cast<const UiImage*>(g))
+        if (auto* img = g->as<UiImage>())
             paint_image(p, *img, e.rect, colour);
-        else if (auto* raw = dynamic_cast<const RawImage*>(g))
+        else if (auto* raw = g->as<RawImage>())
             paint_raw(p, *raw, e.rect, colour);
-        else if (auto* text = dynamic_cast<const Text*>(g);
-                 text && f && f->loaded() && !text->text.empty())
+        else if (auto* text = g->as<Text>(); text && f && f->loaded() && !text->text.empty())
             paint_text(p, *f, text_cache_->get(*f, *text, e.local.size()), *text, e,
                        canvas->scale_factor(), colour);
     }
