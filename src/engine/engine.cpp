@@ -47,6 +47,7 @@ Layers& Engine::layers() {
 // ---- objects -------------------------------------------------------------------------------
 
 GameObject& Engine::create_object(std::string name, GameObject* parent) {
+    ++impl_->hierarchy_stamp;
     auto obj = std::make_shared<GameObject>(this, std::move(name));
     if (parent) {
         obj->parent_ = parent;
@@ -104,6 +105,7 @@ void each_in_tree(GameObject& o, F&& f) {
 
 GameObject& Engine::instantiate(const GameObject& original, const Vec3& position,
                                 const Quat& rotation, GameObject* parent) {
+    ++impl_->hierarchy_stamp;
     RefVisitor map;
     auto copy = copy_tree(original, map);
     for (auto& [src, c] : map.components) c->visit_refs(map);
@@ -139,6 +141,7 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
 
 void Engine::destroy(GameObject& object) {
     if (object.destroying_ || !object.live_) return;
+    ++impl_->hierarchy_stamp;
     each_in_tree(object, [](GameObject& o) {
         o.destroying_ = true;
         for (auto& c : o.components_) c->destroying_ = true;
@@ -148,6 +151,7 @@ void Engine::destroy(GameObject& object) {
 
 void Engine::destroy(Component& component) {
     if (component.destroying_ || !component.owner_ || !component.owner_->live_) return;
+    ++impl_->hierarchy_stamp;
     component.destroying_ = true;
     impl_->destroy_components.push_back(component.shared_from_this());
 }
@@ -162,6 +166,7 @@ void Engine::keep_across_loads(GameObject& object) {
     impl_->persistent.push_back(self);
     each_in_tree(*root, [](GameObject& o) { o.persistent_ = true; });
     impl_->index.reordered();
+    ++impl_->hierarchy_stamp;
 }
 
 namespace {
@@ -194,6 +199,10 @@ std::vector<GameObject*> Engine::find_all_with_tag(const std::string& tag) const
 GameObject* Engine::find(const std::string& name) const {
     const auto& found = impl_->index.named(name);
     return found.empty() ? nullptr : found.front();
+}
+
+std::uint64_t Engine::hierarchy_stamp() const {
+    return impl_->hierarchy_stamp;
 }
 
 const std::vector<Component*>& Engine::components_of_kind(int slot,
@@ -252,6 +261,7 @@ void Engine::update_active(GameObject& o, bool parent_active) {
     if (now == o.active_in_hierarchy_) return;
     o.active_in_hierarchy_ = now;
     impl_->index.activity_changed();
+    ++impl_->hierarchy_stamp;
     if (impl_->building == 0 && o.live_) {
         auto comps = o.components_;
         for (auto& c : comps) {
@@ -269,6 +279,7 @@ void Engine::update_active(GameObject& o, bool parent_active) {
 }
 
 void Engine::on_component_enabled(Component& c, bool enabled) {
+    ++impl_->hierarchy_stamp;
     if (impl_->building != 0) return;
     if (enabled)
         wake_component(c);
@@ -296,6 +307,7 @@ void Engine::destroy_now(GameObject& o) {
         if (impl_->physics) impl_->physics->forget(x);
     });
     impl_->index.remove_tree(o);
+    ++impl_->hierarchy_stamp;
     if (o.parent_) {
         auto& siblings = o.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
@@ -317,6 +329,7 @@ void Engine::destroy_component_now(Component& c) {
     impl_->calls.cancel_all(c);
     impl_->routines.stop_all(c);
     if (o.indexed_) impl_->index.remove(c);
+    ++impl_->hierarchy_stamp;
     auto& list = o.components_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     impl_->lists_dirty = true;

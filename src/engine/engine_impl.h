@@ -43,6 +43,7 @@ struct Engine::Impl {
     std::vector<std::shared_ptr<GameObject>> roots;
     std::vector<std::shared_ptr<GameObject>> persistent;
     ObjectIndex index{roots, persistent};
+    std::uint64_t hierarchy_stamp = 1;
 
     // Ticking components in creation order; expired entries are compacted at the end of frames.
     std::vector<std::weak_ptr<Component>> update_list;

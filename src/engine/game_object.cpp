@@ -75,7 +75,10 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     } else if (engine_ && live_) {
         (persistent_ ? engine_->impl().persistent : engine_->impl().roots).push_back(self);
     }
-    if (engine_ && live_) engine_->impl().index.place_tree(*this, parent ? parent->indexed_ : true);
+    if (engine_ && live_) {
+        engine_->impl().index.place_tree(*this, parent ? parent->indexed_ : true);
+        ++engine_->impl().hierarchy_stamp;
+    }
     if (keep_world_pose) {
         transform_.set_position(world_pos);
         transform_.set_rotation(world_rot);
@@ -91,6 +94,7 @@ void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(c);
     if (indexed_) engine_->impl().index.add(*c);
+    if (engine_) ++engine_->impl().hierarchy_stamp;
     if (engine_ && live_) engine_->adopt_component(*c);
 }
 

@@ -468,6 +468,11 @@ class Engine {
         for (Component* c : found) out.push_back(c->as<T>());
         return out;
     }
+    // Moves whenever the shape of the world may have: an object made, spawned, moved to another
+    // parent, shown, hidden, marked for destruction or freed, or a component added, enabled,
+    // disabled, marked or removed. Whoever gathers objects for each frame (the UI's layout)
+    // gathers them again only once it moved.
+    std::uint64_t hierarchy_stamp() const;
     // Every live object, active or not, depth first (scene roots, then the persistent set).
     void visit_all(const std::function<void(GameObject&)>& fn) const;
     void visit_active(const std::function<void(GameObject&)>& fn) const;

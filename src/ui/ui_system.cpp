@@ -15,16 +15,28 @@
 
 namespace ondrivel {
 
+struct UiSystem::Placement {
+    Vec2 anchor_min{0.0f}, anchor_max{0.0f}, pivot{0.0f}, size_delta{0.0f};
+    Vec2 position{0.0f}, scale{1.0f};
+    bool operator==(const Placement&) const = default;
+};
+
 struct UiSystem::Element {
     GameObject* object = nullptr;
     Graphic* graphic = nullptr;
-    Component* handler = nullptr;  // the PointerHandler on this object, if any
+    Component* handler = nullptr;               // the PointerHandler on this object, if any
+    PointerHandler* pointer_handler = nullptr;  // the same, as one
     Button* button = nullptr;
+    RectTransform* rect_transform = nullptr;
     int canvas = 0;
+    int parent = -1;    // the element it lies in; -1 for a canvas object
     Vec2 origin{0.0f};  // the element's local frame: canvas = origin + scale * local
     Vec2 scale{1.0f};
-    UiRect local;  // its rectangle in its local frame
-    UiRect rect;   // and in canvas units
+    UiRect local;         // its rectangle in its local frame
+    UiRect rect;          // and in canvas units
+    Placement placement;  // what it was last placed from
+    bool placed = false;
+    bool moved = false;  // placed again by the last layout
 };
 
 // The last layout of each label, reused while nothing that shapes it changed (best fit lays
@@ -244,9 +256,32 @@ void UiSystem::remove_canvas(Canvas& canvas) {
 // ---- layout ------------------------------------------------------------------------------
 
 void UiSystem::layout() {
+    if (needs_gathering()) gather();
+    place();
+}
+
+void UiSystem::invalidate_layout() {
+    gathered_stamp_ = 0;
+}
+
+bool UiSystem::needs_gathering() const {
+    if (gathered_stamp_ != engine_.hierarchy_stamp()) return true;
+    if (gathered_orders_.size() != canvases_.size()) return true;
+    for (std::size_t i = 0; i < canvases_.size(); ++i) {
+        const Canvas* c = canvases_[i].get();
+        if (c != gathered_orders_[i].first || (c && c->sort_order != gathered_orders_[i].second))
+            return true;
+    }
+    return false;
+}
+
+// Which objects are laid out, in drawing order, with their parts: redone only when objects
+// or components came, went, showed or hid (the engine's hierarchy stamp), or a canvas came,
+// went or changed its sort order.
+void UiSystem::gather() {
     elements_.clear();
     laid_canvases_.clear();
-    navigation_claimed_ = false;
+    gathered_sizes_.clear();
     std::vector<Canvas*> order;
     for (auto& c : canvases_) {
         Canvas* canvas = c.get();
@@ -264,56 +299,34 @@ void UiSystem::layout() {
     for (Canvas* canvas : order) {
         const int index = static_cast<int>(laid_canvases_.size());
         laid_canvases_.push_back(Ref<Canvas>(*canvas));
-        canvas->scale_factor_ = canvas_scale(*canvas, screen_) * (canvas->hud ? hud_scale_ : 1.0f);
-        canvas->size_ = screen_ / canvas->scale_factor_;
-        const UiRect full{Vec2(0.0f), canvas->size_};
+        gathered_sizes_.push_back(Vec2(-1.0f));  // never a canvas size: placed at once
         GameObject& root = canvas->game_object();
-        if (auto* rt = root.get_component<RectTransform>()) {
-            rt->canvas_rect_ = full;
-            rt->laid_out_ = true;
-        }
         // The canvas object itself: a background graphic on it covers the window.
         Element e;
         e.object = &root;
         e.canvas = index;
-        e.local = e.rect = full;
+        e.rect_transform = root.get_component<RectTransform>();
         for (auto& c : root.components()) {
             if (!e.graphic)
                 if (auto* g = c->as<Graphic>(); g && g->enabled()) e.graphic = g;
         }
+        const int at = static_cast<int>(elements_.size());
         elements_.push_back(e);
-        for (auto& child : root.children())
-            layout_tree(*child, full, Vec2(0.0f), Vec2(1.0f), index);
+        for (auto& child : root.children()) gather_tree(*child, at, index);
     }
+    gathered_stamp_ = engine_.hierarchy_stamp();
+    gathered_orders_.clear();
+    for (auto& c : canvases_) gathered_orders_.emplace_back(c.get(), c ? c->sort_order : 0);
+    for (auto& e : elements_) e.placed = false;
 }
 
-void UiSystem::layout_tree(GameObject& object, const UiRect& parent_rect, Vec2 parent_origin,
-                           Vec2 parent_scale, int canvas_index) {
+void UiSystem::gather_tree(GameObject& object, int parent, int canvas_index) {
     if (!object.active_self()) return;
     Element e;
     e.object = &object;
     e.canvas = canvas_index;
-    auto* rt = object.get_component<RectTransform>();
-    if (rt) {
-        const Vec2 psize = parent_rect.size();
-        const Vec2 amin = parent_rect.min + rt->anchor_min * psize;
-        const Vec2 amax = parent_rect.min + rt->anchor_max * psize;
-        const Vec2 size = (amax - amin) + rt->size_delta;
-        const Vec2 pivot_at = amin + (amax - amin) * rt->pivot + rt->anchored_position();
-        const Vec3 s3 = object.transform().local_scale();
-        e.origin = parent_origin + parent_scale * pivot_at;
-        e.scale = parent_scale * Vec2(s3.x, s3.y);
-        e.local = UiRect{-size * rt->pivot, size * (Vec2(1.0f) - rt->pivot)};
-    } else {
-        e.origin = parent_origin;
-        e.scale = parent_scale;
-        e.local = parent_rect;
-    }
-    e.rect = frame_rect(e.origin, e.scale, e.local);
-    if (rt) {
-        rt->canvas_rect_ = e.rect;
-        rt->laid_out_ = true;
-    }
+    e.parent = parent;
+    e.rect_transform = object.get_component<RectTransform>();
     for (auto& c : object.components()) {
         Component* comp = c.get();
         if (!comp->enabled()) continue;
@@ -322,14 +335,85 @@ void UiSystem::layout_tree(GameObject& object, const UiRect& parent_rect, Vec2 p
         if (!e.handler)
             if (auto* h = comp->as<PointerHandler>()) {
                 e.handler = comp;
-                if (h->claims_navigation_keys()) navigation_claimed_ = true;
+                e.pointer_handler = h;
             }
         if (!e.button) e.button = comp->as<Button>();
     }
+    const int at = static_cast<int>(elements_.size());
     elements_.push_back(e);
-    const UiRect local = e.local;
-    const Vec2 origin = e.origin, scale = e.scale;
-    for (auto& child : object.children()) layout_tree(*child, local, origin, scale, canvas_index);
+    for (auto& child : object.children()) gather_tree(*child, at, canvas_index);
+}
+
+namespace {
+UiSystem::Placement placement_of(const RectTransform& rt) {
+    const Vec3 s = rt.game_object().transform().local_scale();
+    return {rt.anchor_min, rt.anchor_max,          rt.pivot,
+            rt.size_delta, rt.anchored_position(), Vec2(s.x, s.y)};
+}
+}  // namespace
+
+// Where everything gathered sits. Each element is placed again only when its own rectangle's
+// settings, its position or scale, or the place of the element it is in changed (or the
+// canvas size), so a still screen costs a comparison per element.
+void UiSystem::place() {
+    navigation_claimed_ = false;
+    for (std::size_t i = 0; i < laid_canvases_.size(); ++i) {
+        Canvas* canvas = laid_canvases_[i].get();
+        if (!canvas) continue;
+        canvas->scale_factor_ = canvas_scale(*canvas, screen_) * (canvas->hud ? hud_scale_ : 1.0f);
+        canvas->size_ = screen_ / canvas->scale_factor_;
+    }
+    for (auto& e : elements_) {
+        if (e.pointer_handler && e.pointer_handler->claims_navigation_keys())
+            navigation_claimed_ = true;
+        RectTransform* rt = e.rect_transform;
+        if (e.parent < 0) {
+            const Canvas* canvas = laid_canvases_[e.canvas].get();
+            const Vec2 size = canvas ? canvas->size_ : gathered_sizes_[e.canvas];
+            e.moved = !e.placed || size != gathered_sizes_[e.canvas];
+            if (!e.moved) continue;
+            gathered_sizes_[e.canvas] = size;
+            e.local = e.rect = UiRect{Vec2(0.0f), size};
+            if (rt) {
+                rt->canvas_rect_ = e.rect;
+                rt->laid_out_ = true;
+            }
+            e.placed = true;
+            continue;
+        }
+        const Element& parent = elements_[e.parent];
+        e.moved = !e.placed || parent.moved;
+        if (rt) {
+            const Placement now = placement_of(*rt);
+            if (!(now == e.placement)) {
+                e.placement = now;
+                e.moved = true;
+            }
+        }
+        if (!e.moved) continue;
+        const UiRect& parent_rect = parent.local;
+        if (rt) {
+            const Placement& p = e.placement;
+            const Vec2 psize = parent_rect.size();
+            const Vec2 amin = parent_rect.min + p.anchor_min * psize;
+            const Vec2 amax = parent_rect.min + p.anchor_max * psize;
+            const Vec2 size = (amax - amin) + p.size_delta;
+            const Vec2 pivot_at = amin + (amax - amin) * p.pivot + p.position;
+            e.origin = parent.origin + parent.scale * pivot_at;
+            e.scale = parent.scale * p.scale;
+            e.local = UiRect{-size * p.pivot, size * (Vec2(1.0f) - p.pivot)};
+        } else {
+            e.origin = parent.origin;
+            e.scale = parent.scale;
+            e.local = parent_rect;
+        }
+        e.rect = frame_rect(e.origin, e.scale, e.local);
+        if (rt) {
+            rt->canvas_rect_ = e.rect;
+            rt->laid_out_ = true;
+        }
+        e.placed = true;
+    }
 }
 
 int UiSystem::topmost_at(Vec2 pixel) const {

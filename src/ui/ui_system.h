@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -80,12 +81,19 @@ class UiSystem {
     void add_canvas(Canvas& canvas);
     void remove_canvas(Canvas& canvas);
 
+    // Forgets the last layout, so that the next is worked out from scratch (what the kept
+    // one is checked against).
+    void invalidate_layout();
+
     struct Element;
+    struct Placement;
 
   private:
     void layout();
-    void layout_tree(GameObject& object, const UiRect& parent_rect, Vec2 origin, Vec2 scale,
-                     int canvas_index);
+    bool needs_gathering() const;
+    void gather();
+    void gather_tree(GameObject& object, int parent, int canvas_index);
+    void place();
     int topmost_at(Vec2 canvas_pixel_bottom_left) const;
     // The object whose handlers take a press on that element (it or one above it).
     GameObject* handler_for(int element) const;
@@ -106,6 +114,9 @@ class UiSystem {
     std::uint64_t next_canvas_order_ = 1;
     std::vector<Element> elements_;
     std::vector<Ref<Canvas>> laid_canvases_;
+    std::uint64_t gathered_stamp_ = 0;  // the engine's hierarchy stamp when last gathered
+    std::vector<std::pair<const Canvas*, int>> gathered_orders_;  // each canvas's sort order then
+    std::vector<Vec2> gathered_sizes_;  // each laid canvas's size at its last placing
     bool navigation_claimed_ = false;
     bool relayout_ = false;
     Ref<Button> focus_;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "ui_fixture.h"
 
 namespace ondrivel {
@@ -106,6 +112,146 @@ TEST_F(UiTest, StretchInsetsByMargins) {
     o.get_component<RectTransform>()->stretch(10, 20, 30, 40);
     ui->update();
     expect_rect(o.get_component<RectTransform>()->canvas_rect(), {10, 20}, {1250, 680});
+}
+
+// Everything a layout shows: each rectangle (laid out or not), the draw list, the buttons on
+// screen, and whether the flight controls hold the arrow keys.
+struct Shown {
+    std::vector<float> numbers;
+    std::vector<const void*> parts;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown(Engine& engine, UiSystem& ui) {
+    Shown s;
+    auto put = [&](Vec2 v) {
+        s.numbers.push_back(v.x);
+        s.numbers.push_back(v.y);
+    };
+    UiDrawList list;
+    ui.build_draw_list(list);
+    for (const auto& b : list.batches) {
+        s.parts.push_back(b.texture.get());
+        for (const auto& v : b.vertices) {
+            put(v.position);
+            put(v.uv);
+            put(Vec2(v.colour.x, v.colour.w));
+        }
+        s.numbers.push_back(-1.0f);
+    }
+    engine.visit_all([&](GameObject& o) {
+        for (auto* rt : o.get_components<RectTransform>()) {
+            s.parts.push_back(rt->laid_out() ? rt : nullptr);
+            put(rt->canvas_rect().min);
+            put(rt->canvas_rect().max);
+        }
+        for (auto* c : o.get_components<Canvas>()) s.numbers.push_back(c->scale_factor());
+    });
+    for (auto* b : ui.visible_buttons()) s.parts.push_back(b);
+    s.parts.push_back(ui.hit_test(Vec2(640, 360)));
+    return s;
+}
+
+// A layout kept from frame to frame (placing again only what changed) shows exactly what one
+// worked out from scratch shows, through every kind of change a screen goes through.
+TEST_F(UiTest, KeptLayoutMatchesAFreshOneThroughRandomChanges) {
+    GameObject& back = ui::canvas(*engine, "Back", 0);
+    GameObject& front = ui::canvas(*engine, "Front", 1);
+    std::vector<Ref<GameObject>> parts = {Ref<GameObject>(back), Ref<GameObject>(front)};
+    int made = 0;
+    auto add = [&](GameObject& parent) {
+        const std::string name = "E" + std::to_string(made++);
+        GameObject* o = nullptr;
+        switch (made % 4) {
+            case 0:
+                o = &ui::image(parent, name, Vec2(0.5f), Vec2(10, -20), Vec2(300, 160),
+                               Vec4(0.2f, 0.4f, 0.6f, 1.0f));
+                break;
+            case 1:
+                o = &ui::label(parent, name, "Fuel", Vec2(0.0f, 1.0f), Vec2(40, -30),
+                               Vec2(200, 60));
+                break;
+            case 2:
+                o = &ui::button(parent, name, "Go", Vec2(1.0f, 0.0f), Vec2(-90, 50), Vec2(160, 70),
+                                [] {});
+                break;
+            default:
+                o = &ui::panel(parent, name, Vec4(0.0f, 0.0f, 0.0f, 0.5f));
+                o->get_component<RectTransform>()->stretch(20, 20, 20, 20);
+                break;
+        }
+        parts.emplace_back(*o);
+    };
+    for (int i = 0; i < 6; ++i) add(i % 2 ? back : front);
+    for (int i = 0; i < 6; ++i) add(*parts[2 + i].get());
+
+    std::mt19937 rng(7);
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    auto any = [&]() -> GameObject* {
+        parts.erase(std::remove_if(parts.begin(), parts.end(), [](auto& r) { return !r; }),
+                    parts.end());
+        return parts[pick(parts.size())].get();
+    };
+    auto coord = [&]() { return static_cast<float>(pick(400)) - 200.0f; };
+    const std::vector<std::function<void()>> changes = {
+        [&] {
+            any()->get_component<RectTransform>()->set_anchored_position(Vec2(coord(), coord()));
+        },
+        [&] { any()->get_component<RectTransform>()->size_delta = Vec2(coord(), coord()); },
+        [&] {
+            auto* rt = any()->get_component<RectTransform>();
+            rt->anchor_min = Vec2(0.0f, 0.25f);
+            rt->anchor_max = Vec2(pick(2) ? 1.0f : 0.0f, 0.75f);
+            rt->pivot = Vec2(0.0f, 1.0f);
+        },
+        [&] { any()->transform().set_local_scale(Vec3(0.5f + 0.25f * pick(4))); },
+        [&] { any()->set_active(pick(3) != 0); },
+        [&] {
+            GameObject* o = any();
+            if (o != &back && o != &front) o->set_parent(any(), false);
+        },
+        [&] {
+            if (auto* g = any()->get_component<UiImage>()) g->set_enabled(!g->enabled());
+        },
+        [&] { any()->add_component<UiImage>().colour = Vec4(1.0f, 0.0f, 0.0f, 0.5f); },
+        [&] {
+            if (auto* g = any()->get_component<Graphic>()) engine->destroy(*g);
+        },
+        [&] {
+            GameObject* o = any();
+            if (o != &back && o != &front) engine->destroy(*o);
+        },
+        [&] { add(*any()); },
+        [&] {
+            // Above the other canvas or below it.
+            auto* c = front.get_component<Canvas>();
+            c->sort_order = c->sort_order > 0 ? -1 : 1;
+        },
+        [&] {
+            auto* c = back.get_component<Canvas>();
+            c->set_enabled(!c->enabled());
+        },
+        [&] { ui->set_screen_size(pick(2) ? Vec2(1920, 1080) : Vec2(1280 + pick(5) * 100, 720)); },
+        [&] {
+            back.get_component<Canvas>()->hud = true;
+            ui->set_hud_scale(0.5f + 0.1f * pick(6));
+        },
+        [&] {
+            if (auto* t = any()->get_component<Text>()) t->text = pick(2) ? "Speed 120" : "";
+        },
+    };
+
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t which = pick(changes.size());
+        changes[which]();
+        frame();
+        const Shown kept = shown(*engine, *ui);
+        ui->invalidate_layout();
+        const Shown fresh = shown(*engine, *ui);
+        ASSERT_EQ(kept, fresh) << "step " << step << ", change " << which;
+    }
 }
 
 }  // namespace
