@@ -45,11 +45,6 @@ void Transform::refresh() const {
     stamp_ = pose_clock.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::uint64_t Transform::pose_stamp() const {
-    refresh();
-    return stamp_;
-}
-
 Vec3 Transform::local_euler_angles() const {
     return euler_from_quat(local_rotation_);
 }

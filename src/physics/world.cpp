@@ -35,12 +35,44 @@ constexpr float kTouchDistance = 0.01f;
 
 }  // namespace
 
+namespace {
+
+// Bullet looks at every object of the world, hundreds of sleeping statics among them, for the
+// few that are awake, to give them new bounds. We know those: the world is told them before
+// each step and looks at them alone, in the world's own order, which is the order Bullet's
+// bounds updates must keep.
+class AwakeWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    std::vector<btCollisionObject*> awake;  // every object that is not a sleeping static
+
+    void updateAabbs() override {
+        if (getForceUpdateAllAabbs()) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        for (btCollisionObject* o : awake)
+            if (o->isActive()) updateSingleAabb(o);
+    }
+};
+
+}  // namespace
+
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    AwakeWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+// A Bullet object whose pose follows its game object's, and that object's stamp when it last
+// did.
+struct PhysicsWorld::PoseWatch {
+    const Transform* transform;
+    std::uint64_t stamp;
+    ColliderEntry* entry;
 };
 
 struct Part {
@@ -370,6 +402,7 @@ void PhysicsWorld::unbuild_collider(ColliderEntry& e) {
     if (e.object_bt) {
         bt_->world.removeCollisionObject(e.object_bt.get());
         e.object_bt.reset();
+        watch_dirty_ = true;
     }
     e.parts.clear();
     e.shapes.clear();
@@ -529,6 +562,7 @@ void PhysicsWorld::add_standalone(ColliderEntry& e) {
                                       kMoving);
     }
     bt_->world.updateSingleAabb(e.object_bt.get());
+    watch_dirty_ = true;
 }
 
 void PhysicsWorld::reindex_children(BodyEntry& b) {
@@ -549,6 +583,7 @@ void PhysicsWorld::unbuild_body(BodyEntry& b) {
     if (b.body) {
         bt_->world.removeRigidBody(b.body.get());
         b.body.reset();
+        watch_dirty_ = true;
     }
     for (auto& c : colliders_)
         if (c->body == &b) c->in_compound = false;
@@ -631,6 +666,7 @@ void PhysicsWorld::build_body(BodyEntry& b) {
     b.body->setLinearVelocity(bt(rb.velocity_));
     b.body->setAngularVelocity(bt(rb.angular_velocity_));
     bt_->world.addRigidBody(b.body.get(), kBody, kEverything);
+    watch_dirty_ = true;
     b.built_mass = rb.mass;
     b.built_kinematic = kinematic;
     b.written_position = pos;
@@ -712,14 +748,15 @@ void PhysicsWorld::sync_poses(float dt) {
         rb.force_ = rb.torque_ = rb.angular_accel_ = rb.torque_impulse_ = Vec3(0.0f);
         b.pre_step_velocity = v;
     }
-    for (auto& cp : colliders_) {
-        ColliderEntry& c = *cp;
-        if (!c.object_bt) continue;
-        const Transform& tf = c.object->transform();
+    if (watch_dirty_) rebuild_watch();
+    for (PoseWatch& w : watch_) {
         // A still static, or a trigger on a body that did not move, keeps its Bullet pose.
-        const std::uint64_t stamp = tf.pose_stamp();
-        if (stamp == c.pose_stamp) continue;
+        const std::uint64_t stamp = w.transform->pose_stamp();
+        if (stamp == w.stamp) continue;
+        w.stamp = stamp;
+        ColliderEntry& c = *w.entry;
         c.pose_stamp = stamp;
+        const Transform& tf = *w.transform;
         const Vec3 pos = tf.position();
         const Quat rot = tf.rotation();
         if (!c.body && !pose_changed(c.last_position, c.last_rotation, pos, rot)) continue;
@@ -730,6 +767,36 @@ void PhysicsWorld::sync_poses(float dt) {
         bt_->world.updateSingleAabb(c.object_bt.get());
         if (!c.body) ++static_bounds_updates_;
     }
+}
+
+void PhysicsWorld::rebuild_watch() {
+    watch_.clear();
+    auto& awake = bt_->world.awake;
+    awake.clear();
+    for (auto& c : colliders_) {
+        if (!c->object_bt) continue;
+        watch_.push_back({&c->object->transform(), c->pose_stamp, c.get()});
+        if (c->body) awake.push_back(c->object_bt.get());  // rides on a body, never sleeps
+    }
+    for (auto& b : bodies_)
+        if (b->body) awake.push_back(b->body.get());
+    watch_dirty_ = false;
+}
+
+void PhysicsWorld::step_bullet(float dt) {
+    if (watch_dirty_) rebuild_watch();
+    auto& w = bt_->world;
+    // Adding and removing objects reorders Bullet's list: take its order as it is now.
+    std::sort(w.awake.begin(), w.awake.end(),
+              [](const btCollisionObject* a, const btCollisionObject* b) {
+                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+              });
+    // Bullet's contact hook is one process-wide pointer: hold it only while this world steps,
+    // so another world, or none at all, never runs a hook of a world that is gone.
+    ContactHookScope hook(&per_collider_friction);
+    // Two substeps: a fast aeroplane sinks half as deep into what it hits before the solver
+    // pushes it out, which keeps crashes from being flung back into the air.
+    w.stepSimulation(dt, 2, dt * 0.5f);
 }
 
 void PhysicsWorld::write_back() {
@@ -766,23 +833,14 @@ void PhysicsWorld::step(double dt) {
     static_bounds_updates_ = 0;
     sync_structure();
     sync_poses(fdt);
-    // Two substeps: a fast aeroplane sinks half as deep into what it hits before the solver
-    // pushes it out, which keeps crashes from being flung back into the air.
-    {
-        // Bullet's contact hook is one process-wide pointer: hold it only while this world
-        // steps, so another world, or none at all, never runs a hook of a world that is gone.
-        ContactHookScope hook(&per_collider_friction);
-        bt_->world.stepSimulation(fdt, 2, fdt * 0.5f);
-    }
+    step_bullet(fdt);
     write_back();
     collect_events();
     dispatch();
 }
 
 void PhysicsWorld::step_bullet_only(double dt) {
-    const float fdt = static_cast<float>(dt);
-    ContactHookScope hook(&per_collider_friction);
-    bt_->world.stepSimulation(fdt, 2, fdt * 0.5f);
+    step_bullet(static_cast<float>(dt));
 }
 
 // ---- events --------------------------------------------------------------------------------

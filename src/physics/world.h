@@ -61,6 +61,7 @@ class PhysicsWorld : public PhysicsStepper {
     struct Bullet;
     struct BodyEntry;
     struct ColliderEntry;
+    struct PoseWatch;
 
   private:
     struct Owner {
@@ -114,6 +115,8 @@ class PhysicsWorld : public PhysicsStepper {
     void reindex_children(BodyEntry& body);
     BodyEntry* body_for(const Collider& collider) const;
     void sync_poses(float dt);
+    void rebuild_watch();
+    void step_bullet(float dt);
     void write_back();
     void collect_events();
     void dispatch();
@@ -129,6 +132,10 @@ class PhysicsWorld : public PhysicsStepper {
     std::unordered_map<const GameObject*, BodyEntry*> body_by_object_;
     std::uint64_t next_owner_id_ = 1;
     bool structure_dirty_ = false;
+    // Every Bullet object that follows its game object's pose, in the colliders' order; made
+    // again when Bullet objects come or go.
+    std::vector<PoseWatch> watch_;
+    bool watch_dirty_ = true;
     std::size_t static_bounds_updates_ = 0;  // by sync_poses, in the last step
 
     std::unordered_map<PairKey, PairState, PairKeyHash> pairs_;

@@ -150,7 +150,10 @@ class Transform {
     // Changes whenever the world pose may have: this object or one above it was moved, turned
     // or scaled, or the object changed parent. Code that follows thousands of still objects (the
     // physics world's statics) compares this instead of their poses.
-    std::uint64_t pose_stamp() const;
+    std::uint64_t pose_stamp() const {
+        if (stale_) refresh();
+        return stamp_;
+    }
 
   private:
     friend class Engine;
