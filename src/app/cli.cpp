@@ -13,10 +13,12 @@
 #include "desktop/desktop_session.h"
 #include "desktop/play_command.h"
 #include "desktop/screenshot.h"
+#include "desktop/start_bench.h"
 #include "scenes/ad_objects.h"
 #include "scenes/bench_flight.h"
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -52,6 +54,10 @@ fs::path assets_dir() {
 
 namespace {
 
+#if ONDRIVEL_HAVE_DESKTOP
+constexpr int kStartBenchRuns = 5;
+#endif
+
 // The game without a window: nothing is drawn, but its scenes run and say when they change.
 int play_headless(const CommandLine& cl, int scene, double seconds, std::ostream& out,
                   std::ostream& err) {
@@ -86,6 +92,21 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         err << "ondrivel play: " << error << '\n';
         return 2;
     }
+    if (options->bench_start) {
+        // The runs take the data folder one after another, as a player's starts would.
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) {
+            err << "ondrivel play: cannot find this program to start it again (" << ec.message()
+                << ")\n";
+            return 1;
+        }
+        std::vector<std::string> args = measured_run_argv(cl.argv);
+        if (args.empty()) args.push_back(exe.string());
+        args.front() = exe.string();
+        return run_start_bench(exe.string(), args, kStartBenchRuns, out, err);
+    }
+    if (const auto started = start_clock_from_environment()) options->started_at_ns = *started;
     if (!options->headless && DesktopSession::display_available()) {
         options->screenshot_dir = screenshot_folder(cl.data_dir);
         DesktopApp app;  // its log is the runtime's, made after it
@@ -180,7 +201,10 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     // One owner per data folder for the whole run. `prefs list|get` only read, so they read the
     // owner's last commit instead; `prefs set|reset` wait a moment for another short command.
     std::optional<DataFolderLock> lock;
-    if (cl->command != "preview") {
+    // play --bench-start only starts the game again; each run takes the folder itself.
+    const bool relaunches = cl->command == "play" && std::find(cl->args.begin(), cl->args.end(),
+                                                               "--bench-start") != cl->args.end();
+    if (cl->command != "preview" && !relaunches) {
         const bool prefs = cl->command == "prefs";
         const bool reads_only =
             prefs && !cl->args.empty() && (cl->args[0] == "list" || cl->args[0] == "get");

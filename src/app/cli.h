@@ -15,6 +15,7 @@ struct CommandLine {
     std::string command = "play";
     bool command_given = false;
     std::vector<std::string> args;  // the command's own words and options
+    std::vector<std::string> argv;  // the whole command line as given, for starting it again
     std::filesystem::path data_dir;
     // Where the log goes: <data-dir>/logs when --data-dir is given (tests and tools keep one
     // folder), else default_log_dir().

@@ -62,7 +62,8 @@ OptionTable play_table() {
         "Starts the game in a window; without a display, the game runs headless, drawing\n"
         "nothing. --screenshot draws N frames with a fixed step and writes frame N as a PNG;\n"
         "--bench measures frames per second and time per frame over N frames, in the\n"
-        "gameplay scene at the start and then along a scripted flight over the scenery.";
+        "gameplay scene at the start and then along a scripted flight over the scenery;\n"
+        "--bench-start times how long the game takes to show its first frame.";
 #else
     OptionTable t;
     t.command = "play";
@@ -146,6 +147,7 @@ fs::path default_log_dir() {
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& argv,
                                               std::string& error) {
     const auto cl = std::make_shared<CommandLine>();
+    cl->argv = argv;
     const OptionTable globals = global_table(cl);
     const auto tables = command_tables();
     const OptionTable* command = nullptr;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "desktop/screenshot.h"
+#include "desktop/start_bench.h"
 
 #include "engine/settings_hub.h"
 
@@ -212,6 +213,7 @@ void DesktopSession::present() {
         }
     }
     window_->swap();
+    if (first_swap_ns_ == 0) first_swap_ns_ = monotonic_ns();
 }
 
 long long DesktopSession::run(double max_seconds, long long max_frames) {

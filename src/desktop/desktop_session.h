@@ -9,6 +9,7 @@
 // or hides the frame rate over everything.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,6 +65,8 @@ class DesktopSession {
     Vec2 drawable_size() const { return drawable_; }
     // Seconds spent building the UI draw list in the last frame (our code, not the driver's).
     double ui_seconds() const { return ui_seconds_; }
+    // When the first buffer swap returned (monotonic_ns()); 0 before it.
+    std::int64_t first_swap_ns() const { return first_swap_ns_; }
 
     // SDL's video and controller subsystems, started for the session's lifetime.
     struct SdlVideo {
@@ -98,6 +101,7 @@ class DesktopSession {
     FrameOverlay overlay_;
 #endif
     std::chrono::steady_clock::time_point last_begin_{};
+    std::int64_t first_swap_ns_ = 0;
 };
 
 }  // namespace ondrivel

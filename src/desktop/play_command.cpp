@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "desktop/desktop_session.h"
+#include "desktop/start_bench.h"
 #include "engine/settings_hub.h"
 #include "platform/settings.h"
 #include "render/png_file.h"
@@ -131,7 +132,8 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
     so.window.fullscreen = o.fullscreen && !measured;
     so.window.vsync = !measured;
     so.window.resizable = !measured;
-    so.pause_on_focus_loss = !measured;
+    // A timed start shows its first frame whatever has the focus.
+    so.pause_on_focus_loss = !measured && !o.started_at_ns;
     if (!measured) so.screenshot_dir = o.screenshot_dir;
     so.player_graphics = !measured;
     // A measurement keeps its window; given a settings file it measures that quality.
@@ -210,7 +212,15 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
     }
 
     // Real time until the player quits, or the given frames or seconds ran out.
-    session->run(o.seconds, o.frames);
+    // A timed start that shows nothing within a minute gives up (and says so by not reporting).
+    constexpr double kTimedStartLimit = 60.0;
+    if (o.started_at_ns)
+        session->run(o.seconds > 0.0 ? o.seconds : kTimedStartLimit, 1);
+    else
+        session->run(o.seconds, o.frames);
+    if (o.started_at_ns && session->first_swap_ns())
+        out << first_frame_line(static_cast<double>(session->first_swap_ns() - o.started_at_ns) *
+                                1e-9);
     return 0;
 }
 

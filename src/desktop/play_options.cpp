@@ -64,6 +64,13 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
              a->o.bench = true;
              return true;
          }},
+        {"--bench-start", "",
+         "start the game 5 times, each time afresh, and print how long each\n"
+         "took from its start to its first frame on screen, and the median",
+         [a](const std::string&, std::string&) {
+             a->o.bench_start = true;
+             return true;
+         }},
         {"--level", "N", "fly level N (1 to 20)",
          [a](const std::string& v, std::string& error) {
              if (parse_number(v, a->o.level) && a->o.level >= 1 && a->o.level <= 99) return true;
@@ -120,6 +127,12 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
     }
     // A benchmark measures the flight unless told otherwise.
     if ((o.bench || o.path_at >= 0.0) && !a->scene_given) o.scene = 2;
+    if (o.bench_start && (o.bench || !o.screenshot.empty() || o.headless)) {
+        error =
+            "--bench-start times the game's own start, without --bench, --screenshot or "
+            "--headless";
+        return std::nullopt;
+    }
     if (o.headless && (o.bench || !o.screenshot.empty())) {
         error = "--headless draws nothing, so it takes no --screenshot or --bench";
         return std::nullopt;

@@ -2,6 +2,7 @@
 // `ondrivel play`'s own words: what it reads from its command line, apart from the window and
 // frame loop that act on them.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,7 +25,11 @@ struct PlayOptions {
     std::filesystem::path screenshot_dir;  // where F12 saves the picture; empty: it does not
     bool size_given = false;               // --size: over the player's remembered window size
     int level = 0;                         // 0: the one the player chose last
-    double path_at = -1.0;  // a screenshot from this point (0 to 1) of the benchmark's flight
+    double path_at = -1.0;     // a screenshot from this point (0 to 1) of the benchmark's flight
+    bool bench_start = false;  // start the game a few times, timing each to its first frame
+    // A run of that benchmark: spawned at this monotonic_ns(); it reports its first frame and
+    // quits. 0 in every other run.
+    std::int64_t started_at_ns = 0;
 };
 
 // play's options, which read its command line and write its help; `window_only` leaves out

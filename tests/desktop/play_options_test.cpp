@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "desktop/start_bench.h"
+
 namespace ondrivel {
 namespace {
 
@@ -70,12 +74,60 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
         {{"--path-at", "0.5"}, "places a --screenshot"},
         {{"--screenshot", "a.png", "--path-at", "1.5"}, "--path-at"},
         {{"--screenshot", "a.png", "--path-at", "nan"}, "--path-at"},
+        {{"--bench-start", "--bench"}, "--bench-start"},
+        {{"--bench-start", "--screenshot", "a.png"}, "--bench-start"},
+        {{"--bench-start", "--headless"}, "--bench-start"},
     };
     for (const auto& c : bad) {
         error.clear();
         EXPECT_FALSE(parse_play_options(c.args, error)) << c.args.front();
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+}
+
+TEST(PlayOptionsTest, StartBenchmarkRunsTheSameCommandAndReadsBackItsLine) {
+    std::string error;
+    auto o = parse_play_options({"--bench-start", "--scene", "2"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->bench_start);
+    EXPECT_EQ(o->scene, 2);
+    EXPECT_EQ(o->started_at_ns, 0);
+    o = parse_play_options({"--scene", "1"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->bench_start);
+
+    // Each run is the same command line, less the option that asked for the runs.
+    EXPECT_EQ(
+        measured_run_argv({"ondrivel", "--data-dir", "d", "play", "--bench-start", "--scene", "2"}),
+        (std::vector<std::string>{"ondrivel", "--data-dir", "d", "play", "--scene", "2"}));
+
+    // The run's line is found among whatever else it printed.
+    const auto s = parse_first_frame_line("ondrivel: audio: no sound\n" + first_frame_line(0.2875) +
+                                          "ondrivel: bye\n");
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(*s, 0.2875, 1e-9);
+    EXPECT_FALSE(parse_first_frame_line("ondrivel play: no display, so the game runs headless\n"));
+    EXPECT_FALSE(parse_first_frame_line("ondrivel play: first frame shown soon\n"));
+}
+
+TEST(PlayOptionsTest, StartClockComesOnlyFromAWellFormedVariable) {
+    const struct {
+        const char* value;
+        std::optional<std::int64_t> read;
+    } cases[] = {
+        {"123456789012", 123456789012}, {"", std::nullopt},  {"12ab", std::nullopt},
+        {"-5", std::nullopt},           {"0", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        setenv(kStartClockVariable, c.value, 1);
+        EXPECT_EQ(start_clock_from_environment(), c.read) << c.value;
+    }
+    unsetenv(kStartClockVariable);
+    EXPECT_FALSE(start_clock_from_environment());
+    // The clock runs forwards.
+    const std::int64_t a = monotonic_ns();
+    EXPECT_GE(monotonic_ns(), a);
+    EXPECT_GT(a, 0);
 }
 
 }  // namespace
