@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "render/mip_levels.h"
+
 namespace ondrivel {
 
 namespace {
@@ -127,14 +129,27 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
     if (!e.id) glGenTextures(1, &e.id);
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (e.width == img.width && e.height == img.height) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        img.rgba().data());
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, img.rgba().data());
-        e.width = img.width;
-        e.height = img.height;
+    const bool same_size = e.width == img.width && e.height == img.height;
+    auto put = [&](int level, int w, int h, const std::uint8_t* pixels) {
+        if (same_size)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels);
+    };
+    const std::uint8_t* full = img.rgba().data();
+    put(0, img.width, img.height, full);
+    e.width = img.width;
+    e.height = img.height;
+    const bool mipmapped = img.smooth && img.mipmaps;
+    if (mipmapped) {
+        // Made here rather than by glGenerateMipmap, which software GL does by drawing.
+        MipLevel level = half_size(full, img.width, img.height);
+        for (int i = 1;; ++i) {
+            put(i, level.width, level.height, level.rgba.data());
+            if (level.width == 1 && level.height == 1) break;
+            level = half_size(level.rgba.data(), level.width, level.height);
+        }
     }
     const GLint wrap = img.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -142,8 +157,7 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
     if (img.smooth && !img.mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    } else if (img.smooth) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+    } else if (mipmapped) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
