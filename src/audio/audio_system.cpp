@@ -77,13 +77,10 @@ const AudioSystem::Loop* AudioSystem::loop(VoiceId voice) const {
 }
 
 std::unique_ptr<AudioDevice> open_audio_device(bool want_sound, Log& log) {
-    if (want_sound) {
-        auto sdl = std::make_unique<SdlAudioDevice>();
-        std::string error;
-        if (sdl->open(error)) return sdl;
-        log.warn("audio: " + error + "; playing silently");
-    }
-    return std::make_unique<NullAudioDevice>();
+    if (!want_sound) return std::make_unique<NullAudioDevice>();
+    auto sdl = std::make_unique<SdlAudioDevice>();
+    sdl->open_in_background(log);
+    return sdl;
 }
 
 }  // namespace ondrivel

@@ -58,7 +58,8 @@ class AudioSystem : public Audio {
     VoiceId next_loop_ = 1;
 };
 
-// The sound card when `want_sound` and one opens, else the null device (saying why in the log).
+// The sound card when `want_sound` (opening while the game goes on; if it fails, the log says
+// why and the game plays silently), else the null device.
 std::unique_ptr<AudioDevice> open_audio_device(bool want_sound, Log& log);
 
 }  // namespace ondrivel

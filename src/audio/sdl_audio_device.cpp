@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/mixer.h"
+#include "platform/log.h"
 
 namespace ondrivel {
 
@@ -12,60 +13,102 @@ SdlAudioDevice::~SdlAudioDevice() {
     stop();
 }
 
-bool SdlAudioDevice::open(std::string& error) {
+void SdlAudioDevice::open_in_background(Log& log) {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Closed) return;
+    state_ = State::Opening;
+    opener_ = std::thread([this, &log] {
+        std::string error;
+        const bool opened = open_now(error);
+        {
+            std::lock_guard lock(mutex_);
+            state_ = opened ? State::Open : State::Failed;
+            if (opened) resume_locked();
+        }
+        if (!opened) log.warn("audio: " + error + "; playing silently");
+    });
+}
+
+bool SdlAudioDevice::open_now(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound: ") + SDL_GetError();
         return false;
     }
-    subsystem_ = true;
     SDL_AudioSpec want{};
-    want.freq = 48000;
+    want.freq = kRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 512;  // about 11 ms: low latency for clicks without starving the card
     want.callback = &SdlAudioDevice::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) {
+    // The mixer's rate is fixed before the card is found: SDL converts to what the card takes.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
         error = std::string("no sound device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystem_ = false;
         return false;
     }
-    rate_ = have.freq;
+    std::lock_guard lock(mutex_);
+    subsystem_ = true;
+    device_ = id;
     return true;
 }
 
+bool SdlAudioDevice::wait_until_open() {
+    if (opener_.joinable()) opener_.join();
+    std::lock_guard lock(mutex_);
+    return state_ == State::Open;
+}
+
+void SdlAudioDevice::resume_locked() {
+    if (state_ == State::Open && mixer_.load() && !paused_) SDL_PauseAudioDevice(device_, 0);
+}
+
 void SdlAudioDevice::start(Mixer& mixer) {
-    if (device_ == 0) return;
-    SDL_LockAudioDevice(device_);
-    mixer_ = &mixer;
-    SDL_UnlockAudioDevice(device_);
-    SDL_PauseAudioDevice(device_, 0);
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Open) SDL_LockAudioDevice(device_);
+    mixer_.store(&mixer);
+    if (state_ == State::Open) SDL_UnlockAudioDevice(device_);
+    resume_locked();
 }
 
 void SdlAudioDevice::set_paused(bool paused) {
-    if (device_ != 0 && mixer_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+    if (state_ != State::Open || !mixer_.load()) return;
+    if (paused)
+        SDL_PauseAudioDevice(device_, 1);
+    else
+        resume_locked();
+}
+
+bool SdlAudioDevice::plays_sound() const {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Opening || state_ == State::Open;
 }
 
 void SdlAudioDevice::stop() {
+    // A device still being opened is let finish first: SDL cannot be stopped halfway.
+    if (opener_.joinable()) opener_.join();
+    std::lock_guard lock(mutex_);
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // waits for a running callback to return
         device_ = 0;
     }
-    mixer_ = nullptr;
+    mixer_.store(nullptr);
     if (subsystem_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
     }
+    state_ = State::Closed;
 }
 
 void SdlAudioDevice::callback(void* self, std::uint8_t* stream, int bytes) {
     auto* dev = static_cast<SdlAudioDevice*>(self);
     const int frames = bytes / static_cast<int>(2 * sizeof(float));
-    if (dev->mixer_)
-        dev->mixer_->mix(reinterpret_cast<float*>(stream), frames);
+    if (Mixer* mixer = dev->mixer_.load())
+        mixer->mix(reinterpret_cast<float*>(stream), frames);
     else
         std::memset(stream, 0, static_cast<std::size_t>(bytes));
 }
