@@ -107,7 +107,10 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return run_start_bench(exe.string(), args, kStartBenchRuns, out, err);
     }
     if (const auto started = start_clock_from_environment()) options->started_at_ns = *started;
-    if (!options->headless && DesktopSession::display_available()) {
+    std::string no_display;
+    std::shared_ptr<DesktopSession::SdlVideo> video;
+    if (!options->headless) video = DesktopSession::start_video(no_display);
+    if (video) {
         options->screenshot_dir = screenshot_folder(cl.data_dir);
         DesktopApp app;  // its log is the runtime's, made after it
         RuntimeOptions ro = runtime_options(cl);
@@ -129,7 +132,8 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
             }
             runtime.prefs().set_int(prefkeys::CurrentLevel, options->level);
         }
-        const int code = play_in_window(runtime.engine(), *options, out, err, fly_bench_path);
+        const int code =
+            play_in_window(runtime.engine(), *options, out, err, fly_bench_path, std::move(video));
         app.set_log(nullptr);
         return code;
     }
@@ -161,7 +165,9 @@ int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     }
     options->scene = kAdTestScene;
     options->screenshot_dir = screenshot_folder(cl.data_dir);
-    if (!DesktopSession::display_available()) {
+    std::string no_display;
+    auto video = DesktopSession::start_video(no_display);
+    if (!video) {
         err << "ondrivel adtest: the ad test panel needs a display (under CI, run it with "
                "xvfb-run -a)\n";
         return 1;
@@ -172,7 +178,7 @@ int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     ro.window = true;
     GameRuntime runtime(app, ro);
     app.set_log(&runtime.log());
-    const int code = play_in_window(runtime.engine(), *options, out, err);
+    const int code = play_in_window(runtime.engine(), *options, out, err, {}, std::move(video));
     app.set_log(nullptr);
     return code;
 #else

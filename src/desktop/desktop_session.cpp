@@ -59,14 +59,25 @@ bool DesktopSession::display_available() {
     return probe.start(error);
 }
 
+std::shared_ptr<DesktopSession::SdlVideo> DesktopSession::start_video(std::string& error) {
+    auto video = std::make_shared<SdlVideo>();
+    if (!video->start(error)) return nullptr;
+    return video;
+}
+
 std::unique_ptr<DesktopSession> DesktopSession::open(Engine& engine, const Options& options,
                                                      std::string& error) {
-    auto sdl = std::make_unique<SdlVideo>();
-    if (!sdl->start(error)) return nullptr;
+    std::shared_ptr<SdlVideo> sdl = options.video;
+    if (!sdl || !sdl->started) {
+        sdl = std::make_shared<SdlVideo>();
+        if (!sdl->start(error)) return nullptr;
+    }
     auto window = Window::open(options.window, error);
     if (!window) return nullptr;
+    Options kept = options;
+    kept.video = nullptr;  // the session holds it as sdl_, stopped after the window
     std::unique_ptr<DesktopSession> s(
-        new DesktopSession(engine, std::move(sdl), std::move(window), options));
+        new DesktopSession(engine, std::move(sdl), std::move(window), kept));
     if (!s->renderer_.init(error)) {
         error = "the renderer cannot start: " + error;
         return nullptr;
@@ -99,7 +110,7 @@ EventPump::Handlers DesktopSession::pump_handlers() {
     return h;
 }
 
-DesktopSession::DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl,
+DesktopSession::DesktopSession(Engine& engine, std::shared_ptr<SdlVideo> sdl,
                                std::unique_ptr<Window> window, const Options& options)
     : engine_(engine),
       sdl_(std::move(sdl)),

@@ -27,6 +27,7 @@ namespace ondrivel {
 
 class DesktopSession {
   public:
+    struct SdlVideo;
     struct Options {
         Window::Options window;
         // Off for screenshots and benchmarks, whose frames must run whatever the focus.
@@ -39,10 +40,16 @@ class DesktopSession {
         bool player_graphics = false;
         // Only the quality preset (multisampling) of them: a benchmark given a settings file.
         bool player_quality = false;
+        // SDL video as start_video() left it; null: open() starts it.
+        std::shared_ptr<SdlVideo> video;
     };
 
     // SDL video could not start: there is no display (the caller may run headless instead).
     static bool display_available();
+    // The same check, keeping SDL video started for the session that follows (pass it in
+    // Options::video): starting it costs tens of milliseconds, too much to pay twice at every
+    // start of the game. Null, with the reason in `error`, when there is no display.
+    static std::shared_ptr<SdlVideo> start_video(std::string& error);
     // Null with the reason in `error` when SDL video, the window or GL 3.3 fails.
     static std::unique_ptr<DesktopSession> open(Engine& engine, const Options& options,
                                                 std::string& error);
@@ -79,7 +86,7 @@ class DesktopSession {
     };
 
   private:
-    DesktopSession(Engine& engine, std::unique_ptr<SdlVideo> sdl, std::unique_ptr<Window> window,
+    DesktopSession(Engine& engine, std::shared_ptr<SdlVideo> sdl, std::unique_ptr<Window> window,
                    const Options& options);
     EventPump::Handlers pump_handlers();
     void apply_graphics(const PlayerSettings& s);
@@ -87,7 +94,7 @@ class DesktopSession {
 
     // Declared in the order they start; they stop in reverse (pads, GL, window, SDL).
     Engine& engine_;
-    std::unique_ptr<SdlVideo> sdl_;
+    std::shared_ptr<SdlVideo> sdl_;
     std::unique_ptr<Window> window_;
     Options options_;
     GlRenderer renderer_;

@@ -124,9 +124,10 @@ BenchSamples bench_frames(Engine& engine, DesktopSession& session, int warm_up, 
 }  // namespace
 
 int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std::ostream& err,
-                   const BenchFlight& flight) {
+                   const BenchFlight& flight, std::shared_ptr<DesktopSession::SdlVideo> video) {
     const bool measured = o.bench || !o.screenshot.empty();
     DesktopSession::Options so;
+    so.video = std::move(video);
     so.window.width = o.width;
     so.window.height = o.height;
     so.window.fullscreen = o.fullscreen && !measured;

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 
+#include "desktop/desktop_session.h"
 #include "desktop/play_options.h"
 #include "platform/engine.h"
 
@@ -17,8 +19,10 @@ using BenchFlight = std::function<bool(Engine&, double progress)>;
 // Runs `engine` (its services installed and scenes registered) in a window from `scene`: real
 // time until the player quits, a screenshot or a benchmark. The benchmark measures the start
 // as it stands, then `flight` if given. Returns the exit code. Ask
-// DesktopSession::display_available() first to fall back when there is no display.
+// DesktopSession::start_video() first (and pass its `video` on) or display_available(), to fall
+// back when there is no display.
 int play_in_window(Engine& engine, const PlayOptions& options, std::ostream& out, std::ostream& err,
-                   const BenchFlight& flight = {});
+                   const BenchFlight& flight = {},
+                   std::shared_ptr<DesktopSession::SdlVideo> video = nullptr);
 
 }  // namespace ondrivel
