@@ -24,7 +24,8 @@ void DrawDistance::start() {
         fog_end_ = rs->fog_end;
     }
     if (const Camera* cam = camera.get()) far_plane_ = cam->far_plane;
-    // Terrain patches of both sceneries (one is hidden until its mission), each lod once.
+    // Terrain patches of the scenery there is (the mission controller has switched its set on,
+    // which makes it, before the first frame), each lod once.
     engine().visit_all([&](GameObject& o) {
         for (const MeshRenderer* r : o.get_components<MeshRenderer>()) {
             if (!r->mesh || !r->mesh->lod) continue;

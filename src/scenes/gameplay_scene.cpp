@@ -25,8 +25,9 @@ constexpr float kGameplaySkySpeed = 0.25f;
 void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
                           bool controls_help_on_first_flight) {
     build_sky_and_light(engine);
-    auto& hills = build_scenery(engine, Scenery::Hills);
-    auto& beach = build_scenery(engine, Scenery::Beach);
+    // The mission controller switches on the one its level is flown in.
+    auto& hills = build_scenery_on_demand(engine, Scenery::Hills);
+    auto& beach = build_scenery_on_demand(engine, Scenery::Beach);
     auto& airport = build_mission_16_airport(engine);
 
     auto& controller = engine.create_object("GameManager");

@@ -224,16 +224,44 @@ void build_trees(Engine& engine, GameObject& root, const WorldLayout& w) {
     }
 }
 
-}  // namespace
-
-GameObject& build_scenery(Engine& engine, Scenery scenery) {
-    const WorldLayout& w = world_layout(scenery);
-    auto& root = engine.create_object(scenery == Scenery::Hills ? "hills_Env" : "beach_env");
+void fill_scenery(Engine& engine, GameObject& root, const WorldLayout& w) {
     build_ground(engine, root, w);
     build_runways(engine, root, w);
     build_water(engine, root, w);
     build_trees(engine, root, w);
     build_boats(engine, root, w);
+}
+
+// Fills its object with the set the first time the object is switched on. Each part wakes as it
+// is made, which for these parts comes to the order a scene build wakes them in: a collider is
+// added to the world before the next object that has one is made.
+class SceneryContent : public Behaviour<SceneryContent> {
+  public:
+    Scenery scenery = Scenery::Hills;
+    bool built = false;
+    void on_enable() override {
+        if (built) return;
+        built = true;
+        fill_scenery(engine(), game_object(), world_layout(scenery));
+    }
+};
+
+const char* root_name(Scenery scenery) {
+    return scenery == Scenery::Hills ? "hills_Env" : "beach_env";
+}
+
+}  // namespace
+
+GameObject& build_scenery(Engine& engine, Scenery scenery) {
+    auto& root = engine.create_object(root_name(scenery));
+    fill_scenery(engine, root, world_layout(scenery));
+    return root;
+}
+
+GameObject& build_scenery_on_demand(Engine& engine, Scenery scenery) {
+    auto& root = engine.create_object(root_name(scenery));
+    root.set_active(false);
+    root.add_component<SceneryContent>().scenery = scenery;
     return root;
 }
 
