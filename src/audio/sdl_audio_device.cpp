@@ -14,19 +14,34 @@ SdlAudioDevice::~SdlAudioDevice() {
 }
 
 void SdlAudioDevice::open_in_background(Log& log) {
-    std::lock_guard lock(mutex_);
-    if (state_ != State::Closed) return;
-    state_ = State::Opening;
-    opener_ = std::thread([this, &log] {
-        std::string error;
-        const bool opened = open_now(error);
-        {
-            std::lock_guard lock(mutex_);
-            state_ = opened ? State::Open : State::Failed;
-            if (opened) resume_locked();
-        }
-        if (!opened) log.warn("audio: " + error + "; playing silently");
-    });
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Closed) return;
+        state_ = State::Opening;
+        log_ = &log;
+        opener_ = SDL_CreateThread(&SdlAudioDevice::open_thread, "ondrivel-audio", this);
+        if (opener_) return;
+    }
+    open_thread(this);  // no thread to be had: open it here
+}
+
+int SdlAudioDevice::open_thread(void* self) {
+    auto* dev = static_cast<SdlAudioDevice*>(self);
+    std::string error;
+    const bool opened = dev->open_now(error);
+    {
+        std::lock_guard lock(dev->mutex_);
+        dev->state_ = opened ? State::Open : State::Failed;
+        if (opened) dev->resume_locked();
+    }
+    if (!opened) dev->log_->warn("audio: " + error + "; playing silently");
+    return 0;
+}
+
+void SdlAudioDevice::join_opener() {
+    if (!opener_) return;
+    SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
 }
 
 bool SdlAudioDevice::open_now(std::string& error) {
@@ -56,7 +71,7 @@ bool SdlAudioDevice::open_now(std::string& error) {
 }
 
 bool SdlAudioDevice::wait_until_open() {
-    if (opener_.joinable()) opener_.join();
+    join_opener();
     std::lock_guard lock(mutex_);
     return state_ == State::Open;
 }
@@ -90,7 +105,7 @@ bool SdlAudioDevice::plays_sound() const {
 
 void SdlAudioDevice::stop() {
     // A device still being opened is let finish first: SDL cannot be stopped halfway.
-    if (opener_.joinable()) opener_.join();
+    join_opener();
     std::lock_guard lock(mutex_);
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // waits for a running callback to return

@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "audio/audio_device.h"
+
+struct SDL_Thread;
 
 namespace ondrivel {
 
@@ -45,13 +46,17 @@ class SdlAudioDevice : public AudioDevice {
     enum class State { Closed, Opening, Open, Failed };
     // The opening thread's work: false with the reason in `error`.
     bool open_now(std::string& error);
+    // The thread itself: an SDL thread, whose per-thread error text SDL frees when it ends.
+    static int open_thread(void* self);
+    void join_opener();
     // With mutex_ held: lets SDL pull from the mixer, unless paused.
     void resume_locked();
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
     mutable std::mutex mutex_;
     State state_ = State::Closed;
-    std::thread opener_;
+    SDL_Thread* opener_ = nullptr;
+    Log* log_ = nullptr;
     std::uint32_t device_ = 0;
     bool subsystem_ = false;
     bool paused_ = false;
