@@ -99,6 +99,24 @@ struct PatchLod {
     Vec3 side_ends[4][2]{};
     // Beyond these distances from the camera the next coarser step is used.
     float distances[kLevels - 1] = {1000.0f, 3000.0f};
+
+    // Blending between steps, so that nothing pops at a switch: each vertex a coarser step
+    // leaves out moves toward that step's surface (height, normal and colour where it lies)
+    // over the last `morph_band` share of the distance before the switch, and is there when
+    // the switch comes. Its part (a side, or the inner grid) and that step pick which blend
+    // moves it: both patches at a side blend its vertices alike.
+    struct MorphTarget {
+        float height = 0.0f;
+        float slot = 0.0f;  // morph_slot(part, step), as a float for the vertex shader
+        Vec3 normal{0.0f, 1.0f, 0.0f};
+        Vec4 colour{1.0f};
+    };
+    static constexpr int kInnerPart = 4;  // parts 0-3 are the sides
+    static constexpr int kMorphSlots = 2 * (kInnerPart + 1);
+    // `level`: the step (1 or 2) that leaves the vertex out.
+    static int morph_slot(int part, int level) { return part * 2 + level - 1; }
+    std::vector<MorphTarget> morph;  // one per vertex of the patch
+    float morph_band = 0.3f;
 };
 
 // Triangles (three indices each); (b - a) x (c - a) points out of the drawn side, as the
@@ -119,6 +137,10 @@ struct Mesh {
     void append(const Mesh& other, const Mat4& m = Mat4(1.0f), Vec4 colour = Vec4(1.0f));
 };
 using MeshPtr = std::shared_ptr<Mesh>;
+
+// Vertex `i` of a terrain patch as drawn with these blends (PatchLod::kMorphSlots of them,
+// from choose_patch_lod); the vertex shader does the same.
+Vertex morphed_vertex(const Mesh& patch, std::size_t i, const float* blends);
 
 // Procedural meshes, centred on the origin unless said otherwise.
 namespace meshes {

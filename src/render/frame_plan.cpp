@@ -45,17 +45,33 @@ int lod_level(const PatchLod& lod, float distance) {
     return level;
 }
 
+// How far toward the next step a part at `level` and `distance` has blended.
+float lod_blend(const PatchLod& lod, int level, float distance) {
+    if (level + 1 >= PatchLod::kLevels) return 0.0f;
+    const float end = lod.distances[level];
+    const float band = std::max(lod.morph_band, 0.0f) * end;
+    if (band <= 0.0f) return 0.0f;
+    return std::clamp((distance - (end - band)) / band, 0.0f, 1.0f);
+}
+
 }  // namespace
 
 PatchLodChoice choose_patch_lod(const PatchLod& lod, const Vec3& eye, float eye_distance_scale) {
     PatchLodChoice c;
     const Vec3 nearest = glm::clamp(eye, lod.bounds_min, lod.bounds_max);
-    c.inner = std::min(lod_level(lod, glm::length(nearest - eye) * eye_distance_scale),
-                       std::max(0, lod.inner_levels - 1));
-    for (int side = 0; side < 4; ++side)
-        c.sides[side] =
-            lod_level(lod, segment_distance(eye, lod.side_ends[side][0], lod.side_ends[side][1]) *
-                               eye_distance_scale);
+    const float inner_distance = glm::length(nearest - eye) * eye_distance_scale;
+    c.inner = std::min(lod_level(lod, inner_distance), std::max(0, lod.inner_levels - 1));
+    if (c.inner + 1 < lod.inner_levels)
+        c.blend[PatchLod::morph_slot(PatchLod::kInnerPart, c.inner + 1)] =
+            lod_blend(lod, c.inner, inner_distance);
+    for (int side = 0; side < 4; ++side) {
+        const float d = segment_distance(eye, lod.side_ends[side][0], lod.side_ends[side][1]) *
+                        eye_distance_scale;
+        c.sides[side] = lod_level(lod, d);
+        if (c.sides[side] + 1 < PatchLod::kLevels)
+            c.blend[PatchLod::morph_slot(side, c.sides[side] + 1)] =
+                lod_blend(lod, c.sides[side], d);
+    }
     return c;
 }
 
@@ -158,6 +174,10 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
                 const PatchLodChoice c =
                     choose_patch_lod(*lod, Vec3(p.to_mesh * Vec4(pass.position, 1.0f)),
                                      glm::length(Vec3(p.model[0])));
+                if (lod->morph.size() == item.mesh->vertices.size()) {
+                    item.morph = true;
+                    std::copy(std::begin(c.blend), std::end(c.blend), item.morph_blend);
+                }
                 const bool fine = c.inner == 0 && c.sides[0] == 0 && c.sides[1] == 0 &&
                                   c.sides[2] == 0 && c.sides[3] == 0;
                 if (!fine) {

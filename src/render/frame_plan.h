@@ -21,12 +21,18 @@ struct DrawItem {
     // A terrain patch drawn coarser: these ranges of its indices (see PatchLod) instead of all.
     int range_count = 0;
     PatchLod::Range ranges[5];
+    // A terrain patch whose vertices blend toward the coarser steps (see PatchLod::morph).
+    bool morph = false;
+    float morph_blend[PatchLod::kMorphSlots] = {};
 };
 
 // The steps (levels into PatchLod) a patch is drawn at.
 struct PatchLodChoice {
     int inner = 0;
     int sides[4] = {0, 0, 0, 0};
+    // By PatchLod::morph_slot: how far (0 to 1) the vertices the next step leaves out have
+    // moved toward it; 1 at the switch.
+    float blend[PatchLod::kMorphSlots] = {};
 };
 // From a perspective camera at `eye`, in the patch mesh's own space; `eye_distance_scale`
 // turns mesh units into world units. (A map camera looking straight down draws patches whole:

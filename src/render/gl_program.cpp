@@ -47,6 +47,9 @@ bool GlProgram::build(const char* vertex_source, const char* fragment_source, st
     glBindAttribLocation(id_, 1, "a_normal");
     glBindAttribLocation(id_, 2, "a_uv");
     glBindAttribLocation(id_, 3, "a_colour");
+    glBindAttribLocation(id_, 4, "a_morph");
+    glBindAttribLocation(id_, 5, "a_morph_normal");
+    glBindAttribLocation(id_, 6, "a_morph_colour");
     glLinkProgram(id_);
     glDeleteShader(vs);
     glDeleteShader(fs);

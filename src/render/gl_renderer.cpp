@@ -39,6 +39,13 @@ uniform vec3 u_light_colour;
 uniform vec3 u_ambient;
 uniform vec2 u_fog_range;
 uniform vec3 u_camera;
+#if MORPH
+// Terrain: where the vertex goes on the next coarser step's surface, and which blend moves it.
+in vec2 a_morph;  // height, blend slot
+in vec3 a_morph_normal;
+in vec4 a_morph_colour;
+uniform float u_morph[10];
+#endif
 out vec4 v_colour;
 #if MAIN_TEXTURE
 out vec2 v_uv;
@@ -63,8 +70,17 @@ out vec3 v_world;
 out float v_fog;
 #endif
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
-    v_colour = a_colour;
+    vec3 position = a_position;
+    vec3 normal = a_normal;
+    vec4 colour = a_colour;
+#if MORPH
+    float f = u_morph[int(a_morph.y + 0.5)];
+    position.y = mix(position.y, a_morph.x, f);
+    normal = mix(normal, a_morph_normal, f);
+    colour = mix(colour, a_morph_colour, f);
+#endif
+    vec4 world = u_model * vec4(position, 1.0);
+    v_colour = colour;
 #if MAIN_TEXTURE
     v_uv = a_uv * u_uv_scale + u_uv_offset;
 #endif
@@ -72,7 +88,7 @@ void main() {
     v_uv2 = a_uv;
 #endif
 #if LIT
-    vec3 n = normalize(u_normal_matrix * a_normal);
+    vec3 n = normalize(u_normal_matrix * normal);
     v_front_light = light_for(n);
 #if DOUBLE_SIDED
     v_back_light = light_for(-n);  // the inside of the surface
@@ -168,6 +184,8 @@ void main() {
 }
 )";
 
+static_assert(PatchLod::kMorphSlots == 10, "u_morph in kWorldVertex");
+
 enum Feature : unsigned {
     kLit = 1,
     kFog = 2,
@@ -175,14 +193,15 @@ enum Feature : unsigned {
     kSecondTexture = 8,
     kDoubleSided = 16,  // lit on both faces
     kPixelFog = 32,     // with kFog: worked out per pixel
-    kFeatureCombinations = 64
+    kMorph = 64,        // terrain blending between its steps
+    kFeatureCombinations = 128
 };
 
 struct WorldProgram {
     GlProgram program;
     GLint model = -1, view_projection = -1, normal_matrix = -1, uv_offset = -1, uv_scale = -1,
           colour = -1, light_direction = -1, light_colour = -1, ambient = -1, fog_colour = -1,
-          fog_range = -1, camera = -1;
+          fog_range = -1, camera = -1, morph = -1;
     std::uint64_t pass = 0;  // the camera pass whose uniforms it holds
 };
 
@@ -319,6 +338,7 @@ WorldProgram* GlRenderer::Impl::world_program(unsigned features) {
     define("SECOND_TEXTURE", kSecondTexture);
     define("DOUBLE_SIDED", kDoubleSided);
     define("PIXEL_FOG", kPixelFog);
+    define("MORPH", kMorph);
     const std::string vs = defines + kWorldVertex, fs = defines + kWorldFragment;
     WorldProgram& w = *slot;
     if (!w.program.build(vs.c_str(), fs.c_str(), build_error)) {
@@ -338,6 +358,7 @@ WorldProgram* GlRenderer::Impl::world_program(unsigned features) {
     w.fog_colour = p.uniform("u_fog_colour");
     w.fog_range = p.uniform("u_fog_range");
     w.camera = p.uniform("u_camera");
+    w.morph = p.uniform("u_morph");
     glUseProgram(p.id());
     glUniform1i(p.uniform("u_main"), 0);
     glUniform1i(p.uniform("u_second"), 1);
@@ -637,9 +658,11 @@ void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan,
         if (main) features |= kMainTexture;
         if (second) features |= kSecondTexture;
         if (mat.double_sided && !mat.unlit) features |= kDoubleSided;
+        if (item.morph && gpu.morph) features |= kMorph;
         WorldProgram* w = use(features);
         if (!w) continue;  // the driver refused this combination (logged once): not drawn
         glUniformMatrix4fv(w->model, 1, GL_FALSE, glm::value_ptr(item.model));
+        if (features & kMorph) glUniform1fv(w->morph, PatchLod::kMorphSlots, item.morph_blend);
         if (features & kLit) {
             const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.model));
             glUniformMatrix3fv(w->normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));

@@ -6,6 +6,10 @@
 
 namespace ondrivel {
 
+// a_morph reads the height and the slot as one vec2.
+static_assert(offsetof(PatchLod::MorphTarget, slot) ==
+              offsetof(PatchLod::MorphTarget, height) + sizeof(float));
+
 namespace {
 bool same_owner(const std::weak_ptr<Mesh>& w, const MeshPtr& p) {
     return !w.owner_before(p) && !p.owner_before(w);
@@ -25,6 +29,7 @@ void GlResourceCache::release(MeshEntry& e) {
         if (g.vao) glDeleteVertexArrays(1, &g.vao);
         if (g.vbo) glDeleteBuffers(1, &g.vbo);
         if (g.ebo) glDeleteBuffers(1, &g.ebo);
+        if (g.morph_vbo) glDeleteBuffers(1, &g.morph_vbo);
         g = GpuMesh{};
     }
 }
@@ -102,6 +107,27 @@ void GlResourceCache::upload(MeshEntry& e, const Mesh& m) {
             static_cast<GLsizeiptr>(extra * sizeof(std::uint32_t)), m.lod->indices.data());
     gpu.index_count = static_cast<GLsizei>(usable);
     gpu.lod_end = extra ? static_cast<GLsizei>(usable + extra) : 0;
+    gpu.morph = m.lod && m.lod->morph.size() == m.vertices.size() && !m.vertices.empty();
+    if (gpu.morph) {
+        if (!gpu.morph_vbo) {
+            glGenBuffers(1, &gpu.morph_vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, gpu.morph_vbo);
+            const auto stride = static_cast<GLsizei>(sizeof(PatchLod::MorphTarget));
+            glEnableVertexAttribArray(4);
+            glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(PatchLod::MorphTarget, height)));
+            glEnableVertexAttribArray(5);
+            glVertexAttribPointer(5, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(PatchLod::MorphTarget, normal)));
+            glEnableVertexAttribArray(6);
+            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(PatchLod::MorphTarget, colour)));
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.morph_vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(m.lod->morph.size() * sizeof(PatchLod::MorphTarget)),
+                     m.lod->morph.data(), usage);
+    }
     glBindVertexArray(0);
 }
 

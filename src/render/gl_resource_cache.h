@@ -20,6 +20,8 @@ class GlResourceCache {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei index_count = 0;  // the mesh's own indices
         GLsizei lod_end = 0;      // its PatchLod's indices follow up to here (0: none)
+        GLuint morph_vbo = 0;     // its PatchLod's morph targets, one per vertex
+        bool morph = false;
     };
     struct Stats {
         int mesh_uploads = 0;

@@ -274,6 +274,112 @@ std::vector<int> lines_at(int cells, int step) {
     return v;
 }
 
+PatchLod::MorphTarget target_of(const Vertex& v, float slot) {
+    return {v.position.y, slot, v.normal, v.colour};
+}
+
+// Where each vertex goes when the step that leaves it out comes (see PatchLod::morph). A side's
+// vertices go to the straight line between its neighbours at that step along the side, which
+// is what both patches at it draw; inner ones to the surface of that step's inner grid and
+// ring (at the same step). `base`: where the patch's coarser indices start.
+void build_morph_targets(const Mesh& patch, PatchLod& lod, int cw, int ch, std::uint32_t base) {
+    const int w = cw + 1;
+    const int steps[PatchLod::kLevels] = {1, 2, 4};
+    const auto& vs = patch.vertices;
+    lod.morph.resize(vs.size());
+    std::vector<int> vanish(vs.size(), 0);  // the step leaving an inner vertex out; 0: none
+    auto on = [](const std::vector<int>& lines, int t) {
+        return std::find(lines.begin(), lines.end(), t) != lines.end();
+    };
+    for (int r = 0; r <= ch; ++r) {
+        for (int c = 0; c <= cw; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r) * w + c;
+            lod.morph[i] = target_of(vs[i], 0.0f);
+            const bool border = r == 0 || c == 0 || r == ch || c == cw;
+            const bool corner = (r == 0 || r == ch) && (c == 0 || c == cw);
+            if (corner) continue;
+            if (border) {
+                const int side = r == 0 ? 0 : c == cw ? 1 : r == ch ? 2 : 3;
+                const bool along_x = side == 0 || side == 2;
+                const int t = along_x ? c : r, length = along_x ? cw : ch;
+                for (int level = 1; level < PatchLod::kLevels; ++level) {
+                    const std::vector<int> kept = lines_at(length, steps[level]);
+                    if (on(kept, t)) continue;
+                    const auto hi = std::upper_bound(kept.begin(), kept.end(), t);
+                    const int a = *(hi - 1), b = *hi;
+                    auto at = [&](int u) {
+                        return along_x ? static_cast<std::size_t>(r) * w + u
+                                       : static_cast<std::size_t>(u) * w + c;
+                    };
+                    const float f = static_cast<float>(t - a) / static_cast<float>(b - a);
+                    const Vertex &va = vs[at(a)], &vb = vs[at(b)];
+                    lod.morph[i] = {glm::mix(va.position.y, vb.position.y, f),
+                                    static_cast<float>(PatchLod::morph_slot(side, level)),
+                                    glm::mix(va.normal, vb.normal, f),
+                                    glm::mix(va.colour, vb.colour, f)};
+                    break;
+                }
+                continue;
+            }
+            for (int level = 1; level < lod.inner_levels; ++level) {
+                const std::vector<int> xs = lines_at(cw, steps[level]),
+                                       zs = lines_at(ch, steps[level]);
+                const bool in_x = c > 0 && c < cw && on(xs, c) && c != xs.front() && c != xs.back();
+                const bool in_z = r > 0 && r < ch && on(zs, r) && r != zs.front() && r != zs.back();
+                if (in_x && in_z) continue;
+                vanish[i] = level;
+                break;
+            }
+        }
+    }
+    // Inner vertices: each coarse triangle of the step that leaves them out gives those on it.
+    std::vector<bool> done(vs.size(), false);
+    for (int level = 1; level < lod.inner_levels; ++level) {
+        std::vector<PatchLod::Range> pieces{lod.inner[level]};
+        for (int side = 0; side < 4; ++side) pieces.push_back(lod.sides[side][level][level]);
+        for (const PatchLod::Range& piece : pieces) {
+            for (std::uint32_t k = piece.first - base; k + 2 < piece.first - base + piece.count;
+                 k += 3) {
+                const std::uint32_t t[3] = {lod.indices[k], lod.indices[k + 1], lod.indices[k + 2]};
+                int tc[3], tr[3];
+                for (int j = 0; j < 3; ++j) {
+                    tc[j] = static_cast<int>(t[j] % static_cast<std::uint32_t>(w));
+                    tr[j] = static_cast<int>(t[j] / static_cast<std::uint32_t>(w));
+                }
+                const int area =
+                    (tc[1] - tc[0]) * (tr[2] - tr[0]) - (tr[1] - tr[0]) * (tc[2] - tc[0]);
+                if (area == 0) continue;
+                for (int r = std::min({tr[0], tr[1], tr[2]}); r <= std::max({tr[0], tr[1], tr[2]});
+                     ++r)
+                    for (int c = std::min({tc[0], tc[1], tc[2]});
+                         c <= std::max({tc[0], tc[1], tc[2]}); ++c) {
+                        const std::size_t i = static_cast<std::size_t>(r) * w + c;
+                        if (vanish[i] != level || done[i]) continue;
+                        // Barycentric weights, whole numbers over the doubled area.
+                        const int w1 =
+                            (c - tc[0]) * (tr[2] - tr[0]) - (r - tr[0]) * (tc[2] - tc[0]);
+                        const int w2 =
+                            (tc[1] - tc[0]) * (r - tr[0]) - (tr[1] - tr[0]) * (c - tc[0]);
+                        const int w0 = area - w1 - w2;
+                        if ((area > 0 && (w0 < 0 || w1 < 0 || w2 < 0)) ||
+                            (area < 0 && (w0 > 0 || w1 > 0 || w2 > 0)))
+                            continue;
+                        const float b0 = static_cast<float>(w0) / static_cast<float>(area),
+                                    b1 = static_cast<float>(w1) / static_cast<float>(area),
+                                    b2 = static_cast<float>(w2) / static_cast<float>(area);
+                        const Vertex &v0 = vs[t[0]], &v1 = vs[t[1]], &v2 = vs[t[2]];
+                        lod.morph[i] = {
+                            b0 * v0.position.y + b1 * v1.position.y + b2 * v2.position.y,
+                            static_cast<float>(PatchLod::morph_slot(PatchLod::kInnerPart, level)),
+                            b0 * v0.normal + b1 * v1.normal + b2 * v2.normal,
+                            b0 * v0.colour + b1 * v1.colour + b2 * v2.colour};
+                        done[i] = true;
+                    }
+            }
+        }
+    }
+}
+
 // Builds the coarse versions of one patch of `cw` x `ch` cells (vertex (c, r) at r*(cw+1)+c)
 // whose own indices start with the `inner_full` of its cells inside the outer ring.
 void build_patch_lod(Mesh& patch, int cw, int ch, std::uint32_t inner_full) {
@@ -369,6 +475,7 @@ void build_patch_lod(Mesh& patch, int cw, int ch, std::uint32_t inner_full) {
     }
     lod->bounds_min = patch.bounds_min;
     lod->bounds_max = patch.bounds_max;
+    build_morph_targets(patch, *lod, cw, ch, base);
     patch.lod = std::move(lod);
 }
 
@@ -472,3 +579,19 @@ std::size_t cut_below(Mesh& mesh, float level) {
 }
 
 }  // namespace ondrivel::meshes
+
+namespace ondrivel {
+
+Vertex morphed_vertex(const Mesh& patch, std::size_t i, const float* blends) {
+    Vertex v = patch.vertices.at(i);
+    if (!patch.lod || patch.lod->morph.size() != patch.vertices.size()) return v;
+    const PatchLod::MorphTarget& t = patch.lod->morph[i];
+    const int slot = std::clamp(static_cast<int>(t.slot + 0.5f), 0, PatchLod::kMorphSlots - 1);
+    const float f = blends[slot];
+    v.position.y = glm::mix(v.position.y, t.height, f);
+    v.normal = glm::mix(v.normal, t.normal, f);
+    v.colour = glm::mix(v.colour, t.colour, f);
+    return v;
+}
+
+}  // namespace ondrivel

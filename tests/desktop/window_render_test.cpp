@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
+
 #include "support/window_fixture.h"
 
 namespace ondrivel {
@@ -286,6 +288,47 @@ TEST_F(WindowRenderTest, FogPerPixelMatchesFogPerVertexOnAFinelyCutSurface) {
     }
     // And the fog does vary down the picture (near water is not fogged like far water).
     EXPECT_GT(at(img, 40, kHeight / 2 + 4).x - at(img, 40, kHeight - 4).x, 0.2f);
+}
+
+TEST_F(WindowRenderTest, TerrainBlendsIntoItsCoarserStepSoTheSwitchDoesNotPop) {
+    // A rough patch, coloured by height, seen from just inside and just past the distance
+    // where its inner grid goes to every second vertex.
+    const int n = 33;
+    std::vector<float> heights;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            heights.push_back(20.0f * std::sin(0.9f * static_cast<float>(c)) *
+                              std::cos(0.7f * static_cast<float>(r)));
+    const MeshPtr field = meshes::heightfield(heights, n, n, 10.0f);
+    for (Vertex& v : field->vertices)
+        v.colour = Vec4(0.5f + v.position.y / 40.0f, 0.5f - v.position.y / 40.0f, 0.2f, 1.0f);
+    const auto patches = meshes::heightfield_patches(*field, n, n, 32);
+    ASSERT_EQ(patches.size(), 1u);
+    PatchLod& lod = *patches.front()->lod;
+    auto look = flat(Vec4(1.0f));
+    thing(patches.front(), look, Vec3(0.0f));
+    Camera& cam = camera();
+    const Vec3 eye(160.0f, 150.0f, -120.0f);
+    cam.transform().set_position(eye);
+    cam.transform().look_at(Vec3(160.0f, 0.0f, 160.0f));
+    const float d = glm::length(glm::clamp(eye, lod.bounds_min, lod.bounds_max) - eye);
+    lod.distances[1] = 1e5f;
+    // Mean difference between the pictures on either side of the switch.
+    auto pop = [&](float band) {
+        lod.morph_band = band;
+        lod.distances[0] = d + 0.01f;
+        const Image before = draw();
+        lod.distances[0] = d - 0.01f;
+        const Image after = draw();
+        const std::vector<std::uint8_t>&a = before.rgba(), &b = after.rgba();
+        double sum = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        return sum / static_cast<double>(a.size()) / 255.0;
+    };
+    const double sudden = pop(0.0f), blended = pop(0.3f);
+    EXPECT_GT(sudden, 0.005) << "the coarser step does look different";
+    EXPECT_LT(blended, 0.1 * sudden) << sudden;
 }
 
 }  // namespace

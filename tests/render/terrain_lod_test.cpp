@@ -17,13 +17,18 @@ namespace {
 constexpr float kCell = 10.0f;
 
 // A bumpy field of `cw` x `ch` cells cut into patches of `cells`.
-std::vector<MeshPtr> patches_of(int cw, int ch, int cells) {
+// With `coloured`, vertex colours that vary over it too.
+std::vector<MeshPtr> patches_of(int cw, int ch, int cells, bool coloured = false) {
     std::vector<float> heights;
     for (int r = 0; r <= ch; ++r)
         for (int c = 0; c <= cw; ++c)
             heights.push_back(3.0f * std::sin(0.9f * static_cast<float>(c)) +
                               2.0f * std::cos(0.7f * static_cast<float>(r)));
     const MeshPtr field = meshes::heightfield(heights, cw + 1, ch + 1, kCell);
+    if (coloured)
+        for (Vertex& v : field->vertices)
+            v.colour = Vec4(0.5f + 0.05f * v.position.y, v.position.x / 100.0f,
+                            std::fmod(v.position.z * 0.37f, 1.0f), 1.0f);
     return meshes::heightfield_patches(*field, cw + 1, ch + 1, cells);
 }
 
@@ -141,7 +146,7 @@ TEST(TerrainLodTest, NeighboursPickTheSameStepForTheSideTheyShare) {
         p->lod->distances[1] = 150.0f;
     }
     const PatchLod &a = *patches[0]->lod, &right = *patches[1]->lod, &above = *patches[2]->lod;
-    int coarser = 0, mixed = 0;
+    int coarser = 0, mixed = 0, blending = 0;
     for (float x = -300.0f; x <= 460.0f; x += 23.0f) {
         for (float z = -300.0f; z <= 460.0f; z += 29.0f) {
             const Vec3 eye(x, 40.0f, z);
@@ -150,6 +155,17 @@ TEST(TerrainLodTest, NeighboursPickTheSameStepForTheSideTheyShare) {
             const PatchLodChoice cu = choose_patch_lod(above, eye, 1.0f);
             EXPECT_EQ(ca.sides[1], cr.sides[3]) << x << ", " << z;
             EXPECT_EQ(ca.sides[2], cu.sides[0]) << x << ", " << z;
+            // ... and blend the vertices of that side alike toward the next step.
+            for (int level = 1; level < PatchLod::kLevels; ++level) {
+                EXPECT_EQ(ca.blend[PatchLod::morph_slot(1, level)],
+                          cr.blend[PatchLod::morph_slot(3, level)])
+                    << x << ", " << z;
+                EXPECT_EQ(ca.blend[PatchLod::morph_slot(2, level)],
+                          cu.blend[PatchLod::morph_slot(0, level)])
+                    << x << ", " << z;
+            }
+            blending += ca.blend[PatchLod::morph_slot(1, ca.sides[1] + 1)] > 0.0f &&
+                        ca.blend[PatchLod::morph_slot(1, ca.sides[1] + 1)] < 1.0f;
             coarser += ca.inner > 0;
             mixed += ca.inner != cr.inner;
         }
@@ -157,6 +173,7 @@ TEST(TerrainLodTest, NeighboursPickTheSameStepForTheSideTheyShare) {
     // The sweep did meet coarse patches beside finer ones.
     EXPECT_GT(coarser, 0);
     EXPECT_GT(mixed, 0);
+    EXPECT_GT(blending, 0);
     // Far away everything is at the coarsest step; distances count in world units.
     EXPECT_EQ(choose_patch_lod(a, Vec3(5000.0f, 0.0f, 0.0f), 1.0f).inner, 2);
     EXPECT_EQ(choose_patch_lod(a, Vec3(50.0f, 40.0f, 40.0f), 1.0f).inner, 0);
@@ -218,6 +235,120 @@ TEST(TerrainLodTest, CuttingBelowALevelDropsOnlyWhollySunkenTrianglesFromEveryVe
     EXPECT_EQ(meshes::cut_below(*again.front(), 100.0f) * 3, original.indices.size());
     EXPECT_TRUE(again.front()->indices.empty());
     EXPECT_TRUE(again.front()->lod->indices.empty());
+}
+
+TEST(TerrainLodTest, BlendsRiseFromTheStartOfTheBandToOneAtEachSwitch) {
+    const auto patches = patches_of(8, 8, 8);
+    PatchLod& lod = *patches.front()->lod;
+    lod.distances[0] = 100.0f;
+    lod.distances[1] = 300.0f;
+    lod.morph_band = 0.25f;
+    // Straight out from the patch's -x side, at its middle and its ground: the nearest point
+    // and side 3 are both `d` away.
+    const Vec3 middle(0.0f, 0.0f, 40.0f);
+    const struct {
+        float d;
+        int level;
+        float blend;
+    } cases[] = {
+        {10.0f, 0, 0.0f},  {75.0f, 0, 0.0f},   {87.5f, 0, 0.5f},  {99.9f, 0, 0.996f},
+        {100.1f, 1, 0.0f}, {225.0f, 1, 0.0f},  {262.5f, 1, 0.5f}, {299.9f, 1, 0.9987f},
+        {300.1f, 2, 0.0f}, {5000.0f, 2, 0.0f},
+    };
+    for (const auto& k : cases) {
+        const Vec3 eye = middle - Vec3(k.d, 0.0f, 0.0f);
+        const PatchLodChoice c = choose_patch_lod(lod, eye, 1.0f);
+        ASSERT_EQ(c.inner, k.level) << k.d;
+        ASSERT_EQ(c.sides[3], k.level) << k.d;
+        for (int slot = 0; slot < PatchLod::kMorphSlots; ++slot) {
+            float want = 0.0f;
+            if (k.level < 2 && (slot == PatchLod::morph_slot(PatchLod::kInnerPart, k.level + 1) ||
+                                slot == PatchLod::morph_slot(3, k.level + 1)))
+                want = k.blend;
+            if (slot == PatchLod::morph_slot(1, 1) || slot == PatchLod::morph_slot(1, 2) ||
+                slot == PatchLod::morph_slot(0, 1) || slot == PatchLod::morph_slot(0, 2) ||
+                slot == PatchLod::morph_slot(2, 1) || slot == PatchLod::morph_slot(2, 2))
+                continue;  // the other sides are farther: checked by the neighbour test
+            EXPECT_NEAR(c.blend[slot], want, 1e-3f) << k.d << " slot " << slot;
+        }
+    }
+    // No band: nothing blends.
+    lod.morph_band = 0.0f;
+    const PatchLodChoice none = choose_patch_lod(lod, middle - Vec3(99.0f, 0.0f, 0.0f), 1.0f);
+    for (float b : none.blend) EXPECT_EQ(b, 0.0f);
+}
+
+// The height, normal and colour of the surface `tris` draws at (x, z), found by search.
+bool surface_at(const Mesh& m, const std::vector<std::array<std::uint32_t, 3>>& tris, float x,
+                float z, Vertex* out) {
+    for (const auto& t : tris) {
+        const Vec3 a = m.vertices[t[0]].position, b = m.vertices[t[1]].position,
+                   c = m.vertices[t[2]].position;
+        const float area = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+        const float w1 = ((x - a.x) * (c.z - a.z) - (z - a.z) * (c.x - a.x)) / area;
+        const float w2 = ((b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x)) / area;
+        const float w0 = 1.0f - w1 - w2;
+        if (w0 < -1e-4f || w1 < -1e-4f || w2 < -1e-4f) continue;
+        const Vertex &va = m.vertices[t[0]], &vb = m.vertices[t[1]], &vc = m.vertices[t[2]];
+        out->position = Vec3(x, w0 * a.y + w1 * b.y + w2 * c.y, z);
+        out->normal = w0 * va.normal + w1 * vb.normal + w2 * vc.normal;
+        out->colour = w0 * va.colour + w1 * vb.colour + w2 * vc.colour;
+        return true;
+    }
+    return false;
+}
+
+TEST(TerrainLodTest, AtFullBlendTheVerticesAStepLeavesOutLieOnItsSurface) {
+    // A full patch and an odd one, whose last lines are closer than the step.
+    for (const auto& size : {std::pair{8, 8}, std::pair{7, 5}}) {
+        const auto patches = patches_of(size.first, size.second, 8, true);
+        const Mesh& m = *patches.front();
+        ASSERT_EQ(m.lod->morph.size(), m.vertices.size());
+        for (int level = 0; level + 1 < m.lod->inner_levels; ++level) {
+            const std::string what = std::to_string(size.first) + "x" +
+                                     std::to_string(size.second) + " step " +
+                                     std::to_string(level) + " to " + std::to_string(level + 1);
+            PatchLodChoice fine, coarse;
+            fine.inner = level;
+            coarse.inner = level + 1;
+            for (int side = 0; side < 4; ++side) {
+                fine.sides[side] = level;
+                coarse.sides[side] = level + 1;
+            }
+            float full[PatchLod::kMorphSlots] = {}, still[PatchLod::kMorphSlots] = {};
+            for (int part = 0; part <= PatchLod::kInnerPart; ++part)
+                full[PatchLod::morph_slot(part, level + 1)] = 1.0f;
+            std::set<std::uint32_t> drawn_fine, drawn_coarse;
+            for (const auto& t : drawn(m, fine)) drawn_fine.insert(t.begin(), t.end());
+            const auto coarse_tris = drawn(m, coarse);
+            for (const auto& t : coarse_tris) drawn_coarse.insert(t.begin(), t.end());
+            int moved = 0;
+            for (std::uint32_t i : drawn_fine) {
+                const Vertex& own = m.vertices[i];
+                const Vertex at_rest = morphed_vertex(m, i, still);
+                EXPECT_EQ(at_rest.position, own.position) << what << " vertex " << i;
+                const Vertex v = morphed_vertex(m, i, full);
+                EXPECT_EQ(v.position.x, own.position.x);
+                EXPECT_EQ(v.position.z, own.position.z);
+                if (drawn_coarse.count(i)) {
+                    // Kept by the coarser step: it stays where it is.
+                    EXPECT_EQ(v.position, own.position) << what << " vertex " << i;
+                    EXPECT_EQ(v.colour, own.colour) << what << " vertex " << i;
+                    continue;
+                }
+                Vertex want;
+                ASSERT_TRUE(surface_at(m, coarse_tris, own.position.x, own.position.z, &want))
+                    << what << " vertex " << i;
+                EXPECT_NEAR(v.position.y, want.position.y, 1e-4f) << what << " vertex " << i;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(v.normal[k], want.normal[k], 1e-4f) << what << " vertex " << i;
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(v.colour[k], want.colour[k], 1e-4f) << what << " vertex " << i;
+                moved += std::abs(v.position.y - own.position.y) > 1e-3f;
+            }
+            EXPECT_GT(moved, 0) << what;
+        }
+    }
 }
 
 class TerrainLodPlanTest : public test::EngineTest {};
