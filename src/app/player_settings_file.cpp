@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -140,8 +141,53 @@ struct PlayerFieldReader {
         }
     }
 
+    void pad_axes(const json& p, PlayerSettings& s) {
+        for (const auto& [id, value] : p.items()) {
+            const PadAxisAction* action = find_pad_axis_action(id);
+            const std::string field = "controls.padAxes." + id;
+            if (!action) {
+                say(file.string() + ": \"" + field + "\" is not a pad control; ignored");
+                continue;
+            }
+            const auto& offered = action->sources;
+            if (!value.is_string() || std::find(offered.begin(), offered.end(),
+                                                value.get<std::string>()) == offered.end()) {
+                std::string expected;
+                for (std::size_t i = 0; i < offered.size(); ++i)
+                    expected += (i == 0                    ? ""
+                                 : i + 1 == offered.size() ? " or "
+                                                           : ", ") +
+                                ("\"" + offered[i] + "\"");
+                bad(field, expected, "\"" + bound_pad_axis(s, *action) + "\"");
+                continue;
+            }
+            if (value.get<std::string>() == offered.front())
+                s.pad_axes.erase(action->id);
+            else
+                s.pad_axes[action->id] = value.get<std::string>();
+        }
+        // One stick steering and moving the throttle at once is no choice anyone makes on
+        // purpose: the pad's analogue controls go back to where they start.
+        const auto& actions = pad_axis_actions();
+        for (std::size_t i = 0; i < actions.size(); ++i)
+            for (std::size_t j = i + 1; j < actions.size(); ++j) {
+                const std::string device = pad_axis_device(bound_pad_axis(s, actions[i]));
+                if (device.empty() || device != pad_axis_device(bound_pad_axis(s, actions[j])))
+                    continue;
+                say(file.string() + ": \"controls.padAxes." + actions[i].id + "\" and \"" +
+                    actions[j].id + "\" both use the " +
+                    (device == "lefttrigger"    ? std::string("left trigger")
+                     : device == "righttrigger" ? std::string("right trigger")
+                                                : device + " stick") +
+                    "; the pad's default sticks and triggers kept");
+                s.pad_axes.clear();
+                return;
+            }
+    }
+
     void controls(const json& c, PlayerSettings& s) {
-        unknown(c, "controls.", {"keys", "pad", "invertPitch", "stickSensitivity", "deadZone"});
+        unknown(c, "controls.",
+                {"keys", "pad", "padAxes", "invertPitch", "stickSensitivity", "deadZone"});
         if (c.contains("keys")) {
             if (c["keys"].is_object())
                 keys(c["keys"], s);
@@ -153,6 +199,13 @@ struct PlayerFieldReader {
                 pad(c["pad"], s);
             else
                 bad("controls.pad", "an object of pad controls and their buttons", "every button");
+        }
+        if (c.contains("padAxes")) {
+            if (c["padAxes"].is_object())
+                pad_axes(c["padAxes"], s);
+            else
+                bad("controls.padAxes", "an object of the pad's sticks and triggers",
+                    "every stick and trigger");
         }
         flag(c, "controls.", "invertPitch", s.invert_pitch);
         number(c, "controls.", "stickSensitivity", 0.5, 2, s.stick_sensitivity);
@@ -203,6 +256,8 @@ json to_json(const PlayerSettings& s) {
     }
     json pad = json::object();
     for (const PadAction& a : pad_actions()) pad[a.id] = bound_pad_button(s, a);
+    json axes = json::object();
+    for (const PadAxisAction& a : pad_axis_actions()) axes[a.id] = bound_pad_axis(s, a);
     // Two decimals: what the screen's steps make, without float noise in the file.
     auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
     json root = json::object();
@@ -212,6 +267,7 @@ json to_json(const PlayerSettings& s) {
     json& controls = root["controls"] = json::object();
     controls["keys"] = keys;
     controls["pad"] = pad;
+    controls["padAxes"] = axes;
     controls["invertPitch"] = s.invert_pitch;
     controls["stickSensitivity"] = round2(s.stick_sensitivity);
     controls["deadZone"] = round2(s.dead_zone);

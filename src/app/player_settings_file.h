@@ -2,6 +2,8 @@
 // The player's part of the settings file (JSON), beside the ad keys of app/ad_settings_file.h:
 //   {"audio": {"master": 0..1, "effects": 0..1},
 //    "controls": {"keys": {"noseDown": ["W", "Up"], ...}, "pad": {"brake": "x", ...},
+//                 "padAxes": {"steer": "left"|"right", "throttle": "righty"|"lefty"|"none",
+//                             "throttleUp": "righttrigger"|"lefttrigger"|"none", ...},
 //                 "invertPitch": bool, "stickSensitivity": 0.5..2, "deadZone": 0..0.5},
 //    "graphics": {"quality": "low"|"medium"|"high", "window": [width, height],
 //                 "fullscreen": bool, "vsync": bool, "hudScale": 0.7..1}}

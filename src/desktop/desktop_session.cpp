@@ -144,6 +144,7 @@ DesktopSession::DesktopSession(Engine& engine, std::shared_ptr<SdlVideo> sdl,
         applied_size_ = {static_cast<int>(window_->size().x), static_cast<int>(window_->size().y)};
         settings_applier_ = hub->add_applier([this](const PlayerSettings& s) {
             pump_.set_bindings(s.keys, s.pad_buttons);
+            pump_.set_pad_axes(s.pad_axes);
             if (options_.player_graphics)
                 apply_graphics(s);
             else if (options_.player_quality)

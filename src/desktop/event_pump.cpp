@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/settings.h"
+
 namespace ondrivel {
 
 namespace {
@@ -306,33 +308,73 @@ void EventPump::feed_pad_button(Uint8 button, bool pressed) {
     }
 }
 
+void EventPump::set_pad_axes(const std::map<std::string, std::string>& pad_axes) {
+    if (pad_axes == pad_axes_) return;
+    pad_axes_ = pad_axes;
+    PlayerSettings s;
+    s.pad_axes = pad_axes;
+    auto source = [&](const char* id) {
+        const PadAxisAction* a = find_pad_axis_action(id);
+        return a ? bound_pad_axis(s, *a) : std::string();
+    };
+    auto axis = [](const std::string& name) {
+        const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
+        return name.empty() || name == "none" ? -1 : static_cast<int>(a);
+    };
+    steer_right_ = source("steer") == "right";
+    throttle_axis_ = axis(source("throttle"));
+    throttle_up_ = axis(source("throttleUp"));
+    throttle_down_ = axis(source("throttleDown"));
+    // A stick held across the change now feeds its new names.
+    write_pad_axes();
+}
+
 void EventPump::feed_pad_axis(Uint8 axis, Sint16 value) {
-    const char* name = pad_axis_name(axis);
-    if (!name || axis >= SDL_CONTROLLER_AXIS_MAX) return;
-    const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
-    if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-        input_.set_axis(name, v);
-        return;
-    }
-    raw_axes_[axis] = v;
-    // Both axes of the stick together: the dead zone is a circle, so a diagonal push reads the
+    if (!pad_axis_name(axis) || axis >= SDL_CONTROLLER_AXIS_MAX) return;
+    raw_axes_[axis] = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    write_pad_axes();
+}
+
+void EventPump::write_pad_axes() {
+    // Both axes of a stick together: the dead zone is a circle, so a diagonal push reads the
     // same as a straight one, and past it the travel is rescaled to start from 0 smoothly.
-    const bool left = axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY;
-    const Uint8 ax = left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
-    const Uint8 ay = left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
-    // SDL's Y grows downward; pushing a stick up reads positive here.
-    const Vec2 raw(raw_axes_[ax], -raw_axes_[ay]);
     const Input::StickTuning& t = input_.stick_tuning();
     const float dead = std::clamp(t.dead_zone, 0.0f, 0.9f);
-    const float len = glm::length(raw);
-    Vec2 out(0.0f);
-    if (len > dead) {
+    auto stick = [&](Uint8 ax, Uint8 ay) {
+        // SDL's Y grows downward; pushing a stick up reads positive here.
+        const Vec2 raw(raw_axes_[ax], -raw_axes_[ay]);
+        const float len = glm::length(raw);
+        if (len <= dead) return Vec2(0.0f);
         const float travel = std::min(
             1.0f, (std::min(len, 1.0f) - dead) / (1.0f - dead) * std::max(t.sensitivity, 0.0f));
-        out = raw / len * travel;
-    }
-    input_.set_axis(pad_axis_name(ax), out.x);
-    input_.set_axis(pad_axis_name(ay), out.y);
+        return raw / len * travel;
+    };
+    const Vec2 left = stick(SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY);
+    const Vec2 right = stick(SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY);
+    auto read = [&](int axis) {
+        switch (axis) {
+            case SDL_CONTROLLER_AXIS_LEFTX:
+                return left.x;
+            case SDL_CONTROLLER_AXIS_LEFTY:
+                return left.y;
+            case SDL_CONTROLLER_AXIS_RIGHTX:
+                return right.x;
+            case SDL_CONTROLLER_AXIS_RIGHTY:
+                return right.y;
+            case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                return std::max(raw_axes_[axis], 0.0f);
+            default:
+                return 0.0f;
+        }
+    };
+    const Vec2 steer = steer_right_ ? right : left;
+    input_.set_axis("Pad LeftX", steer.x);
+    input_.set_axis("Pad LeftY", steer.y);
+    input_.set_axis("Pad RightX", steer_right_ ? left.x : right.x);
+    input_.set_axis("Pad RightY", read(throttle_axis_));
+    input_.set_axis("Pad RightTrigger", read(throttle_up_));
+    input_.set_axis("Pad LeftTrigger", read(throttle_down_));
 }
 
 void EventPump::release_pad() {

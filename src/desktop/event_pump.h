@@ -9,8 +9,11 @@
 // controllers feed "Pad A" ... "Pad Right" as keys (Pad B also as Escape, the back key), or
 // the pad slots moved onto a button, and their sticks and triggers as the axes "Pad LeftX",
 // "Pad LeftY" (up is positive), "Pad RightX", "Pad RightY", "Pad LeftTrigger",
-// "Pad RightTrigger" (0..1). The sticks lose the input's one dead zone (a circle) and get its
-// sensitivity here, and nowhere else.
+// "Pad RightTrigger" (0..1). Those are the names the game reads: the steering stick feeds
+// "Pad LeftX/Y", the other stick "Pad RightX", the throttle's axis "Pad RightY" and the
+// throttle's triggers the two trigger names, wherever the player put them (platform/settings.h).
+// The sticks lose the input's one dead zone (a circle) and get its sensitivity here, and
+// nowhere else.
 
 #include <SDL.h>
 
@@ -52,6 +55,9 @@ class EventPump {
     // them (platform/settings.h); keys held now are let go first.
     void set_bindings(const std::map<std::string, std::string>& keys,
                       const std::map<std::string, std::string>& pad_buttons);
+    // Analogue action id -> its source ("steer" -> "right"...), as the player moved them;
+    // unknown sources leave an action where it was by default.
+    void set_pad_axes(const std::map<std::string, std::string>& pad_axes);
     // Whether SDL knows a key position or a pad button of this name.
     static bool is_key_name(const std::string& name);
     static bool is_pad_button_name(const std::string& name);
@@ -60,6 +66,7 @@ class EventPump {
     Vec2 to_pixels(float window_x, float window_y) const;
     void feed_pad_button(Uint8 button, bool pressed);
     void feed_pad_axis(Uint8 axis, Sint16 value);
+    void write_pad_axes();
     void feed_key_position(SDL_Scancode position, bool down);
     void release_keys();
     void release_pad();
@@ -82,6 +89,12 @@ class EventPump {
     std::map<std::string, std::string> pad_bindings_;
     std::map<SDL_Scancode, std::vector<std::string>> held_keys_;  // what a held key fed
     float raw_axes_[SDL_CONTROLLER_AXIS_MAX] = {};
+    std::map<std::string, std::string> pad_axes_;
+    // Where each analogue action reads from, resolved from pad_axes_.
+    bool steer_right_ = false;
+    int throttle_axis_ = SDL_CONTROLLER_AXIS_RIGHTY;  // or -1: none
+    int throttle_up_ = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    int throttle_down_ = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
 };
 
 }  // namespace ondrivel

@@ -63,6 +63,24 @@ const std::vector<PadAction>& pad_actions() {
     return kActions;
 }
 
+const std::vector<PadAxisAction>& pad_axis_actions() {
+    // What the flight stick (ui/touch_stick) and the throttle lever (ui/throttle_lever) read.
+    static const std::vector<PadAxisAction> kActions = {
+        {"steer", "Steering (roll, pitch)", {"left", "right"}},
+        {"throttle", "Throttle stick", {"righty", "lefty", "none"}},
+        {"throttleUp", "Throttle up", {"righttrigger", "lefttrigger", "none"}},
+        {"throttleDown", "Throttle down", {"lefttrigger", "righttrigger", "none"}},
+    };
+    return kActions;
+}
+
+std::string pad_axis_device(const std::string& source) {
+    if (source == "left" || source == "lefty") return "left";
+    if (source == "right" || source == "righty") return "right";
+    if (source == "none") return "";
+    return source;
+}
+
 const std::vector<std::pair<int, int>>& offered_window_sizes() {
     static const std::vector<std::pair<int, int>> kSizes = {
         {800, 600}, {1024, 768}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440},
@@ -114,6 +132,45 @@ void bind_pad_button(PlayerSettings& s, const PadAction& a, const std::string& b
         if (other.slot != a.slot && bound_pad_button(s, other) == button)
             set_or_forget(s.pad_buttons, other.slot, old, other.default_button);
     set_or_forget(s.pad_buttons, a.slot, button, a.default_button);
+}
+
+std::string bound_pad_axis(const PlayerSettings& s, const PadAxisAction& a) {
+    auto it = s.pad_axes.find(a.id);
+    if (it != s.pad_axes.end() &&
+        std::find(a.sources.begin(), a.sources.end(), it->second) != a.sources.end())
+        return it->second;
+    return a.sources.front();
+}
+
+const PadAxisAction* find_pad_axis_action(const std::string& id) {
+    for (const PadAxisAction& a : pad_axis_actions())
+        if (id == a.id) return &a;
+    return nullptr;
+}
+
+void bind_pad_axis(PlayerSettings& s, const PadAxisAction& a, const std::string& source) {
+    if (std::find(a.sources.begin(), a.sources.end(), source) == a.sources.end()) return;
+    const std::string old = bound_pad_axis(s, a);
+    if (old == source) return;
+    const std::string device = pad_axis_device(source), freed = pad_axis_device(old);
+    for (const PadAxisAction& other : pad_axis_actions()) {
+        if (other.id == std::string(a.id) || device.empty() ||
+            pad_axis_device(bound_pad_axis(s, other)) != device)
+            continue;
+        // The other action moves to what this one let go of, in its own terms; failing that
+        // to "none", or (the steering always has a stick) to the first stick left free.
+        std::string swapped;
+        for (const std::string& o : other.sources)
+            if (!freed.empty() && pad_axis_device(o) == freed) swapped = o;
+        if (swapped.empty())
+            for (const std::string& o : other.sources)
+                if (swapped.empty() && pad_axis_device(o).empty()) swapped = o;
+        if (swapped.empty())
+            for (const std::string& o : other.sources)
+                if (swapped.empty() && pad_axis_device(o) != device) swapped = o;
+        if (!swapped.empty()) set_or_forget(s.pad_axes, other.id, swapped, other.sources.front());
+    }
+    set_or_forget(s.pad_axes, a.id, source, a.sources.front());
 }
 
 SettingsHub::SettingsHub(PlayerSettings initial, std::string file, Saver saver)

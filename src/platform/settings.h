@@ -9,7 +9,9 @@
 // ("W", "Up", "Space"...) and it is bound to the key found at a position of a US keyboard,
 // named as SDL names scancodes ("W" is the key right of Q on QWERTY, Z on AZERTY). A slot with
 // no binding sits at the position of its own name. Pad slots ("Pad A"...) are bound to a
-// pad button by SDL's names ("a", "x", "start", "dpup"...).
+// pad button by SDL's names ("a", "x", "start", "dpup"...). The pad's analogue controls are
+// bound to a stick ("left", "right"), a stick's up-down axis ("lefty", "righty") or a trigger
+// ("lefttrigger", "righttrigger"), or to "none".
 
 #include <map>
 #include <string>
@@ -28,6 +30,7 @@ struct PlayerSettings {
     // Controls. Only slots moved away from their own position are listed.
     std::map<std::string, std::string> keys;
     std::map<std::string, std::string> pad_buttons;
+    std::map<std::string, std::string> pad_axes;  // analogue action id -> its source
     bool invert_pitch = false;
     float stick_sensitivity = 1.0f;  // 0.5..2: full deflection at 1/s of the travel
     float dead_zone = 0.15f;         // 0..0.5 of the stick's travel reads 0
@@ -62,6 +65,17 @@ struct PadAction {
     std::string default_button;  // where it sits unless moved ("a")
 };
 const std::vector<PadAction>& pad_actions();
+// The pad's analogue controls: "steer" (the stick feeding "Pad LeftX" and "Pad LeftY"),
+// "throttle" (the axis feeding "Pad RightY"), "throttleUp" and "throttleDown" (what feeds
+// "Pad RightTrigger" and "Pad LeftTrigger").
+struct PadAxisAction {
+    const char* id;
+    const char* label;
+    std::vector<std::string> sources;  // what it may be bound to; the first is its default
+};
+const std::vector<PadAxisAction>& pad_axis_actions();
+// The stick or trigger a source moves ("left" for "lefty"); empty for "none".
+std::string pad_axis_device(const std::string& source);
 
 // The physical key a slot is on now (its own name unless moved).
 std::string bound_key(const PlayerSettings& s, const std::string& slot);
@@ -70,6 +84,12 @@ std::string bound_pad_button(const PlayerSettings& s, const PadAction& a);
 // does two jobs.
 void bind_key(PlayerSettings& s, const std::string& slot, const std::string& key);
 void bind_pad_button(PlayerSettings& s, const PadAction& a, const std::string& button);
+std::string bound_pad_axis(const PlayerSettings& s, const PadAxisAction& a);
+const PadAxisAction* find_pad_axis_action(const std::string& id);
+// Moves `a` to `source`; an action that used the same stick or trigger takes the one `a` had
+// (or "none"), so that no stick steers and moves the throttle at once. A source `a` does not
+// offer changes nothing.
+void bind_pad_axis(PlayerSettings& s, const PadAxisAction& a, const std::string& source);
 
 // The window sizes the settings screen offers.
 const std::vector<std::pair<int, int>>& offered_window_sizes();

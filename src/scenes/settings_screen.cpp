@@ -242,14 +242,17 @@ struct Builder {
         }
     }
 
-    void pad_row(GameObject& page, const PadAction& a, Vec2 at) {
-        label(page, std::string("Pad ") + a.id + " Label", a.label, at, Vec2(224.0f, 40.0f), 20.0f,
+    // Label [button], `width` wide in all.
+    void pad_row(GameObject& page, const PadAction& a, Vec2 at, float width) {
+        const float cap_w = 128.0f, label_w = width - cap_w - 8.0f;
+        label(page, std::string("Pad ") + a.id + " Label", a.label, at, Vec2(label_w, 36.0f), 20.0f,
               kText);
         SettingsScreen* s = &screen;
         const std::string slot = a.slot, label_text = a.label;
         auto& cap = button(
-            page, std::string("Pad ") + a.id, "", Vec2(at.x + 232.0f, at.y), Vec2(160.0f, 40.0f),
-            kSlate, [s, slot, label_text] { s->start_pad_capture(slot, label_text); }, 19.0f);
+            page, std::string("Pad ") + a.id, "", Vec2(at.x + label_w + 8.0f, at.y),
+            Vec2(cap_w, 36.0f), kSlate,
+            [s, slot, label_text] { s->start_pad_capture(slot, label_text); }, 19.0f);
         Ref<GameObject> ref(cap);
         const PadAction* action = &a;
         screen.refreshers.push_back([s, action, ref] {
@@ -259,6 +262,38 @@ struct Builder {
             text_of(*o->find_child("Text")).text =
                 waiting ? "press\u2026" : pad_caption(bound_pad_button(current(*s), *action));
             o->get_component<UiImage>()->colour = waiting ? kWaiting : kSlate;
+        });
+    }
+
+    // Label < stick or trigger >: steps through what the action may be bound to.
+    void pad_axis_row(GameObject& page, const PadAxisAction& a, Vec2 at) {
+        const std::string name = std::string("PadAxis ") + a.id;
+        label(page, name + " Label", a.label, at, Vec2(200.0f, 38.0f), 20.0f, kText);
+        SettingsScreen* s = &screen;
+        const PadAxisAction* action = &a;
+        auto step = [s, action](int dir) {
+            return [s, action, dir] {
+                s->edit([&](PlayerSettings& p) {
+                    const auto& offered = action->sources;
+                    const auto at =
+                        std::find(offered.begin(), offered.end(), bound_pad_axis(p, *action)) -
+                        offered.begin();
+                    const auto next = std::clamp<std::ptrdiff_t>(
+                        at + dir, 0, static_cast<std::ptrdiff_t>(offered.size()) - 1);
+                    bind_pad_axis(p, *action, offered[static_cast<std::size_t>(next)]);
+                });
+            };
+        };
+        button(page, name + " Previous", "<", Vec2(at.x + 208.0f, at.y), Vec2(40.0f, 38.0f), kSlate,
+               step(-1), 24.0f);
+        auto& value = label(page, name + " Value", "", Vec2(at.x + 258.0f, at.y),
+                            Vec2(158.0f, 38.0f), 20.0f, kGold, TextAnchor::MiddleCenter);
+        button(page, name + " Next", ">", Vec2(at.x + 426.0f, at.y), Vec2(40.0f, 38.0f), kSlate,
+               step(1), 24.0f);
+        Ref<Text> value_ref(value.get_component<Text>());
+        screen.refreshers.push_back([s, action, value_ref] {
+            if (Text* t = value_ref.get())
+                t->text = pad_axis_caption(bound_pad_axis(current(*s), *action));
         });
     }
 
@@ -345,7 +380,7 @@ void build_controls_page(Builder& b, GameObject& page) {
 
 void build_gamepad_page(Builder& b, GameObject& page) {
     b.slider(
-        page, "StickSensitivity", "Stick sensitivity", -6.0f, 0.5f, 2.0f, 0.1f,
+        page, "StickSensitivity", "Stick sensitivity", -2.0f, 0.5f, 2.0f, 0.1f,
         [](const PlayerSettings& p) { return p.stick_sensitivity; },
         [](PlayerSettings& p, float v) { p.stick_sensitivity = v; },
         [](float v) {
@@ -354,17 +389,27 @@ void build_gamepad_page(Builder& b, GameObject& page) {
             return std::string(buf);
         });
     b.slider(
-        page, "DeadZone", "Stick dead zone", -66.0f, 0.0f, 0.5f, 0.05f,
+        page, "DeadZone", "Stick dead zone", -56.0f, 0.0f, 0.5f, 0.05f,
         [](const PlayerSettings& p) { return p.dead_zone; },
         [](PlayerSettings& p, float v) { p.dead_zone = v; }, percent);
+    label(page, "PadAxesCaption", "STICKS AND TRIGGERS \u2014 < > PICKS WHICH ONE DOES WHAT",
+          Vec2(40.0f, -110.0f), Vec2(940.0f, 24.0f), 17.0f, kHint);
+    const auto& axes = pad_axis_actions();
+    for (std::size_t i = 0; i < axes.size(); ++i)
+        b.pad_axis_row(
+            page, axes[i],
+            Vec2(i % 2 == 0 ? 40.0f : 530.0f, -136.0f - 42.0f * static_cast<float>(i / 2)));
     label(page, "PadCaption", "BUTTONS \u2014 CLICK ONE, THEN PRESS THE PAD BUTTON FOR IT",
-          Vec2(40.0f, -128.0f), Vec2(940.0f, 30.0f), 17.0f, kHint);
+          Vec2(40.0f, -222.0f), Vec2(940.0f, 24.0f), 17.0f, kHint);
+    // Three rows across three columns: four rows of two would run into the foot of the box.
     const auto& actions = pad_actions();
-    const std::size_t half = (actions.size() + 1) / 2;
+    constexpr std::size_t kRows = 3;
+    constexpr float kColumnWidth = 304.0f, kColumnGap = 18.0f;
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        const float x = i < half ? 40.0f : 530.0f;
-        const float y = -164.0f - 46.0f * static_cast<float>(i < half ? i : i - half);
-        b.pad_row(page, actions[i], Vec2(x, y));
+        const auto column = static_cast<float>(i / kRows), row = static_cast<float>(i % kRows);
+        b.pad_row(page, actions[i],
+                  Vec2(40.0f + (kColumnWidth + kColumnGap) * column, -250.0f - 40.0f * row),
+                  kColumnWidth);
     }
 }
 
@@ -430,6 +475,20 @@ std::string key_caption(const std::string& key) {
     };
     auto it = kShort.find(key);
     return it == kShort.end() ? key : it->second;
+}
+
+std::string pad_axis_caption(const std::string& source) {
+    static const std::map<std::string, std::string> kNames = {
+        {"left", "Left stick"},
+        {"right", "Right stick"},
+        {"lefty", "Left stick \u2195"},
+        {"righty", "Right stick \u2195"},
+        {"lefttrigger", "Left trigger"},
+        {"righttrigger", "Right trigger"},
+        {"none", "Off"},
+    };
+    auto it = kNames.find(source);
+    return it == kNames.end() ? source : it->second;
 }
 
 std::string pad_caption(const std::string& button) {
@@ -668,6 +727,7 @@ SettingsScreen& build_settings_screen(Engine& engine) {
                         break;
                     case SettingsScreen::Page::Gamepad:
                         p.pad_buttons.clear();
+                        p.pad_axes.clear();
                         p.stick_sensitivity = d.stick_sensitivity;
                         p.dead_zone = d.dead_zone;
                         break;

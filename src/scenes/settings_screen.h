@@ -6,7 +6,8 @@
 //
 // Objects a script may click: "OpenSettings" (in the scenes), the tabs "SettingsSound",
 // "SettingsControls", "SettingsGamepad", "SettingsGraphics", each row's buttons
-// ("MasterVolumeMore", "InvertPitch", "Key noseDown 1", "Pad brake", "Quality Next"...),
+// ("MasterVolumeMore", "InvertPitch", "Key noseDown 1", "Pad brake", "Quality Next",
+// "PadAxis steer Next"...),
 // "SettingsDefaults" and "CloseSettings".
 
 #include <functional>
@@ -70,5 +71,7 @@ SettingsScreen& build_settings_screen(Engine& engine);
 // Names as the screen shows them: "↑" for "Up", "Esc", "Enter"; pad buttons "A", "D-pad ↑".
 std::string key_caption(const std::string& key);
 std::string pad_caption(const std::string& button);
+// A stick or trigger as the screen shows it: "Left stick", "Right stick ↕", "Off".
+std::string pad_axis_caption(const std::string& source);
 
 }  // namespace ondrivel

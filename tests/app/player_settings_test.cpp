@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -105,6 +106,53 @@ TEST_F(PlayerSettingsFileTest, EachBadFieldIsRefusedWithItsMessageAndTheRestAppl
     for (const auto& l : lines) EXPECT_NE(l.find(dir.string()), std::string::npos) << l;
 }
 
+TEST_F(PlayerSettingsFileTest, ThePadsSticksAndTriggersAreCheckedLikeTheOtherFields) {
+    using Axes = std::map<std::string, std::string>;
+    const struct {
+        const char* pad_axes;
+        Axes want;
+        const char* said;  // nullptr: read without a word
+    } cases[] = {
+        {R"({"steer": "right", "throttle": "lefty"})",
+         {{"steer", "right"}, {"throttle", "lefty"}},
+         nullptr},
+        {R"({"steer": "left", "throttleUp": "none"})", {{"throttleUp", "none"}}, nullptr},
+        {R"({"steer": "middle", "throttle": "none"})",
+         {{"throttle", "none"}},
+         "\"controls.padAxes.steer\" should be \"left\" or \"right\"; \"left\" kept"},
+        {R"({"throttleDown": 2})",
+         {},
+         "\"controls.padAxes.throttleDown\" should be \"lefttrigger\", \"righttrigger\" or "
+         "\"none\"; \"lefttrigger\" kept"},
+        {R"({"yaw": "left"})", {}, "\"controls.padAxes.yaw\" is not a pad control; ignored"},
+        {R"("left")", {}, "\"controls.padAxes\" should be an object of the pad's sticks"},
+        {R"({"steer": "right"})",
+         {},
+         "\"controls.padAxes.steer\" and \"throttle\" both use the right stick; the pad's "
+         "default sticks and triggers kept"},
+        {R"({"throttleUp": "lefttrigger"})",
+         {},
+         "\"controls.padAxes.throttleUp\" and \"throttleDown\" both use the left trigger"},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        const PlayerSettings s = read_player_settings(
+            write(std::string(R"({"audio": {"master": 0.5}, "controls": {"padAxes": )") +
+                  c.pad_axes + R"(, "invertPitch": true}})"),
+            log, sdl_names());
+        EXPECT_EQ(s.pad_axes, c.want) << c.pad_axes;
+        // The fields beside it still apply.
+        EXPECT_FLOAT_EQ(s.master_volume, 0.5f) << c.pad_axes;
+        EXPECT_TRUE(s.invert_pitch) << c.pad_axes;
+        if (c.said) {
+            EXPECT_EQ(lines.size(), 1u) << c.pad_axes;
+            EXPECT_TRUE(said(c.said)) << c.pad_axes << (lines.empty() ? "" : ": " + lines[0]);
+        } else {
+            EXPECT_TRUE(lines.empty()) << c.pad_axes << ": " << lines.front();
+        }
+    }
+}
+
 TEST_F(PlayerSettingsFileTest, AMissingFileIsQuietAndABrokenOneGivesTheDefaults) {
     EXPECT_EQ(read_player_settings(dir / "none.json", log), PlayerSettings{});
     EXPECT_TRUE(lines.empty());
@@ -122,6 +170,8 @@ TEST_F(PlayerSettingsFileTest, WritingKeepsTheAdKeysAndReadsBackTheSame) {
     bind_key(s, "A", "Q");
     for (const PadAction& a : pad_actions())
         if (a.slot == "Pad Start") bind_pad_button(s, a, "back");
+    bind_pad_axis(s, *find_pad_axis_action("steer"), "right");
+    bind_pad_axis(s, *find_pad_axis_action("throttleUp"), "none");
     s.invert_pitch = true;
     s.dead_zone = 0.2f;
     s.quality = GraphicsQuality::Low;
@@ -231,6 +281,43 @@ TEST(PlayerSettingsBinding, MovingAKeyOntoAnotherSlotsKeySwapsThem) {
     EXPECT_EQ(bound_key(s, "Space"), "Space");
     EXPECT_EQ(bound_key(s, "P"), "P");
     EXPECT_TRUE(s.keys.empty()) << "slots back home are not listed";
+}
+
+// No stick steers and moves the throttle at once, and no trigger does two jobs: the action
+// that had the stick or trigger takes what the moved one let go of.
+TEST(PlayerSettingsBinding, MovingAStickOrTriggerOntoAnotherActionsSwapsThem) {
+    using Axes = std::map<std::string, std::string>;
+    const struct {
+        Axes before;
+        const char* action;
+        const char* source;
+        Axes after;  // only the actions away from their defaults
+    } cases[] = {
+        {{}, "steer", "right", {{"steer", "right"}, {"throttle", "lefty"}}},
+        {{{"steer", "right"}, {"throttle", "lefty"}}, "steer", "left", {}},
+        {{}, "throttle", "lefty", {{"steer", "right"}, {"throttle", "lefty"}}},
+        {{{"throttle", "none"}}, "throttle", "lefty", {{"steer", "right"}, {"throttle", "lefty"}}},
+        {{{"throttle", "none"}}, "steer", "right", {{"steer", "right"}, {"throttle", "none"}}},
+        {{},
+         "throttleUp",
+         "lefttrigger",
+         {{"throttleUp", "lefttrigger"}, {"throttleDown", "righttrigger"}}},
+        {{{"throttleUp", "none"}},
+         "throttleDown",
+         "righttrigger",
+         {{"throttleUp", "none"}, {"throttleDown", "righttrigger"}}},
+        {{}, "throttleUp", "none", {{"throttleUp", "none"}}},
+        {{}, "steer", "lefttrigger", {}},  // not a stick: nothing changes
+    };
+    for (const auto& c : cases) {
+        PlayerSettings s;
+        s.pad_axes = c.before;
+        const PadAxisAction* a = find_pad_axis_action(c.action);
+        ASSERT_NE(a, nullptr) << c.action;
+        bind_pad_axis(s, *a, c.source);
+        EXPECT_EQ(s.pad_axes, c.after) << c.action << " to " << c.source;
+    }
+    EXPECT_EQ(find_pad_axis_action("yaw"), nullptr);
 }
 
 // The game headless with the player's settings in a temporary file.
@@ -407,6 +494,36 @@ TEST_F(SettingsRuntimeTest, ARebindingWaitsForTheKeyAndEscapeKeepsTheOldOne) {
     frames(1);
     EXPECT_EQ(s.current().pad_buttons.at("Pad Start"), "back");
     EXPECT_EQ(file()["controls"]["pad"]["pause"], "back");
+}
+
+TEST_F(SettingsRuntimeTest, TheGamepadPageMovesTheSticksAndTriggersAndSavesThem) {
+    start();
+    menu_ready();
+    click("OpenSettings");
+    click("SettingsGamepad");
+    auto value = [&](const std::string& action) {
+        GameObject* o = engine().find("PadAxis " + action + " Value");
+        return o ? o->get_component<Text>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(value("steer"), "Left stick");
+    click("PadAxis steer Next");
+    const Settings& s = runtime->settings();
+    EXPECT_EQ(s.current().pad_axes,
+              (std::map<std::string, std::string>{{"steer", "right"}, {"throttle", "lefty"}}));
+    EXPECT_EQ(value("steer"), "Right stick");
+    EXPECT_EQ(value("throttle"), "Left stick \u2195") << "the throttle took the freed stick";
+    EXPECT_EQ(file()["controls"]["padAxes"]["steer"], "right");
+    EXPECT_EQ(file()["controls"]["padAxes"]["throttle"], "lefty");
+    click("PadAxis steer Next");  // already the last: stays
+    EXPECT_EQ(value("steer"), "Right stick");
+    click("PadAxis throttleUp Next");
+    click("PadAxis throttleUp Next");
+    EXPECT_EQ(value("throttleUp"), "Off");
+    EXPECT_EQ(file()["controls"]["padAxes"]["throttleUp"], "none");
+    click("SettingsDefaults");
+    EXPECT_TRUE(s.current().pad_axes.empty());
+    EXPECT_EQ(value("steer"), "Left stick");
+    EXPECT_EQ(file()["controls"]["padAxes"]["throttleUp"], "righttrigger");
 }
 
 TEST_F(SettingsRuntimeTest, ThePausePanelOpensItAndBackReturnsToThePause) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -291,6 +292,67 @@ TEST_F(EventPumpTest, TheOneDeadZoneIsACircleAndSensitivityScalesWhatIsPastIt) {
             << c.x << "," << c.y << " dead zone " << c.dead_zone << " x" << c.sensitivity;
         release_sticks();
     }
+}
+
+// The game reads steering from "Pad LeftX/Y" and the throttle from "Pad RightY" and the two
+// trigger names; the player decides which stick or trigger feeds each.
+TEST_F(EventPumpTest, ARemappedStickOrTriggerFeedsTheAxisTheGameReads) {
+    using Axes = std::map<std::string, std::string>;
+    const struct {
+        Axes bound;
+        Uint8 moved;
+        Sint16 value;
+        std::map<std::string, float> want;  // every other pad axis reads 0
+    } cases[] = {
+        {{}, SDL_CONTROLLER_AXIS_LEFTX, 32767, {{"Pad LeftX", 1.0f}}},
+        {{{"steer", "right"}, {"throttle", "lefty"}},
+         SDL_CONTROLLER_AXIS_RIGHTX,
+         32767,
+         {{"Pad LeftX", 1.0f}}},
+        {{{"steer", "right"}, {"throttle", "lefty"}},
+         SDL_CONTROLLER_AXIS_RIGHTY,
+         -32768,
+         {{"Pad LeftY", 1.0f}}},
+        {{{"steer", "right"}, {"throttle", "lefty"}},
+         SDL_CONTROLLER_AXIS_LEFTX,
+         32767,
+         {{"Pad RightX", 1.0f}}},
+        {{{"steer", "right"}, {"throttle", "lefty"}},
+         SDL_CONTROLLER_AXIS_LEFTY,
+         -32768,
+         {{"Pad RightY", 1.0f}}},
+        {{{"throttle", "none"}}, SDL_CONTROLLER_AXIS_RIGHTY, -32768, {}},
+        {{{"throttleUp", "lefttrigger"}, {"throttleDown", "righttrigger"}},
+         SDL_CONTROLLER_AXIS_TRIGGERLEFT,
+         32767,
+         {{"Pad RightTrigger", 1.0f}}},
+        {{{"throttleUp", "lefttrigger"}, {"throttleDown", "righttrigger"}},
+         SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+         16384,
+         {{"Pad LeftTrigger", 0.5f}}},
+        {{{"throttleUp", "none"}}, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {}},
+        {{{"steer", "sideways"}}, SDL_CONTROLLER_AXIS_LEFTY, 32767, {{"Pad LeftY", -1.0f}}},
+    };
+    const char* const names[] = {"Pad LeftX",  "Pad LeftY",       "Pad RightX",
+                                 "Pad RightY", "Pad LeftTrigger", "Pad RightTrigger"};
+    for (const auto& c : cases) {
+        pump.set_pad_axes(c.bound);
+        pump.handle(pad_axis(c.moved, c.value));
+        std::string bound;
+        for (const auto& [id, source] : c.bound) bound += id + "=" + source + " ";
+        for (const char* n : names) {
+            const auto it = c.want.find(n);
+            EXPECT_NEAR(input.axis(n), it == c.want.end() ? 0.0f : it->second, 1e-3f)
+                << n << " with " << bound << "after axis " << int(c.moved) << " at " << c.value;
+        }
+        pump.handle(pad_axis(c.moved, 0));
+    }
+    // A stick held while the player moves the steering follows at once.
+    pump.set_pad_axes({});
+    pump.handle(pad_axis(SDL_CONTROLLER_AXIS_RIGHTX, -32768));
+    EXPECT_EQ(input.axis("Pad LeftX"), 0.0f);
+    pump.set_pad_axes({{"steer", "right"}});
+    EXPECT_NEAR(input.axis("Pad LeftX"), -1.0f, 1e-3f);
 }
 
 TEST_F(EventPumpTest, KeysAreReadByTheirPlaceOnTheKeyboard) {

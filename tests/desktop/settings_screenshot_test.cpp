@@ -9,6 +9,7 @@
 
 #include "desktop/game_window.h"
 #include "engine/settings_hub.h"
+#include "platform/aircraft.h"
 #include "platform/ui.h"
 #include "scenes/settings_screen.h"
 #include "ui/ui_system.h"
@@ -170,6 +171,60 @@ TEST(SettingsWindowTest, ThePlayersGraphicsApplyAtOnce) {
         shot();
         EXPECT_EQ(session->window().size(), Vec2(800, 600));
         EXPECT_FLOAT_EQ(runtime.ui().hud_scale(), 0.8f);
+    }
+    fs::remove_all(dir);
+}
+
+// Through the whole path: the setting, the window's event queue, the flight stick.
+TEST(SettingsWindowTest, TheStickChosenForSteeringSteersAtOnce) {
+    if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    const fs::path dir = test::make_temp_dir("ondrivel-settings-stick");
+    {
+        DesktopApp app;
+        RuntimeOptions ro;
+        ro.data_dir = dir / "data";
+        ro.assets = ONDRIVEL_ASSETS;
+        ro.window = true;
+        ro.echo_log = false;
+        GameRuntime runtime(app, ro);
+        Engine& engine = runtime.engine();
+        DesktopSession::Options so;
+        so.window.width = 640;
+        so.window.height = 360;
+        so.window.vsync = false;
+        so.pause_on_focus_loss = false;
+        std::string error;
+        auto session = DesktopSession::open(engine, so, error);
+        ASSERT_TRUE(session) << error;
+        engine.load_scene_now(2);
+        auto push_right_stick_x = [](Sint16 value) {
+            SDL_Event e{};
+            e.type = SDL_CONTROLLERAXISMOTION;
+            e.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+            e.caxis.value = value;
+            SDL_PushEvent(&e);
+        };
+        auto frame = [&] {
+            session->begin_frame();
+            engine.frame(1.0 / 60.0);
+            session->present();
+        };
+        frame();
+        push_right_stick_x(32767);
+        frame();
+        EXPECT_EQ(engine.input().axis("Pad LeftX"), 0.0f) << "the right stick does not steer yet";
+        EXPECT_EQ(engine.input().axis(controls::kRollAxis), 0.0f);
+        PlayerSettings p = runtime.settings().current();
+        bind_pad_axis(p, *find_pad_axis_action("steer"), "right");
+        std::string problem;
+        ASSERT_TRUE(runtime.settings().change(p, problem)) << problem;
+        push_right_stick_x(-32768);
+        frame();
+        EXPECT_NEAR(engine.input().axis("Pad LeftX"), -1.0f, 1e-3f);
+        EXPECT_NEAR(engine.input().axis(controls::kRollAxis), -1.0f, 1e-3f)
+            << "the flight stick reads the right stick now";
+        push_right_stick_x(0);
+        frame();
     }
     fs::remove_all(dir);
 }
