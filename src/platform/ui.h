@@ -81,6 +81,9 @@ class Canvas : public Behaviour<Canvas> {
     // The flight screen's canvas shrinks with the player's HUD scale (the flight panel fills
     // a 16:9 window at 1 already, so it never grows), leaving more of the view free.
     bool hud = false;
+    // At least this many units each way (0: no minimum): a box that must show whole draws
+    // smaller on a window whose shape would cut it (a 21:9 one is 624 units high).
+    Vec2 min_size{0.0f};
 
     // From the last layout: window pixels per canvas unit, and the canvas size in units.
     float scale_factor() const { return scale_factor_; }

@@ -1,9 +1,7 @@
 #include "scenes/controls_help_panel.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,67 +25,137 @@ const Vec4 kPadDark{0.24f, 0.27f, 0.33f, 1.0f};
 const Vec4 kPadGreen{0.2f, 0.66f, 0.3f, 1.0f};
 const Vec4 kPadRed{0.82f, 0.24f, 0.22f, 1.0f};
 const Vec4 kPadBlue{0.2f, 0.45f, 0.9f, 1.0f};
+const Vec4 kPadYellow{0.85f, 0.66f, 0.1f, 1.0f};
 
-constexpr float kCapHeight = 34.0f;
-constexpr float kCapFont = 18.0f;
+constexpr float kCapHeight = 30.0f;
+constexpr float kCapFont = 17.0f;
 constexpr float kCapGap = 8.0f;
 constexpr float kSpriteScale =
     2.0f;  // sprites drawn at twice the canvas size stay sharp on big screens
+constexpr Vec2 kBoxSize{1100.0f, 710.0f};
+constexpr float kRowStep = 34.0f;
 
 enum class Glyph { Key, PadButton, PadControl };
 
 struct Cap {
-    const char* text;
+    std::string text;
     Glyph glyph = Glyph::Key;
     Vec4 colour = kPadDark;
 };
 
-// The key slot a key cap shows ("↑" is the slot "Up"); the text itself for the others.
-std::string slot_of(const std::string& text) {
-    if (text == "\u2191") return "Up";
-    if (text == "\u2193") return "Down";
-    if (text == "\u2190") return "Left";
-    if (text == "\u2192") return "Right";
-    if (text == "Esc") return "Escape";
-    return text;
-}
-
-// A key cap as drawn, to be told the player's key when the help opens.
-struct DrawnKey {
-    Ref<GameObject> rim, face;
+// A cap as drawn, to be told the player's binding when the help opens.
+struct DrawnCap {
+    Ref<GameObject> rim, face;  // a pad cap is its face alone
     Ref<Text> text;
-    std::string slot;
+    std::string slot;  // key caps: the key slot shown
+};
+
+// What a row's gamepad column shows, from the player's sticks, triggers and buttons.
+enum class PadPart {
+    None,
+    StickUp,
+    StickDown,
+    StickLeft,
+    StickRight,
+    ThrottleUp,
+    ThrottleDown,
+    Brake,
+    Pause,
+    Back
 };
 
 // The bindings as the flight controls read them (ui/touch_stick, ui/throttle_lever,
-// ui/brake_button) and as the controller reads its own keys.
+// ui/brake_button), as the controller reads its own keys, and the window's own keys.
 struct Row {
     const char* action;
-    std::vector<Cap> keys;
-    std::vector<Cap> pad;
+    std::vector<std::string> keys;  // the key slots
+    PadPart pad = PadPart::None;
 };
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> kRows = {
-        {"Nose down (dive)", {{"W"}, {"\u2191"}}, {{"L stick \u2191", Glyph::PadControl}}},
-        {"Nose up (climb)", {{"S"}, {"\u2193"}}, {{"L stick \u2193", Glyph::PadControl}}},
-        {"Bank and turn left", {{"A"}, {"\u2190"}}, {{"L stick \u2190", Glyph::PadControl}}},
-        {"Bank and turn right", {{"D"}, {"\u2192"}}, {{"L stick \u2192", Glyph::PadControl}}},
-        {"Throttle lever up",
-         {{"R"}},
-         {{"RT", Glyph::PadControl}, {"R stick \u2191", Glyph::PadControl}}},
-        {"Throttle lever down",
-         {{"F"}},
-         {{"LT", Glyph::PadControl}, {"R stick \u2193", Glyph::PadControl}}},
-        {"Brake (on a runway)",
-         {{"Space"}},
-         {{"A", Glyph::PadButton, kPadGreen}, {"X", Glyph::PadButton, kPadBlue}}},
-        {"Pause", {{"P"}}, {{"Start", Glyph::PadControl}}},
-        {"Back, or quit", {{"Esc"}}, {{"B", Glyph::PadButton, kPadRed}}},
-        {"This help", {{"F1"}}, {}},
-        {"Full screen", {{"F11"}}, {}},
+        {"Nose down (dive)", {"W", "Up"}, PadPart::StickUp},
+        {"Nose up (climb)", {"S", "Down"}, PadPart::StickDown},
+        {"Bank and turn left", {"A", "Left"}, PadPart::StickLeft},
+        {"Bank and turn right", {"D", "Right"}, PadPart::StickRight},
+        {"Throttle lever up", {"R"}, PadPart::ThrottleUp},
+        {"Throttle lever down", {"F"}, PadPart::ThrottleDown},
+        {"Brake (on a runway)", {"Space"}, PadPart::Brake},
+        {"Pause", {"P"}, PadPart::Pause},
+        {"Back, or quit", {"Escape"}, PadPart::Back},
+        {"This help", {"F1"}},
+        {"Full screen", {"F11"}},
+        {"Screenshot", {"F12"}},
+        {"Frame rate", {"F3"}},
     };
     return kRows;
+}
+
+// The most caps a row's gamepad column shows.
+constexpr std::size_t kPadCaps = 2;
+
+std::string stick_name(const std::string& source) {
+    return pad_axis_device(source) == "right" ? "R stick " : "L stick ";
+}
+
+std::string trigger_name(const std::string& source) {
+    return source == "righttrigger" ? "RT" : "LT";
+}
+
+// A pad button as the pad prints it: the face buttons as coloured discs.
+Cap button_cap(const std::string& button) {
+    if (button == "a") return {"A", Glyph::PadButton, kPadGreen};
+    if (button == "b") return {"B", Glyph::PadButton, kPadRed};
+    if (button == "x") return {"X", Glyph::PadButton, kPadBlue};
+    if (button == "y") return {"Y", Glyph::PadButton, kPadYellow};
+    return {pad_caption(button), Glyph::PadControl};
+}
+
+std::string pad_bound(const PlayerSettings& p, const char* slot) {
+    for (const PadAction& a : pad_actions())
+        if (a.slot == slot) return bound_pad_button(p, a);
+    return {};
+}
+
+std::string axis_bound(const PlayerSettings& p, const char* id) {
+    const PadAxisAction* a = find_pad_axis_action(id);
+    return a ? bound_pad_axis(p, *a) : "none";
+}
+
+std::vector<Cap> pad_caps(const PlayerSettings& p, PadPart part) {
+    const std::string steer = stick_name(axis_bound(p, "steer"));
+    auto control = [](std::string text) { return Cap{std::move(text), Glyph::PadControl}; };
+    // The throttle's trigger, then its stick, each only while the player has one.
+    auto throttle = [&](const char* trigger_id, const char* arrow) {
+        std::vector<Cap> caps;
+        const std::string trigger = axis_bound(p, trigger_id), stick = axis_bound(p, "throttle");
+        if (trigger != "none") caps.push_back(control(trigger_name(trigger)));
+        if (stick != "none") caps.push_back(control(stick_name(stick) + arrow));
+        return caps;
+    };
+    switch (part) {
+        case PadPart::None:
+            return {};
+        case PadPart::StickUp:
+            return {control(steer + "\u2191")};
+        case PadPart::StickDown:
+            return {control(steer + "\u2193")};
+        case PadPart::StickLeft:
+            return {control(steer + "\u2190")};
+        case PadPart::StickRight:
+            return {control(steer + "\u2192")};
+        case PadPart::ThrottleUp:
+            return throttle("throttleUp", "\u2191");
+        case PadPart::ThrottleDown:
+            return throttle("throttleDown", "\u2193");
+        case PadPart::Brake:
+            return {button_cap(pad_bound(p, "Pad A")), button_cap(pad_bound(p, "Pad X"))};
+        case PadPart::Pause:
+            return {button_cap(pad_bound(p, "Pad Start"))};
+        case PadPart::Back:
+            return {button_cap(pad_bound(p, "Pad B"))};
+    }
+    return {};
 }
 
 int codepoints(const std::string& s) {
@@ -97,7 +165,7 @@ int codepoints(const std::string& s) {
 
 float cap_width(const Cap& c) {
     if (c.glyph == Glyph::PadButton) return kCapHeight;
-    return std::max(kCapHeight, 20.0f + 10.5f * static_cast<float>(codepoints(c.text)));
+    return std::max(kCapHeight, 20.0f + 10.0f * static_cast<float>(codepoints(c.text)));
 }
 
 // One rounded-box sprite per shown size and corner, shared by the caps drawn alike.
@@ -122,52 +190,37 @@ GameObject& picture(GameObject& parent, const std::string& name, Vec2 anchor, Ve
     return o;
 }
 
-// Draws the cap with its left edge at x, centred on the parent's row; returns its width. Key
-// caps are added to `keys`.
-float draw_cap(GameObject& row, float x, const Cap& c, Sprites& sprites,
-               std::vector<DrawnKey>* keys = nullptr) {
-    const float w = cap_width(c);
-    const Vec2 size(w, kCapHeight);
-    const Vec2 anchor(0.0f, 0.5f);
-    const Vec2 pos(x, 0.0f);
-    Vec4 text_colour(1.0f);
-    GameObject* face = nullptr;
-    switch (c.glyph) {
-        case Glyph::Key: {
-            // A rim with a lighter top face, thicker at the bottom, reads as a key.
-            auto& rim = picture(row, std::string("Key ") + c.text, anchor, pos, size, kKeyRim,
-                                sprites.box(size, 7.0f));
-            const Vec2 top(w - 4.0f, kCapHeight - 7.0f);
-            face = &picture(rim, "Face", Vec2(0.5f, 1.0f), Vec2(0.0f, -2.0f), top, kKeyFace,
-                            sprites.box(top, 5.0f));
-            text_colour = kKeyText;
-            break;
-        }
-        case Glyph::PadButton:
-            face = &picture(row, std::string("Pad ") + c.text, anchor, pos, size, c.colour,
-                            sprites.disc());
-            break;
-        case Glyph::PadControl:
-            face = &picture(row, std::string("Pad ") + c.text, anchor, pos, size, c.colour,
-                            sprites.box(size, kCapHeight * 0.5f));
-            break;
-    }
-    auto& label =
-        ui::label(*face, "Text", c.text, Vec2(0.5f), Vec2(0.0f),
-                  face->get_component<RectTransform>()->size_delta, kCapFont, text_colour);
+Text& cap_label(GameObject& face, const std::string& text, Vec4 colour) {
+    auto& label = ui::label(face, "Text", text, Vec2(0.5f), Vec2(0.0f),
+                            face.get_component<RectTransform>()->size_delta, kCapFont, colour);
     auto* t = label.get_component<Text>();
     t->bold = true;
     t->wrap = false;
-    if (keys && c.glyph == Glyph::Key)
-        keys->push_back({Ref<GameObject>(*face->parent()), Ref<GameObject>(*face), Ref<Text>(t),
-                         slot_of(c.text)});
-    return w;
+    return *t;
 }
 
-float draw_caps(GameObject& row, float x, const std::vector<Cap>& caps, Sprites& sprites,
-                std::vector<DrawnKey>* keys = nullptr) {
-    for (const Cap& c : caps) x += draw_cap(row, x, c, sprites, keys) + kCapGap;
-    return x;
+// A key cap for `slot` with its left edge at x, centred on the row. A rim with a lighter top
+// face, thicker at the bottom, reads as a key.
+DrawnCap draw_key(GameObject& row, float x, const std::string& slot, Sprites& sprites) {
+    const std::string text = key_caption(slot);
+    const float w = cap_width(Cap{text});
+    const Vec2 size(w, kCapHeight);
+    auto& rim = picture(row, "Key " + text, Vec2(0.0f, 0.5f), Vec2(x, 0.0f), size, kKeyRim,
+                        sprites.box(size, 7.0f));
+    const Vec2 top(w - 4.0f, kCapHeight - 7.0f);
+    auto& face = picture(rim, "Face", Vec2(0.5f, 1.0f), Vec2(0.0f, -2.0f), top, kKeyFace,
+                         sprites.box(top, 5.0f));
+    Text& t = cap_label(face, text, kKeyText);
+    return {Ref<GameObject>(rim), Ref<GameObject>(face), Ref<Text>(t), slot};
+}
+
+// A gamepad cap, "Pad 1", "Pad 2"...: what it shows is set when the help opens.
+DrawnCap draw_pad_slot(GameObject& row, std::size_t i) {
+    auto& face = picture(row, "Pad " + std::to_string(i + 1), Vec2(0.0f, 0.5f), Vec2(0.0f),
+                         Vec2(kCapHeight), kPadDark, nullptr);
+    Text& t = cap_label(face, "", Vec4(1.0f));
+    face.set_active(false);
+    return {{}, Ref<GameObject>(face), Ref<Text>(t), {}};
 }
 
 const char* const kNotesTail =
@@ -187,47 +240,87 @@ std::string pitch_note(const PlayerSettings& p) {
     return down + " push the nose DOWN, " + up + " pull it UP, as a control column does.";
 }
 
-// Shows the keys where the player put them each time the help opens.
-class PlayersKeys : public Behaviour<PlayersKeys> {
+// Shows the keys, buttons, sticks and triggers where the player put them: when the help opens,
+// and again whenever they change while it is open.
+class PlayersBindings : public Behaviour<PlayersBindings> {
   public:
-    std::vector<std::vector<DrawnKey>> rows;  // each row's key caps, left to right
-    std::vector<float> row_x;
+    PlayersBindings() : Behaviour(kUpdate) {}
+    std::vector<std::vector<DrawnCap>> keys;  // each row's key caps, left to right
+    std::vector<std::vector<DrawnCap>> pads;  // each row's gamepad caps
+    float keys_x = 0.0f, pad_x = 0.0f;
     Ref<Text> notes;
 
-    void on_enable() override {
+    void on_enable() override { show(current()); }
+    void update() override {
+        const PlayerSettings now = current();
+        if (now != shown_) show(now);
+    }
+
+  private:
+    PlayerSettings current() const {
         const Settings* settings = engine().service<Settings>();
-        if (!settings) return;
-        if (Text* n = notes.get()) n->text = pitch_note(settings->current()) + kNotesTail;
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            float x = row_x[r];
-            for (DrawnKey& k : rows[r]) {
+        return settings ? settings->current() : PlayerSettings{};
+    }
+
+    void show(const PlayerSettings& p) {
+        shown_ = p;
+        if (Text* n = notes.get()) n->text = pitch_note(p) + kNotesTail;
+        for (std::size_t r = 0; r < keys.size(); ++r) {
+            float x = keys_x;
+            for (DrawnCap& k : keys[r]) {
                 GameObject* rim = k.rim.get();
                 GameObject* face = k.face.get();
                 Text* t = k.text.get();
                 if (!rim || !face || !t) continue;
-                t->text = key_caption(bound_key(settings->current(), k.slot));
-                const Cap cap{t->text.c_str()};
-                const float w = cap_width(cap);
+                t->text = key_caption(bound_key(p, k.slot));
+                const float w = cap_width(Cap{t->text});
                 auto* rt = rim->get_component<RectTransform>();
                 rt->size_delta.x = w;
                 rt->set_anchored_position(Vec2(x, 0.0f));
                 face->get_component<RectTransform>()->size_delta.x = w - 4.0f;
                 t->game_object().get_component<RectTransform>()->size_delta.x = w - 4.0f;
-                rim->get_component<UiImage>()->sprite = own_sprites.box(Vec2(w, kCapHeight), 7.0f);
+                rim->get_component<UiImage>()->sprite = sprites_.box(Vec2(w, kCapHeight), 7.0f);
                 face->get_component<UiImage>()->sprite =
-                    own_sprites.box(Vec2(w - 4.0f, kCapHeight - 7.0f), 5.0f);
+                    sprites_.box(Vec2(w - 4.0f, kCapHeight - 7.0f), 5.0f);
+                x += w + kCapGap;
+            }
+        }
+        for (std::size_t r = 0; r < pads.size() && r < rows().size(); ++r) {
+            const std::vector<Cap> caps = pad_caps(p, rows()[r].pad);
+            float x = pad_x;
+            for (std::size_t i = 0; i < pads[r].size(); ++i) {
+                GameObject* face = pads[r][i].face.get();
+                Text* t = pads[r][i].text.get();
+                if (!face || !t) continue;
+                face->set_active(i < caps.size());
+                if (i >= caps.size()) continue;
+                const Cap& c = caps[i];
+                const float w = cap_width(c);
+                auto* rt = face->get_component<RectTransform>();
+                rt->size_delta = Vec2(w, kCapHeight);
+                rt->set_anchored_position(Vec2(x, 0.0f));
+                auto* img = face->get_component<UiImage>();
+                img->colour = c.colour;
+                img->sprite = c.glyph == Glyph::PadButton
+                                  ? sprites_.disc()
+                                  : sprites_.box(Vec2(w, kCapHeight), kCapHeight * 0.5f);
+                t->text = c.text;
+                t->game_object().get_component<RectTransform>()->size_delta = Vec2(w, kCapHeight);
                 x += w + kCapGap;
             }
         }
     }
 
-  private:
-    Sprites own_sprites;
+    PlayerSettings shown_;
+    Sprites sprites_;
 };
 
 }  // namespace
 
-GameObject& build_controls_help(GameObject& canvas, GameManager& gm) {
+GameObject& build_controls_help(Engine& engine, GameManager& gm) {
+    // A canvas of its own, above the scene's panels, that keeps the whole box on any window.
+    auto& canvas = ui::canvas(engine, "ControlsHelpCanvas", 1);
+    canvas.get_component<Canvas>()->min_size = kBoxSize + Vec2(40.0f, 20.0f);
     auto& shade = ui::panel(canvas, "ControlsHelp", kShade);
     auto& button = shade.add_component<Button>();
     Ref<GameManager> ref(gm);
@@ -237,14 +330,13 @@ GameObject& build_controls_help(GameObject& canvas, GameManager& gm) {
     // One big button: no hover or press tint over the whole screen.
     button.highlighted_colour = button.pressed_colour = button.normal_colour;
 
-    const Vec2 box_size(1100.0f, 660.0f);
-    auto& box = picture(shade, "Box", Vec2(0.5f), Vec2(0.0f), box_size, kPanel, nullptr);
+    auto& box = picture(shade, "Box", Vec2(0.5f), Vec2(0.0f), kBoxSize, kPanel, nullptr);
     auto& title = ui::label(box, "Title", "CONTROLS", Vec2(0.5f, 1.0f), Vec2(0.0f, -18.0f),
-                            Vec2(box_size.x, 56.0f), 38.0f, kGold);
+                            Vec2(kBoxSize.x, 56.0f), 38.0f, kGold);
     title.get_component<Text>()->bold = true;
 
     constexpr float kActionX = 60.0f, kKeysX = 420.0f, kPadX = 680.0f;
-    constexpr float kFirstRow = -110.0f, kRowStep = 36.0f;
+    constexpr float kFirstRow = -110.0f;
     auto caption = [&](const char* name, const char* text, float x) {
         auto& c = ui::label(box, name, text, Vec2(0.0f, 1.0f), Vec2(x, kFirstRow + 30.0f),
                             Vec2(300.0f, 30.0f), 18.0f, kCaption);
@@ -256,29 +348,36 @@ GameObject& build_controls_help(GameObject& canvas, GameManager& gm) {
     caption("GamepadCaption", "GAMEPAD", kPadX);
 
     Sprites sprites;
-    auto& keys = shade.add_component<PlayersKeys>();
+    auto& bindings = shade.add_component<PlayersBindings>();
+    bindings.keys_x = kKeysX;
+    bindings.pad_x = kPadX;
     float y = kFirstRow;
     for (const Row& r : rows()) {
         auto& row =
-            ui::element(box, r.action, Vec2(0.0f, 1.0f), Vec2(0.0f, y), Vec2(box_size.x, kRowStep));
+            ui::element(box, r.action, Vec2(0.0f, 1.0f), Vec2(0.0f, y), Vec2(kBoxSize.x, kRowStep));
         auto& action = ui::label(row, "Action", r.action, Vec2(0.0f, 0.5f), Vec2(kActionX, 0.0f),
-                                 Vec2(340.0f, kRowStep), 22.0f);
+                                 Vec2(340.0f, kRowStep), 21.0f);
         action.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
-        keys.rows.emplace_back();
-        keys.row_x.push_back(kKeysX);
-        draw_caps(row, kKeysX, r.keys, sprites, &keys.rows.back());
-        draw_caps(row, kPadX, r.pad, sprites);
+        auto& keys = bindings.keys.emplace_back();
+        float x = kKeysX;
+        for (const std::string& slot : r.keys) {
+            keys.push_back(draw_key(row, x, slot, sprites));
+            x += cap_width(Cap{key_caption(slot)}) + kCapGap;
+        }
+        auto& pads = bindings.pads.emplace_back();
+        if (r.pad != PadPart::None)
+            for (std::size_t i = 0; i < kPadCaps; ++i) pads.push_back(draw_pad_slot(row, i));
         y -= kRowStep;
     }
 
     auto& notes =
         ui::label(box, "Notes", pitch_note(PlayerSettings{}) + kNotesTail, Vec2(0.5f, 1.0f),
-                  Vec2(0.0f, y - 14.0f), Vec2(box_size.x - 120.0f, 80.0f), 20.0f,
+                  Vec2(0.0f, y - 14.0f), Vec2(kBoxSize.x - 120.0f, 84.0f), 20.0f,
                   Vec4(0.92f, 0.94f, 1.0f, 1.0f));
     notes.get_component<Text>()->alignment = TextAnchor::UpperLeft;
-    keys.notes = Ref<Text>(notes.get_component<Text>());
+    bindings.notes = Ref<Text>(notes.get_component<Text>());
     ui::label(box, "Close", "Click anywhere, or press Esc or F1, to go on", Vec2(0.5f, 0.0f),
-              Vec2(0.0f, 18.0f), Vec2(box_size.x, 32.0f), 22.0f, kGold);
+              Vec2(0.0f, 18.0f), Vec2(kBoxSize.x, 32.0f), 22.0f, kGold);
 
     shade.set_active(false);
     gm.ControlsHelp = shade;

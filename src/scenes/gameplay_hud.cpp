@@ -373,8 +373,6 @@ void build_panels(GameObject& canvas, GameManager& gm) {
               Vec2(200.0f, 70.0f), &GameManager::rateUspopUp_close);
     gm.RateUsPopUP = rate;
 
-    // The controls help covers the banner: it opens with the first flight's briefing.
-    build_controls_help(canvas, gm);
     auto& loading = ui::panel(canvas, "Loading", Vec4(0.04f, 0.06f, 0.1f, 1.0f));
     ui::label(loading, "Text", "LOADING...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 44.0f);
     loading.set_active(false);
@@ -395,6 +393,8 @@ void build_gameplay_ui(Engine& engine, GameManager& gm) {
     build_flight_panel(engine, hud, gm);
     auto& canvas = ui::canvas(engine, "Canvas", 0);
     build_panels(canvas, gm);
+    // The controls help covers the banner: it opens with the first flight's briefing.
+    build_controls_help(engine, gm);
 }
 
 }  // namespace ondrivel

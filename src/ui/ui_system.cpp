@@ -79,7 +79,10 @@ float canvas_scale(const Canvas& c, Vec2 screen) {
     const Vec2 ref = glm::max(c.reference_resolution, Vec2(1.0f));
     const float m = std::clamp(c.match_width_or_height, 0.0f, 1.0f);
     const float lw = std::log2(screen.x / ref.x), lh = std::log2(screen.y / ref.y);
-    return std::exp2(lw + (lh - lw) * m);
+    float scale = std::exp2(lw + (lh - lw) * m);
+    if (c.min_size.x > 0.0f) scale = std::min(scale, screen.x / c.min_size.x);
+    if (c.min_size.y > 0.0f) scale = std::min(scale, screen.y / c.min_size.y);
+    return scale;
 }
 
 // Appends triangles in window pixels, starting a new batch whenever the texture changes.

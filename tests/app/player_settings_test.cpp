@@ -604,6 +604,52 @@ TEST_F(SettingsRuntimeTest, TheControlsHelpShowsTheKeysWhereThePlayerPutThem) {
     EXPECT_GT(space->size_delta.x, 34.0f);
 }
 
+TEST_F(SettingsRuntimeTest, TheControlsHelpFollowsThePadAndKeysAsTheyChange) {
+    start(R"({"controls": {"padAxes": {"steer": "right", "throttle": "lefty"}}})");
+    engine().load_scene_now(2);
+    frames(2);
+    ASSERT_NE(GameManager::Instance, nullptr);
+    GameManager::Instance->ShowControlsHelp();
+    frames(1);
+    GameObject* box = engine().find("ControlsHelp")->find_child("Box");
+    ASSERT_NE(box, nullptr);
+    // What a row's cap shows, or "-" when the cap is hidden.
+    auto shows = [&](const std::string& path) {
+        GameObject* o = box->find_child(path);
+        if (!o) return std::string("(none)");
+        if (!o->active_self()) return std::string("-");
+        return o->get_component_in_children<Text>()->text;
+    };
+    const struct {
+        const char* path;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"Nose up (climb)/Pad 1", "R stick \u2193", "L stick \u2193"},
+        {"Throttle lever up/Pad 1", "RT", "RT"},
+        {"Throttle lever up/Pad 2", "L stick \u2191", "-"},
+        {"Back, or quit/Pad 1", "B", "Start"},
+        {"Pause/Pad 1", "Start", "B"},
+        {"Brake (on a runway)/Pad 1", "A", "A"},
+        {"Brake (on a runway)/Pad 2", "X", "X"},
+        {"Screenshot/Key F12", "F12", "PrintScreen"},
+        {"Frame rate/Key F3", "F3", "F3"},
+        {"This help/Pad 1", "(none)", "(none)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shows(c.path), c.before) << c.path;
+    // Changed while the help is open (a file edited and read again, say): it follows at once.
+    PlayerSettings p = runtime->settings().current();
+    bind_pad_axis(p, *find_pad_axis_action("steer"), "left");
+    bind_pad_axis(p, *find_pad_axis_action("throttle"), "none");
+    for (const PadAction& a : pad_actions())
+        if (a.slot == "Pad B") bind_pad_button(p, a, "start");
+    bind_key(p, "F12", "PrintScreen");
+    std::string problem;
+    ASSERT_TRUE(runtime->settings().change(p, problem)) << problem;
+    frames(1);
+    for (const auto& c : cases) EXPECT_EQ(shows(c.path), c.after) << c.path;
+}
+
 TEST(SettingsHeadless, ARunWithoutASettingsFileTouchesNoFile) {
     const fs::path dir = test::make_temp_dir("ondrivel-no-settings");
     const char* xdg = std::getenv("XDG_CONFIG_HOME");

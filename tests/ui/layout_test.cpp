@@ -48,6 +48,31 @@ TEST_F(UiTest, CanvasScalesFromTheReferenceScreen) {
     }
 }
 
+TEST_F(UiTest, ACanvasWithAMinimumSizeShrinksOnlyWhereItWouldBeSmaller) {
+    struct Case {
+        Vec2 screen;
+        Vec2 size;  // in units, after the minimum of 1140 x 730
+    };
+    const Case cases[] = {
+        {{2560, 1080}, {2560.0f * 730.0f / 1080.0f, 730.0f}},  // 21:9: the height decides
+        {{800, 600}, {1140.0f, 600.0f * 1140.0f / 800.0f}},    // 4:3: the width
+        {{1920, 1200}, {1920.0f / std::sqrt(1.5f * 1200.0f / 720.0f), 0.0f}},  // roomy: as usual
+    };
+    GameObject& root = ui::canvas(*engine, "Canvas");
+    auto& canvas = *root.get_component<Canvas>();
+    canvas.min_size = Vec2(1140.0f, 730.0f);
+    for (const auto& c : cases) {
+        ui->set_screen_size(c.screen);
+        ui->update();
+        EXPECT_NEAR(canvas.size().x, c.size.x, 0.05f) << c.screen.x << "x" << c.screen.y;
+        if (c.size.y > 0.0f) {
+            EXPECT_NEAR(canvas.size().y, c.size.y, 0.05f) << c.screen.x;
+        }
+        EXPECT_GE(canvas.size().x, 1140.0f - 0.01f);
+        EXPECT_GE(canvas.size().y, 730.0f - 0.01f);
+    }
+}
+
 TEST_F(UiTest, AnchorsPivotAndSizePlaceElements) {
     GameObject& root = ui::canvas(*engine, "Canvas");
     struct Case {

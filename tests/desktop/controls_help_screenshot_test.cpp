@@ -1,0 +1,209 @@
+// The controls help drawn in a real window at three sizes with the player's own keys, pad
+// buttons and sticks: the box fits the window, every caption and key cap shows its letters
+// inside its box, the notes end above the closing line, and the caps say where the player put
+// each control (needs a display: run under xvfb-run; ONDRIVEL_KEEP_SHOTS=DIR keeps them).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/game_runtime.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_session.h"
+#include "mission/GameManager.h"
+#include "platform/ui.h"
+#include "progress/PrefKeys.h"
+#include "render/png_file.h"
+#include "support/engine_fixture.h"
+#include "ui/text_layout.h"
+#include "ui/ui_system.h"
+
+namespace ondrivel::help_shots {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Mean distance from the mean colour over a pixel rectangle: 0 for a flat fill.
+float spread(const Image& img, int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, img.width), y1 = std::min(y1, img.height);
+    if (x1 <= x0 || y1 <= y0) return 0.0f;
+    Vec4 mean(0.0f);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) mean += img.pixel(x, y);
+    const float n = static_cast<float>((x1 - x0) * (y1 - y0));
+    mean /= n;
+    float s = 0.0f;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) s += glm::length(Vec3(img.pixel(x, y) - mean));
+    return s / n;
+}
+
+struct PixelRect {
+    int x0, y0, x1, y1;  // top left origin, like the image
+};
+
+PixelRect pixels_of(const GameObject& o, int height) {
+    const GameObject* c = &o;
+    while (c && !c->get_component<Canvas>()) c = c->parent();
+    const float s = c ? c->get_component<Canvas>()->scale_factor() : 1.0f;
+    const UiRect r = o.get_component<RectTransform>()->canvas_rect();
+    return {static_cast<int>(std::floor(r.min.x * s)),
+            height - static_cast<int>(std::ceil(r.max.y * s)),
+            static_cast<int>(std::ceil(r.max.x * s)),
+            height - static_cast<int>(std::floor(r.min.y * s))};
+}
+
+class ControlsHelpScreenshotTest : public ::testing::TestWithParam<std::pair<int, int>> {
+  protected:
+    void SetUp() override {
+        if (!DesktopSession::display_available())
+            GTEST_SKIP() << "no display (run under xvfb-run -a)";
+        dir = test::make_temp_dir("ondrivel-help-shot");
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+TEST_P(ControlsHelpScreenshotTest, ShowsThePlayersBindingsInsideItsBox) {
+    const auto [width, height] = GetParam();
+    std::ofstream(dir / "settings.json") << R"({"controls": {
+        "keys": {"noseDown": ["I", "Up"], "brake": ["Left Shift"], "screenshot": ["F9"]},
+        "pad": {"brake": "y", "back": "rightshoulder"},
+        "padAxes": {"steer": "right", "throttle": "lefty", "throttleUp": "none"}}})";
+    DesktopApp app;
+    RuntimeOptions ro;
+    ro.data_dir = dir / "data";
+    ro.assets = ONDRIVEL_ASSETS;
+    ro.window = true;
+    ro.echo_log = false;
+    ro.settings = dir / "settings.json";
+    GameRuntime runtime(app, ro);
+    runtime.prefs().set_int(prefkeys::ControlsHelpSeen, 1);
+    Engine& engine = runtime.engine();
+    DesktopSession::Options so;
+    so.window.width = width;
+    so.window.height = height;
+    so.window.vsync = false;
+    so.window.resizable = false;
+    so.pause_on_focus_loss = false;
+    std::string error;
+    auto session = DesktopSession::open(engine, so, error);
+    ASSERT_TRUE(session) << error;
+    engine.load_scene_now(2);
+    auto frame = [&] {
+        session->begin_frame();
+        engine.frame(1.0 / 60.0);
+    };
+    frame();
+    session->present();
+    ASSERT_NE(GameManager::Instance, nullptr);
+    GameManager::Instance->ShowControlsHelp();
+    frame();
+    session->present();
+    frame();
+    const Image img = session->capture();
+    session->present();
+    ASSERT_EQ(img.width, width);
+    if (const char* keep = std::getenv("ONDRIVEL_KEEP_SHOTS"))
+        write_png(img,
+                  fs::path(keep) / ("controls-help-" + std::to_string(width) + "x" +
+                                    std::to_string(height) + ".png"),
+                  error);
+
+    GameObject* help = engine.find("ControlsHelp");
+    ASSERT_TRUE(help && help->active_in_hierarchy());
+    GameObject* box = help->find_child("Box");
+    ASSERT_NE(box, nullptr);
+    const PixelRect b = pixels_of(*box, height);
+    EXPECT_GE(b.x0, 0);
+    EXPECT_GE(b.y0, 0);
+    EXPECT_LE(b.x1, width);
+    EXPECT_LE(b.y1, height);
+
+    // What each cap says, by its place: row name / cap name.
+    auto cap_text = [&](const std::string& path) {
+        GameObject* o = box->find_child(path);
+        if (!o) return std::string("(no ") + path + ")";
+        const Text* t = o->get_component_in_children<Text>();
+        return t ? t->text : std::string("(no text)");
+    };
+    const struct {
+        const char* path;
+        const char* want;
+    } caps[] = {
+        {"Nose down (dive)/Key W", "I"},
+        {"Nose down (dive)/Key \u2191", "\u2191"},
+        {"Nose down (dive)/Pad 1", "R stick \u2191"},
+        {"Bank and turn left/Pad 1", "R stick \u2190"},
+        {"Throttle lever up/Pad 1", "L stick \u2191"},
+        {"Throttle lever down/Pad 1", "LT"},
+        {"Throttle lever down/Pad 2", "L stick \u2193"},
+        {"Brake (on a runway)/Key Space", "L Shift"},
+        {"Brake (on a runway)/Pad 1", "A"},
+        {"Brake (on a runway)/Pad 2", "Y"},
+        {"Back, or quit/Pad 1", "RB"},
+        {"Screenshot/Key F12", "F9"},
+        {"Frame rate/Key F3", "F3"},
+    };
+    for (const auto& c : caps) EXPECT_EQ(cap_text(c.path), c.want) << c.path;
+    // The throttle up has no trigger now: only its stick.
+    GameObject* second = box->find_child("Throttle lever up/Pad 2");
+    EXPECT_TRUE(second && !second->active_self());
+
+    int labels = 0;
+    engine.visit_active([&](GameObject& o) {
+        const Text* t = o.get_component<Text>();
+        if (!t || t->text.empty() || !o.active_in_hierarchy()) return;
+        const GameObject* up = &o;
+        while (up && up != help) up = up->parent();
+        if (!up) return;
+        const PixelRect r = pixels_of(o, height);
+        const int h = r.y1 - r.y0;
+        const int mid0 = r.y0 + h / 4, mid1 = r.y1 - h / 4;
+        EXPECT_GT(spread(img, r.x0, r.y0, r.x1, r.y1), 0.01f)
+            << "\"" << t->text << "\" shows nothing";
+        EXPECT_TRUE(layout_text(*runtime.ui().font(), *t,
+                                o.get_component<RectTransform>()->canvas_rect().size())
+                        .fits)
+            << "\"" << t->text << "\" does not fit its box";
+        // Inside the help's box.
+        EXPECT_GE(r.x0, b.x0) << t->text;
+        EXPECT_LE(r.x1, b.x1) << t->text;
+        EXPECT_GE(r.y0, b.y0) << t->text;
+        EXPECT_LE(r.y1, b.y1) << t->text;
+        // A label of its own (not a cap's letters) keeps its text from spilling sideways.
+        if ((o.parent() == box || o.name() == "Action") && r.x0 > b.x0 + 4) {
+            EXPECT_LT(spread(img, r.x0 - 3, mid0, r.x0 - 1, mid1), 0.02f)
+                << "\"" << t->text << "\" spills left";
+        }
+        ++labels;
+    });
+    EXPECT_GT(labels, 30);
+
+    // The notes end above the closing line, with a plain strip between them.
+    GameObject* notes = box->find_child("Notes");
+    GameObject* close = box->find_child("Close");
+    ASSERT_TRUE(notes && close);
+    const PixelRect n = pixels_of(*notes, height), c = pixels_of(*close, height);
+    EXPECT_LE(n.y1, c.y0) << "the notes run into the closing line";
+    EXPECT_LT(spread(img, c.x0 + 10, c.y0 - 3, c.x1 - 10, c.y0 - 1), 0.02f)
+        << "something is drawn just above the closing line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ControlsHelpScreenshotTest,
+                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(800, 600),
+                                           std::make_pair(2560, 1080)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
+
+}  // namespace
+}  // namespace ondrivel::help_shots
