@@ -665,6 +665,7 @@ void SettingsScreen::on_destroy() {
 
 SettingsScreen& build_settings_screen(Engine& engine) {
     auto& canvas = ui::canvas(engine, "SettingsCanvas", 40);
+    canvas.get_component<Canvas>()->min_size = kBoxSize + Vec2(24.0f);  // whole on 21:9 too
     auto& screen = canvas.add_component<SettingsScreen>();
     auto& shade = ui::panel(canvas, "SettingsScreen", kShade);
     screen.panel = Ref<GameObject>(shade);

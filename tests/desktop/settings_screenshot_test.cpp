@@ -1,4 +1,4 @@
-// The settings screen drawn in a real window at two sizes: every page shows, each label's
+// The settings screen drawn in a real window at three sizes: every page shows, each label's
 // letters stay inside its box (the pixels just outside its left and right edges are plain
 // background), and the box fits the window (needs a display: run under xvfb-run).
 
@@ -230,7 +230,8 @@ TEST(SettingsWindowTest, TheStickChosenForSteeringSteersAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreenshotTest,
-                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(800, 600)),
+                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(800, 600),
+                                           std::make_pair(2560, 1080)),
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" +
                                     std::to_string(info.param.second);
