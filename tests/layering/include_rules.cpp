@@ -1,9 +1,9 @@
 #include "include_rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <system_error>
 
@@ -112,22 +112,40 @@ struct Include {
     std::string name;
 };
 
+// `#include <name>` or `#include "name"` at the start of a line, blanks allowed around the `#`.
+// Read by hand: std::regex made this small file the slowest of the sanitizer build to compile.
+std::optional<Include> parse_include(const std::string& line, int number) {
+    std::size_t i = 0;
+    const auto skip_blanks = [&] {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    };
+    skip_blanks();
+    if (i == line.size() || line[i] != '#') return std::nullopt;
+    ++i;
+    skip_blanks();
+    constexpr std::string_view keyword = "include";
+    if (line.compare(i, keyword.size(), keyword) != 0) return std::nullopt;
+    i += keyword.size();
+    skip_blanks();
+    if (i == line.size() || (line[i] != '<' && line[i] != '"')) return std::nullopt;
+    const bool quoted = line[i] == '"';
+    const std::size_t start = ++i;
+    while (i < line.size() && line[i] != '>' && line[i] != '"') ++i;
+    if (i == start || i == line.size()) return std::nullopt;
+    return Include{number, quoted, line.substr(start, i - start)};
+}
+
 std::vector<Include> read_includes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = blank_comments(buffer.str());
-    static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Include> result;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
-        ++number;
-        std::smatch m;
-        if (std::regex_search(line, m, directive)) {
-            result.push_back({number, m[1] == "\"", m[2]});
-        }
+        if (auto inc = parse_include(line, ++number)) result.push_back(std::move(*inc));
     }
     return result;
 }
