@@ -16,11 +16,8 @@ namespace ondrivel {
 namespace {
 
 AudioClipPtr tone(int samples) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = "tone";
-    c->sample_rate = 1000;
-    c->samples.assign(static_cast<std::size_t>(samples), 0.25f);
-    return c;
+    return std::make_shared<AudioClip>(
+        "tone", 1000, std::vector<float>(static_cast<std::size_t>(samples), 0.25f));
 }
 
 // Waits for the card to have played the mixer's last voice out; false if it never does.
