@@ -12,6 +12,7 @@
 #include "platform/aircraft.h"
 #include "platform/ui.h"
 #include "scenes/settings_screen.h"
+#include "support/image_checks.h"
 #include "ui/ui_system.h"
 
 namespace ondrivel {
@@ -19,33 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Mean distance from the mean colour over a pixel rectangle: 0 for a flat fill.
-float spread(const Image& img, int x0, int y0, int x1, int y1) {
-    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-    x1 = std::min(x1, img.width), y1 = std::min(y1, img.height);
-    if (x1 <= x0 || y1 <= y0) return 0.0f;
-    Vec4 mean(0.0f);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) mean += img.pixel(x, y);
-    const float n = static_cast<float>((x1 - x0) * (y1 - y0));
-    mean /= n;
-    float s = 0.0f;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) s += glm::length(Vec3(img.pixel(x, y) - mean));
-    return s / n;
-}
-
-struct PixelRect {
-    int x0, y0, x1, y1;  // top left origin, like the image
-};
+using test::PixelRect;
+using test::spread;
 
 PixelRect pixels_of(const RectTransform& rt, const Canvas& canvas, int height) {
-    const UiRect r = rt.canvas_rect();
-    const float s = canvas.scale_factor();
-    return {static_cast<int>(std::floor(r.min.x * s)),
-            height - static_cast<int>(std::ceil(r.max.y * s)),
-            static_cast<int>(std::ceil(r.max.x * s)),
-            height - static_cast<int>(std::floor(r.min.y * s))};
+    return test::pixels_of(rt.canvas_rect(), canvas.scale_factor(), height);
 }
 
 class SettingsScreenshotTest : public ::testing::TestWithParam<std::pair<int, int>> {

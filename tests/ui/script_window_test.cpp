@@ -10,22 +10,12 @@
 #include "desktop/desktop_session.h"
 #include "render/png_file.h"
 #include "support/engine_fixture.h"
+#include "support/image_checks.h"
 
 namespace ondrivel {
 namespace {
 
-// Mean distance of a region's pixels from their mean colour: 0 for a flat colour.
-float spread(const Image& img, int x0, int y0, int x1, int y1) {
-    Vec3 mean(0.0f);
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++n) mean += Vec3(img.pixel(x, y));
-    mean /= static_cast<float>(std::max(n, 1));
-    float d = 0.0f;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) d += glm::length(Vec3(img.pixel(x, y)) - mean);
-    return d / static_cast<float>(std::max(n, 1));
-}
+using test::spread;
 
 float difference(const Image& a, const Image& b) {
     float d = 0.0f;
