@@ -38,17 +38,9 @@ Vec4 ground_colour(const WorldLayout& w, float h, float slope) {
     return glm::mix(c, rock, std::clamp((slope - 0.45f) * 2.5f, 0.0f, 1.0f));
 }
 
-void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
-    const int n = static_cast<int>(2.0f * w.half_size / kCell) + 1;
-    std::vector<float> heights(static_cast<std::size_t>(n * n));
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
-            heights[static_cast<std::size_t>(r * n + c)] =
-                terrain_height(w, -w.half_size + static_cast<float>(c) * kCell,
-                               -w.half_size + static_cast<float>(r) * kCell);
-    auto& ground = engine.create_object("Terrain", &root);
-    ground.set_tag("Terrain");
-    ground.transform().set_position(Vec3(-w.half_size, 0.0f, -w.half_size));
+// The terrain as drawn: patches the renderer culls one by one.
+void build_ground_patches(Engine& engine, GameObject& ground, const WorldLayout& w,
+                          const std::vector<float>& heights, int n) {
     auto mesh = meshes::heightfield(heights, n, n, kCell);
     for (auto& v : mesh->vertices) {
         const float slope = 1.0f - std::clamp(v.normal.y, 0.0f, 1.0f);
@@ -66,6 +58,22 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
         auto& part = engine.create_object("GroundPatch" + std::to_string(++index), &ground);
         part.add_component<MeshRenderer>(patch, look);
     }
+}
+
+void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
+    const int n = static_cast<int>(2.0f * w.half_size / kCell) + 1;
+    std::vector<float> heights(static_cast<std::size_t>(n * n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            heights[static_cast<std::size_t>(r * n + c)] =
+                terrain_height(w, -w.half_size + static_cast<float>(c) * kCell,
+                               -w.half_size + static_cast<float>(r) * kCell);
+    auto& ground = engine.create_object("Terrain", &root);
+    ground.set_tag("Terrain");
+    ground.transform().set_position(Vec3(-w.half_size, 0.0f, -w.half_size));
+    // Headless nothing is drawn: the patches and their picture, most of a scene build, are
+    // left out, and the ground is only its collider.
+    if (engine.renders()) build_ground_patches(engine, ground, w, heights, n);
     auto& collider = ground.add_component<TerrainCollider>();
     collider.heights = std::move(heights);
     collider.columns = n;

@@ -546,6 +546,8 @@ TEST_F(SettingsRuntimeTest, ThePausePanelOpensItAndBackReturnsToThePause) {
 
 TEST_F(SettingsRuntimeTest, TheQualityPresetSetsTheFlightsDrawDistance) {
     start(R"({"graphics": {"quality": "low"}})");
+    // Drawn frames (with nothing to show): the terrain is made with its patches.
+    engine().set_renderer([] {});
     engine().load_scene_now(2);
     frames(2);
     const auto* look = engine().find("RenderSettings")->get_component<RenderSettings>();
@@ -574,6 +576,7 @@ TEST_F(SettingsRuntimeTest, TheQualityPresetSetsTheFlightsDrawDistance) {
             }
     });
     EXPECT_GT(patches, 0);
+    engine().set_renderer(nullptr);
 }
 
 TEST_F(SettingsRuntimeTest, TheControlsHelpShowsTheKeysWhereThePlayerPutThem) {

@@ -4,6 +4,8 @@
 
 #include <typeinfo>
 
+#include "platform/physics.h"
+#include "platform/render.h"
 #include "scenes/gameplay_fixture.h"
 #include "scenes/scenery_builder.h"
 
@@ -90,6 +92,47 @@ TEST_F(GameplayTest, SceneryMadeOnDemandIsTheSetMadeAtOnce) {
         lazy_engine.shutdown();
         eager_engine.set_physics(nullptr);
         lazy_engine.set_physics(nullptr);
+    }
+}
+
+// Drawn ground is only made where something draws: headless the terrain is its collider alone,
+// and with a renderer its patches cover every cell of the heights the collider has.
+TEST_F(GameplayTest, GroundPatchesOnlyWhereFramesAreDrawn) {
+    for (Scenery s : {Scenery::Hills, Scenery::Beach}) {
+        SCOPED_TRACE(s == Scenery::Hills ? "hills" : "beach");
+        for (bool drawn : {false, true}) {
+            SCOPED_TRACE(drawn ? "drawn" : "headless");
+            Engine e(app, *prefs, log);
+            PhysicsWorld world(e);
+            e.set_physics(&world);
+            if (drawn) e.set_renderer([] {});
+            GameObject& root = build_scenery(e, s);
+            GameObject* ground = root.find_child("Terrain");
+            ASSERT_NE(ground, nullptr);
+            auto* collider = ground->get_component<TerrainCollider>();
+            ASSERT_NE(collider, nullptr);
+            EXPECT_EQ(collider->heights.size(),
+                      static_cast<std::size_t>(collider->columns * collider->rows));
+            std::size_t triangles = 0;
+            for (const auto& ch : ground->children())
+                if (auto* r = ch->get_component<MeshRenderer>()) {
+                    ASSERT_NE(r->mesh, nullptr);
+                    triangles += r->mesh->indices.size() / 3;
+                }
+            if (drawn) {
+                EXPECT_GT(ground->child_count(), 1u);
+                EXPECT_GT(triangles, 0u);
+                if (s == Scenery::Hills) {  // nothing cut under a sea: two triangles a cell
+                    EXPECT_EQ(triangles, static_cast<std::size_t>(2 * (collider->columns - 1) *
+                                                                  (collider->rows - 1)));
+                }
+            } else {
+                EXPECT_EQ(ground->child_count(), 0u);
+            }
+            e.set_renderer(nullptr);
+            e.shutdown();
+            e.set_physics(nullptr);
+        }
     }
 }
 
