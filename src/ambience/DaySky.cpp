@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace ondrivel {
@@ -59,7 +61,7 @@ Vec3 day_sky_direction(float u, float v) {
 }
 
 namespace {
-void paint_sky(Image* img, const DaySkyLook& look) {
+void paint_sky(Image* img, const DaySkyLook& look, int threads) {
     const int width = img->width, height = img->height;
     const Vec3 sun = glm::length(look.toward_sun) > 0.0f ? glm::normalize(look.toward_sun)
                                                          : Vec3(0.0f, 1.0f, 0.0f);
@@ -75,53 +77,74 @@ void paint_sky(Image* img, const DaySkyLook& look) {
         around[static_cast<std::size_t>(x)] = Vec2(d.x, d.z);
     }
     const Vec4 haze(glm::clamp(look.horizon, Vec3(0.0f), Vec3(1.0f)), 1.0f);
-    for (int y = 0; y < height; ++y) {
-        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-        const float ring = std::sin(kPi * v), height_y = std::cos(kPi * v);
-        for (int x = 0; x < width; ++x) {
-            if (height_y < 0.0f) {
-                img->set_pixel(x, y, haze);
-                continue;
+    // Every texel on its own: rows are dealt out in turn (the clouds' rows cost the most), each
+    // thread writing only its own.
+    auto paint_rows = [&](int first, int step) {
+        for (int y = first; y < height; y += step) {
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+            const float ring = std::sin(kPi * v), height_y = std::cos(kPi * v);
+            for (int x = 0; x < width; ++x) {
+                if (height_y < 0.0f) {
+                    img->set_pixel(x, y, haze);
+                    continue;
+                }
+                const Vec2 a = around[static_cast<std::size_t>(x)];
+                const Vec3 d(a.x * ring, height_y, a.y * ring);
+                const float up = std::max(d.y, 0.0f);
+                // Pale near the horizon, deepening quickly above it.
+                Vec3 c = glm::mix(look.horizon, look.zenith, std::pow(up, 0.45f));
+                const float to_sun = std::acos(std::clamp(glm::dot(d, sun), -1.0f, 1.0f));
+                const float glow =
+                    0.45f * std::exp(-to_sun / 0.18f) + 0.25f * std::exp(-to_sun / 0.6f);
+                c = glm::mix(c, sun_colour, std::min(glow, 1.0f));
+                if (d.y > 0.015f) {
+                    // A flat layer of cloud: where this ray meets it, in units of the layer's
+                    // height.
+                    const float lift = d.y + 0.06f;
+                    const float px = d.x / lift * 1.4f, pz = d.z / lift * 1.4f;
+                    const float detail = smoothstep(0.05f, 0.3f, d.y);
+                    const float n = clouds_at(px, pz, look.seed, detail);
+                    float cover = smoothstep(threshold, threshold + 0.16f, n);
+                    cover *= smoothstep(0.015f, 0.16f, d.y);  // thin out toward the horizon haze
+                    const float thick = smoothstep(threshold + 0.08f, threshold + 0.4f, n);
+                    Vec3 cloud = glm::mix(cloud_lit, cloud_shade, thick * 0.75f);
+                    cloud = glm::mix(cloud, sun_colour, std::min(1.0f, 2.0f * glow) * 0.5f);
+                    // Far clouds take on the haze.
+                    cloud = glm::mix(look.horizon, cloud, smoothstep(0.0f, 0.35f, d.y));
+                    c = glm::mix(c, cloud, cover * 0.95f);
+                }
+                // The disc over everything, its edge softened over a texel or two.
+                const float texel = 2.0f * kPi / static_cast<float>(width);
+                const float disc =
+                    1.0f - smoothstep(look.sun_radius - texel, look.sun_radius + texel, to_sun);
+                c = glm::mix(c, Vec3(1.0f, 0.99f, 0.95f), disc);
+                img->set_pixel(x, y, Vec4(glm::clamp(c, Vec3(0.0f), Vec3(1.0f)), 1.0f));
             }
-            const Vec2 a = around[static_cast<std::size_t>(x)];
-            const Vec3 d(a.x * ring, height_y, a.y * ring);
-            const float up = std::max(d.y, 0.0f);
-            // Pale near the horizon, deepening quickly above it.
-            Vec3 c = glm::mix(look.horizon, look.zenith, std::pow(up, 0.45f));
-            const float to_sun = std::acos(std::clamp(glm::dot(d, sun), -1.0f, 1.0f));
-            const float glow = 0.45f * std::exp(-to_sun / 0.18f) + 0.25f * std::exp(-to_sun / 0.6f);
-            c = glm::mix(c, sun_colour, std::min(glow, 1.0f));
-            if (d.y > 0.015f) {
-                // A flat layer of cloud: where this ray meets it, in units of the layer's height.
-                const float lift = d.y + 0.06f;
-                const float px = d.x / lift * 1.4f, pz = d.z / lift * 1.4f;
-                const float detail = smoothstep(0.05f, 0.3f, d.y);
-                const float n = clouds_at(px, pz, look.seed, detail);
-                float cover = smoothstep(threshold, threshold + 0.16f, n);
-                cover *= smoothstep(0.015f, 0.16f, d.y);  // thin out toward the horizon haze
-                const float thick = smoothstep(threshold + 0.08f, threshold + 0.4f, n);
-                Vec3 cloud = glm::mix(cloud_lit, cloud_shade, thick * 0.75f);
-                cloud = glm::mix(cloud, sun_colour, std::min(1.0f, 2.0f * glow) * 0.5f);
-                // Far clouds take on the haze.
-                cloud = glm::mix(look.horizon, cloud, smoothstep(0.0f, 0.35f, d.y));
-                c = glm::mix(c, cloud, cover * 0.95f);
-            }
-            // The disc over everything, its edge softened over a texel or two.
-            const float texel = 2.0f * kPi / static_cast<float>(width);
-            const float disc =
-                1.0f - smoothstep(look.sun_radius - texel, look.sun_radius + texel, to_sun);
-            c = glm::mix(c, Vec3(1.0f, 0.99f, 0.95f), disc);
-            img->set_pixel(x, y, Vec4(glm::clamp(c, Vec3(0.0f), Vec3(1.0f)), 1.0f));
         }
+    };
+    std::vector<std::thread> helpers;
+    int t = 1;
+    try {
+        for (; t < threads; ++t) helpers.emplace_back(paint_rows, t, threads);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one paints what was left.
     }
+    for (int own = 0; own < threads; own = own == 0 ? t : own + 1) paint_rows(own, threads);
+    for (auto& h : helpers) h.join();
 }
 }  // namespace
 
-ImagePtr paint_day_sky(const DaySkyLook& look, int width) {
+ImagePtr paint_day_sky(const DaySkyLook& look, int width, int threads) {
     width = std::clamp(width, 16, 4096);
+    // A large picture is the longest wait of a window's first frame: it is shared out.
+    if (threads <= 0)
+        threads = width < 256
+                      ? 1
+                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     // Painted when first shown: a headless run never pays for it.
-    auto img = Image::deferred("DaySky", width, width / 2,
-                               [look](Image& canvas) { paint_sky(&canvas, look); });
+    auto img = Image::deferred("DaySky", width, width / 2, [look, threads](Image& canvas) {
+        paint_sky(&canvas, look, threads);
+    });
     // Clamped: the picture meets itself at u = 0 and 1 anyway, and v must not wrap from the
     // zenith to the nadir.
     img->repeat = false;

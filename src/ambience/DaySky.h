@@ -23,8 +23,9 @@ struct DaySkyLook {
     std::uint32_t seed = 7u;
 };
 
-// `width` x `width` / 2 texels (at least 16 wide).
-ImagePtr paint_day_sky(const DaySkyLook& look, int width = 1024);
+// `width` x `width` / 2 texels (at least 16 wide), painted by `threads` threads (0: a few, as the
+// machine has cores) when first needed.
+ImagePtr paint_day_sky(const DaySkyLook& look, int width = 1024, int threads = 0);
 
 // The direction a texel (u, v) of the picture looks along, from the dome's centre.
 Vec3 day_sky_direction(float u, float v);

@@ -60,5 +60,16 @@ TEST(DaySkyTest, CloudCoverDecidesHowMuchOfTheSkyIsCloud) {
     EXPECT_GT(cloud_share(*paint_day_sky(look, 256), *clear), fair + 0.1f);
 }
 
+TEST(DaySkyTest, SharedOutAmongThreadsItPaintsTheSamePicture) {
+    DaySkyLook look;
+    look.cloud_cover = 0.6f;
+    const auto alone = paint_day_sky(look, 256, 1);
+    // More threads than the rows divide evenly by, so each takes rows at its own offset.
+    for (int threads : {2, 3, 7}) {
+        const auto shared = paint_day_sky(look, 256, threads);
+        EXPECT_TRUE(shared->rgba() == alone->rgba()) << threads << " threads";
+    }
+}
+
 }  // namespace
 }  // namespace ondrivel
