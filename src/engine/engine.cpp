@@ -414,9 +414,16 @@ void Engine::add_scene_listener(std::function<void(int)> listener) {
 }
 
 void Engine::unload_scene() {
-    auto roots = impl_->roots;
-    for (auto& r : roots)
-        if (r->live_) destroy_now(*r);
+    // The going scene's hooks may make objects as it goes (an on_disable that spawns a root):
+    // those go with it, or the index would still hand them out once they are freed. A few
+    // rounds; whatever hooks still make after them is only dropped, out of the index first.
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds && !impl_->roots.empty(); ++round) {
+        auto roots = impl_->roots;
+        for (auto& r : roots)
+            if (r->live_) destroy_now(*r);
+    }
+    for (auto& r : impl_->roots) impl_->index.remove_tree(*r);
     impl_->roots.clear();
     // Pending destroys of the old scene are done; those in the persistent set still count.
     auto& q = impl_->destroy_objects;

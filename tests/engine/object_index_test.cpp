@@ -208,6 +208,27 @@ TEST_F(EngineTest, IndexSeesChangesMadeInsideHooks) {
     expect_index_agrees(*engine, "after the destroy");
 }
 
+TEST_F(EngineTest, ObjectsMadeWhileASceneGoesLeaveTheIndexWithIt) {
+    // As the old scene goes, its hooks may make objects: a root as a component is disabled,
+    // another as it is destroyed. They go with the scene, and no search may still find them.
+    struct Leaver : Behaviour<Leaver> {
+        void on_disable() override { engine().create_object("c").set_tag("ring"); }
+        void on_destroy() override { engine().create_object("d").add_component<Marker>(); }
+    };
+    engine->register_scene(0, "S", [](Engine& e) { e.create_object("a").add_component<Leaver>(); });
+    engine->register_scene(1, "T", [](Engine& e) { e.create_object("b"); });
+    engine->load_scene_now(0);
+    expect_index_agrees(*engine, "in the first scene");
+    engine->load_scene(1);
+    runner.run_frames(1);
+    expect_index_agrees(*engine, "after the load");
+    EXPECT_EQ(engine->find("c"), nullptr);
+    EXPECT_EQ(engine->find("d"), nullptr);
+    EXPECT_EQ(engine->find_with_tag("ring"), nullptr);
+    EXPECT_EQ(engine->find_component<Marker>(), nullptr);
+    EXPECT_NE(engine->find("b"), nullptr);
+}
+
 TEST(ComponentKinds, AsMatchesDynamicCastForEveryClassAndKind) {
     // Two of each class: the second is answered from the table the first filled.
     std::vector<std::shared_ptr<Component>> parts;
