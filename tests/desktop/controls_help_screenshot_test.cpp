@@ -5,19 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/game_runtime.h"
-#include "desktop/desktop_app.h"
-#include "desktop/desktop_session.h"
+#include "desktop/game_window.h"
 #include "mission/GameManager.h"
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
-#include "render/png_file.h"
 #include "support/engine_fixture.h"
 #include "support/image_checks.h"
 #include "ui/text_layout.h"
@@ -57,45 +53,26 @@ TEST_P(ControlsHelpScreenshotTest, ShowsThePlayersBindingsInsideItsBox) {
         "keys": {"noseDown": ["I", "Up"], "brake": ["Left Shift"], "screenshot": ["F9"]},
         "pad": {"brake": "y", "back": "rightshoulder"},
         "padAxes": {"steer": "right", "throttle": "lefty", "throttleUp": "none"}}})";
-    DesktopApp app;
-    RuntimeOptions ro;
-    ro.data_dir = dir / "data";
-    ro.assets = ONDRIVEL_ASSETS;
-    ro.window = true;
-    ro.echo_log = false;
+    RuntimeOptions ro = test::game_options(dir);
     ro.settings = dir / "settings.json";
-    GameRuntime runtime(app, ro);
-    runtime.prefs().set_int(prefkeys::ControlsHelpSeen, 1);
-    Engine& engine = runtime.engine();
-    DesktopSession::Options so;
-    so.window.width = width;
-    so.window.height = height;
-    so.window.vsync = false;
-    so.window.resizable = false;
-    so.pause_on_focus_loss = false;
-    std::string error;
-    auto session = DesktopSession::open(engine, so, error);
-    ASSERT_TRUE(session) << error;
+    test::GameWindow w(ro, test::test_window(width, height));
+    ASSERT_TRUE(w.session) << w.error;
+    w.runtime.prefs().set_int(prefkeys::ControlsHelpSeen, 1);
+    Engine& engine = w.engine();
+    auto& session = w.session;
     engine.load_scene_now(2);
-    auto frame = [&] {
-        session->begin_frame();
-        engine.frame(1.0 / 60.0);
-    };
-    frame();
+    w.run_frame();
     session->present();
     ASSERT_NE(GameManager::Instance, nullptr);
     GameManager::Instance->ShowControlsHelp();
-    frame();
+    w.run_frame();
     session->present();
-    frame();
+    w.run_frame();
     const Image img = session->capture();
     session->present();
     ASSERT_EQ(img.width, width);
-    if (const char* keep = std::getenv("ONDRIVEL_KEEP_SHOTS"))
-        write_png(img,
-                  fs::path(keep) / ("controls-help-" + std::to_string(width) + "x" +
-                                    std::to_string(height) + ".png"),
-                  error);
+    test::keep_shot(
+        img, "controls-help-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
 
     GameObject* help = engine.find("ControlsHelp");
     ASSERT_TRUE(help && help->active_in_hierarchy());
@@ -149,7 +126,7 @@ TEST_P(ControlsHelpScreenshotTest, ShowsThePlayersBindingsInsideItsBox) {
         const int mid0 = r.y0 + h / 4, mid1 = r.y1 - h / 4;
         EXPECT_GT(spread(img, r.x0, r.y0, r.x1, r.y1), 0.01f)
             << "\"" << t->text << "\" shows nothing";
-        EXPECT_TRUE(layout_text(*runtime.ui().font(), *t,
+        EXPECT_TRUE(layout_text(*w.runtime.ui().font(), *t,
                                 o.get_component<RectTransform>()->canvas_rect().size())
                         .fits)
             << "\"" << t->text << "\" does not fit its box";
