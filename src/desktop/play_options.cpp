@@ -1,5 +1,6 @@
 #include "desktop/play_options.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/parse_number.h"
@@ -64,13 +65,6 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
              a->o.bench = true;
              return true;
          }},
-        {"--bench-start", "",
-         "start the game 5 times, each time afresh, and print how long each\n"
-         "took from its start to its first frame on screen, and the median",
-         [a](const std::string&, std::string&) {
-             a->o.bench_start = true;
-             return true;
-         }},
         {"--level", "N", "fly level N (1 to 20)",
          [a](const std::string& v, std::string& error) {
              if (parse_number(v, a->o.level) && a->o.level >= 1 && a->o.level <= 99) return true;
@@ -87,8 +81,18 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
              return false;
          }},
     };
-    // adtest has a scene of its own, and no use without a window.
+    // adtest has a scene of its own, no use without a window, and no start of the game to time.
     if (window_only) return t;
+    OptionEntry bench_start{"--bench-start", "",
+                            "start the game 5 times, each time afresh, and print how long each\n"
+                            "took from its start to its first frame on screen, and the median",
+                            [a](const std::string&, std::string&) {
+                                a->o.bench_start = true;
+                                return true;
+                            }};
+    const auto bench = std::find_if(t.options.begin(), t.options.end(),
+                                    [](const OptionEntry& o) { return o.name == "--bench"; });
+    t.options.insert(bench + 1, std::move(bench_start));
     t.options.insert(
         t.options.begin(),
         OptionEntry{"--scene", "N", "start in scene N: 0 start, 1 menu, 2 gameplay",

@@ -83,6 +83,17 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
         EXPECT_FALSE(parse_play_options(c.args, error)) << c.args.front();
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+    // adtest opens its panel at once: what only play does is not offered there, rather than
+    // taken and left undone.
+    for (const char* only_play : {"--scene", "--headless", "--bench-start"}) {
+        error.clear();
+        std::vector<std::string> args{only_play};
+        if (std::string(only_play) == "--scene") args.push_back("1");
+        EXPECT_TRUE(parse_play_options(args, error)) << error;
+        EXPECT_FALSE(parse_play_options(args, error, true)) << only_play;
+        EXPECT_NE(error.find(std::string("unknown option '") + only_play), std::string::npos)
+            << error;
+    }
 }
 
 TEST(PlayOptionsTest, StartBenchmarkRunsTheSameCommandAndReadsBackItsLine) {
