@@ -1,6 +1,7 @@
 #include "net/curl_http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,9 +22,56 @@ std::string scheme_of(const std::string& url) {
     return s;
 }
 
-void global_init() {
+// libcurl and the two dozen TLS, name-lookup and compression libraries under it are loaded by
+// the first request, not at every start: mapping and relocating them took about 13 ms of each
+// run, which a headless flight that fetches nothing paid for nothing.
+struct Curl {
+#define ONDRIVEL_CURL_FUNCTIONS(X) \
+    X(global_init)                 \
+    X(easy_init)                   \
+    X(easy_setopt)                 \
+    X(easy_getinfo)                \
+    X(easy_strerror)               \
+    X(easy_cleanup)                \
+    X(multi_init)                  \
+    X(multi_add_handle)            \
+    X(multi_remove_handle)         \
+    X(multi_perform)               \
+    X(multi_info_read)             \
+    X(multi_cleanup)
+#define ONDRIVEL_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;
+    ONDRIVEL_CURL_FUNCTIONS(ONDRIVEL_CURL_POINTER)
+#undef ONDRIVEL_CURL_POINTER
+};
+
+// The loaded library (started once), or null with `why` saying what is missing.
+const Curl* curl_library(std::string& why) {
+    static Curl curl;
+    static std::string problem;
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            problem = std::string("cannot load libcurl (") + (e ? e : "not found") + ")";
+            return;
+        }
+        Curl found;
+        bool all = true;
+#define ONDRIVEL_CURL_FIND(name)                                                    \
+    found.name = reinterpret_cast<decltype(found.name)>(dlsym(lib, "curl_" #name)); \
+    all = all && found.name;
+        ONDRIVEL_CURL_FUNCTIONS(ONDRIVEL_CURL_FIND)
+#undef ONDRIVEL_CURL_FIND
+        if (!all) {
+            problem = "the libcurl found lacks functions this game uses";
+            return;  // kept loaded: unloading TLS libraries is not safe
+        }
+        found.global_init(CURL_GLOBAL_DEFAULT);
+        curl = found;
+    });
+    why = problem;
+    return problem.empty() ? &curl : nullptr;
 }
 
 }  // namespace
@@ -57,18 +105,17 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 }  // namespace
 
-CurlHttp::CurlHttp(CurlTimeouts timeouts) : timeouts_(timeouts) {
-    global_init();
-    multi_ = curl_multi_init();
-}
+CurlHttp::CurlHttp(CurlTimeouts timeouts) : timeouts_(timeouts) {}
 
 CurlHttp::~CurlHttp() {
+    if (!curl_) return;
+    const Curl& c = *static_cast<const Curl*>(curl_);
     for (auto& [easy, t] : transfers_) {
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy));
-        curl_easy_cleanup(static_cast<CURL*>(easy));
+        c.multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy));
+        c.easy_cleanup(static_cast<CURL*>(easy));
     }
     transfers_.clear();
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) c.multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
@@ -77,32 +124,43 @@ HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
         request->finish("URL scheme not allowed: " + url, {}, nullptr, 0);
         return request;
     }
-    CURL* easy = curl_easy_init();
+    if (!curl_) {
+        std::string why;
+        const Curl* c = curl_library(why);
+        if (!c) {
+            request->finish("HTTP fetcher could not start: " + why, {}, nullptr, 0);
+            return request;
+        }
+        curl_ = c;
+        multi_ = c->multi_init();
+    }
+    const Curl& c = *static_cast<const Curl*>(curl_);
+    CURL* easy = c.easy_init();
     if (!easy || !multi_) {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) c.easy_cleanup(easy);
         request->finish("HTTP fetcher could not start a transfer", {}, nullptr, 0);
         return request;
     }
     auto t = std::make_unique<Transfer>();
     t->request = request;
     t->cap = kind == HttpKind::Image ? HttpLimits::kMaxImageBytes : HttpLimits::kMaxTextBytes;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    c.easy_setopt(easy, CURLOPT_URL, url.c_str());
+    c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
     // A server may send us on to another http(s) address, never into the local disk.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeouts_.connect_seconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts_.low_speed_bytes);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeouts_.low_speed_seconds);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "ondrivel");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
+    c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    c.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeouts_.connect_seconds);
+    c.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts_.low_speed_bytes);
+    c.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeouts_.low_speed_seconds);
+    c.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+    c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(easy, CURLOPT_USERAGENT, "ondrivel");
+    c.easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    c.easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    c.easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
+    if (c.multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        c.easy_cleanup(easy);
         request->finish("HTTP fetcher could not start a transfer", {}, nullptr, 0);
         return request;
     }
@@ -112,25 +170,27 @@ HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
 
 void CurlHttp::poll() {
     if (!multi_ || transfers_.empty()) return;
+    const Curl& c = *static_cast<const Curl*>(curl_);
     int running = 0;
-    curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+    c.multi_perform(static_cast<CURLM*>(multi_), &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(multi_), &left))
+    while (CURLMsg* msg = c.multi_info_read(static_cast<CURLM*>(multi_), &left))
         if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, static_cast<int>(msg->data.result));
 }
 
 void CurlHttp::finish(void* handle, int code) {
+    const Curl& c = *static_cast<const Curl*>(curl_);
     auto it = transfers_.find(handle);
     CURL* easy = static_cast<CURL*>(handle);
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+    c.multi_remove_handle(static_cast<CURLM*>(multi_), easy);
     if (it == transfers_.end()) {
-        curl_easy_cleanup(easy);
+        c.easy_cleanup(easy);
         return;
     }
     std::unique_ptr<Transfer> t = std::move(it->second);
     transfers_.erase(it);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    c.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     const std::string& url = t->request->url();
     std::string error;
     const auto result = static_cast<CURLcode>(code);
@@ -138,12 +198,12 @@ void CurlHttp::finish(void* handle, int code) {
         error = "response larger than " + std::to_string(t->cap) + " bytes: " + url;
         t->body.clear();
     } else if (result != CURLE_OK) {
-        error = std::string(t->error[0] ? t->error : curl_easy_strerror(result));
+        error = std::string(t->error[0] ? t->error : c.easy_strerror(result));
         while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
     } else if (status >= 400) {
         error = "HTTP " + std::to_string(status);
     }
-    curl_easy_cleanup(easy);
+    c.easy_cleanup(easy);
     ImagePtr image;
     if (t->request->kind() == HttpKind::Image && error.empty()) {
         std::string why;

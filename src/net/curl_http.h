@@ -4,7 +4,8 @@
 // are followed between http and https only. Bodies are capped while they arrive (a feed at
 // 2 MiB, an image at 8 MiB); image bodies are decoded on completion and refused above
 // 4096 x 4096. Main thread only; owned by whoever runs the frame loop and installed as the
-// engine's Http service.
+// engine's Http service. libcurl itself is loaded by the first request; without it every
+// request fails with the reason.
 
 #include <map>
 #include <memory>
@@ -37,6 +38,7 @@ class CurlHttp : public Http {
     void finish(void* easy, int code);
 
     CurlTimeouts timeouts_;
+    const void* curl_ = nullptr;  // the library's functions, loaded by the first request
     void* multi_ = nullptr;
     std::map<void*, std::unique_ptr<Transfer>> transfers_;
 };

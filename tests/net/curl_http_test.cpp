@@ -1,5 +1,6 @@
 #include "net/curl_http.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -70,6 +71,37 @@ TEST(CurlHttp, TextImagesAndRefusals) {
     EXPECT_EQ(redirected->error(), "");
     EXPECT_EQ(redirected->text(), "{\"slots\":[]}");
     EXPECT_EQ(http.active(), 0u);
+}
+
+bool libcurl_loaded() {
+    void* h = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+    if (h) dlclose(h);
+    return h != nullptr;
+}
+// Before any test has run: the program starts without libcurl.
+const bool libcurl_at_start = libcurl_loaded();
+
+// libcurl is loaded by the first request that needs it, not at start nor by making the
+// fetcher: a run that fetches nothing never maps it and the libraries under it. (ctest runs
+// each test in a process of its own; run all together, an earlier test may have loaded it.)
+TEST(CurlHttp, LibcurlIsLoadedByTheFirstRequestThatNeedsIt) {
+    EXPECT_FALSE(libcurl_at_start);
+    const bool earlier = libcurl_loaded();
+    { CurlHttp unused; }
+    const auto dir = make_temp_dir("ondrivel curl load");
+    const auto file = dir / "a.txt";
+    std::ofstream(file) << "local";
+    CurlHttp http;
+    auto refused = finish(http, http.get("gopher://x", HttpKind::Text));
+    EXPECT_NE(refused->error().find("scheme not allowed"), std::string::npos) << refused->error();
+    if (!earlier) {
+        EXPECT_FALSE(libcurl_loaded()) << "loaded before any transfer was started";
+    }
+    auto r = finish(http, http.get(file_url(file.string()), HttpKind::Text));
+    EXPECT_EQ(r->error(), "");
+    EXPECT_EQ(r->text(), "local");
+    EXPECT_TRUE(libcurl_loaded());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CurlHttp, ReadsFileUrlsWithAwkwardPaths) {
