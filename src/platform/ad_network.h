@@ -44,6 +44,11 @@ struct AdSize {
     bool operator==(const AdSize&) const = default;
 };
 
+// Room a full-screen box leaves at the bottom of the screen for a standard banner there (50 units
+// of the ad's canvas, which has the default scale): on a 21:9 window a box's canvas, shrunk to
+// show the box whole, has about a quarter more units than the ad's, hence more than 50.
+inline constexpr float kBottomBannerClearance = 66.0f;
+
 enum class AdFormat { Banner, Interstitial, Rewarded, RewardedInterstitial, AppOpen };
 enum class ScreenOrientation { Portrait, Landscape };
 

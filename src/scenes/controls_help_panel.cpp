@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/menu_icons.h"
+#include "platform/ad_network.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "scenes/settings_screen.h"
@@ -318,9 +319,12 @@ class PlayersBindings : public Behaviour<PlayersBindings> {
 }  // namespace
 
 GameObject& build_controls_help(Engine& engine, GameManager& gm) {
-    // A canvas of its own, above the scene's panels, that keeps the whole box on any window.
+    // A canvas of its own, above the scene's panels, that keeps the whole box on any window and
+    // its closing line clear of the banner at the bottom.
+    constexpr float kTop = 10.0f;
     auto& canvas = ui::canvas(engine, "ControlsHelpCanvas", 1);
-    canvas.get_component<Canvas>()->min_size = kBoxSize + Vec2(40.0f, 20.0f);
+    canvas.get_component<Canvas>()->min_size =
+        kBoxSize + Vec2(40.0f, kTop + kBottomBannerClearance);
     auto& shade = ui::panel(canvas, "ControlsHelp", kShade);
     auto& button = shade.add_component<Button>();
     Ref<GameManager> ref(gm);
@@ -330,7 +334,9 @@ GameObject& build_controls_help(Engine& engine, GameManager& gm) {
     // One big button: no hover or press tint over the whole screen.
     button.highlighted_colour = button.pressed_colour = button.normal_colour;
 
-    auto& box = picture(shade, "Box", Vec2(0.5f), Vec2(0.0f), kBoxSize, kPanel, nullptr);
+    auto& box =
+        picture(shade, "Box", Vec2(0.5f), Vec2(0.0f, (kBottomBannerClearance - kTop) * 0.5f),
+                kBoxSize, kPanel, nullptr);
     auto& title = ui::label(box, "Title", "CONTROLS", Vec2(0.5f, 1.0f), Vec2(0.0f, -18.0f),
                             Vec2(kBoxSize.x, 56.0f), 38.0f, kGold);
     title.get_component<Text>()->bold = true;

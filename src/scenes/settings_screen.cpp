@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "frontend/menu_icons.h"
+#include "platform/ad_network.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "progress/PrefKeys.h"
@@ -665,7 +666,11 @@ void SettingsScreen::on_destroy() {
 
 SettingsScreen& build_settings_screen(Engine& engine) {
     auto& canvas = ui::canvas(engine, "SettingsCanvas", 40);
-    canvas.get_component<Canvas>()->min_size = kBoxSize + Vec2(24.0f);  // whole on 21:9 too
+    // Whole on 21:9 too, and its bottom row clear of the banner at the bottom of the screen.
+    constexpr float kTop = 12.0f;
+    const Vec2 kRimSize = kBoxSize + Vec2(4.0f);
+    canvas.get_component<Canvas>()->min_size =
+        kRimSize + Vec2(20.0f, kTop + kBottomBannerClearance);
     auto& screen = canvas.add_component<SettingsScreen>();
     auto& shade = ui::panel(canvas, "SettingsScreen", kShade);
     screen.panel = Ref<GameObject>(shade);
@@ -673,8 +678,9 @@ SettingsScreen& build_settings_screen(Engine& engine) {
     Builder b{screen, {}, nullptr};
     if (auto* audio = engine.service<Audio>()) b.click = audio->clip("click");
 
-    auto& rim = ui::image(shade, "Rim", Vec2(0.5f), Vec2(0.0f), kBoxSize + Vec2(4.0f), kBoxRim);
-    rim.get_component<UiImage>()->sprite = b.sprites.box(kBoxSize + Vec2(4.0f), 20.0f);
+    auto& rim = ui::image(shade, "Rim", Vec2(0.5f),
+                          Vec2(0.0f, (kBottomBannerClearance - kTop) * 0.5f), kRimSize, kBoxRim);
+    rim.get_component<UiImage>()->sprite = b.sprites.box(kRimSize, 20.0f);
     auto& box = ui::image(rim, "Box", Vec2(0.5f), Vec2(0.0f), kBoxSize, kBox);
     box.get_component<UiImage>()->sprite = b.sprites.box(kBoxSize, 18.0f);
 

@@ -3,8 +3,12 @@
 // text fits its box, and the banner and the mini-map sit under the panels' dimming.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "aircraft/mini_map.h"
+#include "platform/ad_network.h"
 #include "scenes/gameplay_fixture.h"
+#include "scenes/settings_screen.h"
 #include "support/layout_check.h"
 
 namespace ondrivel {
@@ -126,6 +130,46 @@ TEST_P(HudLayout, PanelsClearTheBannerAndDimItAndTheMap) {
     EXPECT_FALSE(map->shown());
     gm->Pause_Resume();
     EXPECT_TRUE(map->shown());
+}
+
+// The ad network's banner lies at the bottom of the screen on a canvas of the default scale, over
+// everything: the controls help and the settings screen keep their boxes (the help's closing
+// line, the settings' bottom row) above it. Compared in window pixels, as the canvases differ.
+TEST_P(HudLayout, HelpAndSettingsClearTheBannerAtTheBottom) {
+    const Canvas& ad_canvas = *ui::canvas(*engine, "AdCanvasStandIn").get_component<Canvas>();
+    GameObject* settings_canvas = engine->find("SettingsCanvas");
+    ASSERT_NE(settings_canvas, nullptr);
+    auto* settings = settings_canvas->get_component<SettingsScreen>();
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> open, close;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"controls help", [&] { gm->ShowControlsHelp(); }, [&] { gm->HideControlsHelp(); },
+         "ControlsHelpCanvas/ControlsHelp/Box"},
+        {"settings", [&] { settings->Open(); }, [&] { settings->Close(); },
+         "SettingsCanvas/SettingsScreen/Rim"},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        runner.run_frames(2);
+        const auto slash = std::string(c.box).find('/');
+        GameObject* canvas = engine->find(std::string(c.box).substr(0, slash));
+        ASSERT_NE(canvas, nullptr) << c.name;
+        GameObject* box = canvas->find_child(std::string(c.box).substr(slash + 1));
+        ASSERT_TRUE(box && box->active_in_hierarchy()) << c.name;
+        const float scale = canvas->get_component<Canvas>()->scale_factor();
+        const UiRect r = rect_of(*box);
+        const float banner_top =
+            static_cast<float>(AdSize::Banner().height) * ad_canvas.scale_factor();
+        EXPECT_GE(r.min.y * scale, banner_top)
+            << c.name << " " << describe(r) << " x " << scale << " reaches under the banner";
+        EXPECT_TRUE(test::inside(r, rect_of(*canvas))) << c.name << " " << describe(r);
+        c.close();
+        runner.run_frames(1);
+    }
 }
 
 std::string size_name(const ::testing::TestParamInfo<Vec2>& info) {
