@@ -49,6 +49,10 @@ void build_ground_patches(Engine& engine, GameObject& ground, const WorldLayout&
     mesh->touch();
     auto tex = textures::noise(256, Vec4(0.82f, 0.82f, 0.82f, 1), Vec4(1.0f), 11u, 24.0f);
     auto look = material("Ground", Vec4(1.0f), tex, Vec2(60.0f));
+    // After the runways, trees and aeroplanes that stand on it, so the ground under them is
+    // never coloured only to be painted over (the patch under a parked aeroplane is nearer
+    // than the runway's middle, and nearest-first drew it first).
+    look->queue = 1;
     // Drawn in patches so the renderer culls what the camera does not see.
     int index = 0;
     for (auto& patch : meshes::heightfield_patches(*mesh, n, n, 32)) {
@@ -92,7 +96,7 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
         // shows, so there it is only ground to hit.)
         auto skirt_look = material("Skirt", ground_colour(w, w.water_level + 4.0f, 0.0f));
         skirt_look->fog_per_pixel = true;  // two triangles to the horizon
-        skirt_look->queue = 1;             // under the terrain: drawn after it, where it shows
+        skirt_look->queue = 2;             // under the terrain: drawn after it, where it shows
         skirt.add_component<MeshRenderer>(meshes::grid_plane(skirt_size, 1), skirt_look);
     }
     auto& slab = engine.create_object("SkirtGround", &skirt);
@@ -162,7 +166,7 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         // Flat water is two triangles (its fog per pixel): a fine grid cost thousands of
         // triangles a camera for nothing but the fog's corners.
         sea_mat->fog_per_pixel = true;
-        sea_mat->queue = 1;
+        sea_mat->queue = 2;
         // Surfaces stay on layer 0, which the main camera draws; the volumes are the water
         // the aeroplane meets.
         auto& sea = engine.create_object("Sea", &root);

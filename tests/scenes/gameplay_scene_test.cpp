@@ -65,6 +65,41 @@ TEST_F(GameplayTest, TheChaseCameraDrawsTheWorldAndTheMiniMapItsCorner) {
     ASSERT_NE(plan.light, nullptr);
 }
 
+// Software GL pays for every pixel it colours, also for one painted over later: what stands on
+// the ground is drawn before the ground, and the sea and the land past the terrain's edge, which
+// lie under the ground, after it.
+TEST_F(GameplayTest, AtTheStartTheGroundIsDrawnAfterWhatStandsOnItAndBeforeWhatLiesUnderIt) {
+    for (int level : {1, 11}) {
+        SCOPED_TRACE(level);
+        fly(level);
+        runner.run_frames(2);
+        const FramePlan plan = plan_frame(*engine, 1280, 720);
+        ASSERT_GE(plan.passes.size(), 2u);
+        const CameraPass& world = plan.passes[1];
+        ASSERT_EQ(world.camera->game_object().name(), "MainCamera");
+        auto rank = [](const DrawItem& item) {
+            const std::string& name = item.material->name;
+            if (name == "Ground") return 1;
+            if (name == "Water" || name == "Skirt") return 2;
+            return 0;
+        };
+        int previous = 0;
+        int seen[3] = {};
+        bool runway_before_ground = false;
+        for (const DrawItem& item : world.items) {
+            if (item.blended) continue;  // see-through things come last anyway
+            EXPECT_GE(rank(item), previous) << item.renderer->game_object().name();
+            previous = rank(item);
+            ++seen[previous];
+            if (item.material->name == "Runway") runway_before_ground = seen[1] == 0;
+        }
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+        EXPECT_GT(seen[2], 0) << "the sea on the beach, the land past the edge on the hills";
+        EXPECT_TRUE(runway_before_ground);
+    }
+}
+
 TEST_F(GameplayTest, OnTheSeaTheWaterFlowsTheBoatsBobAndTheFarWorldIsLeftToTheFog) {
     fly(11);
     GameObject* sea = engine->find("Sea");
