@@ -170,16 +170,20 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 330 core
+// One program per way a batch is coloured: software GL runs every side of a branch for each
+// pixel, so a mode chosen in the shader sampled the texture twice over every panel.
+const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_colour;
 uniform sampler2D u_texture;
-uniform int u_mode;  // 0 colour, 1 texture, 2 coverage in red
 out vec4 o_colour;
 void main() {
     vec4 c = v_colour;
-    if (u_mode == 1) c *= texture(u_texture, v_uv);
-    else if (u_mode == 2) c.a *= texture(u_texture, v_uv).r;
+#if UI_MODE == 1
+    c *= texture(u_texture, v_uv);
+#elif UI_MODE == 2
+    c.a *= texture(u_texture, v_uv).r;
+#endif
     o_colour = c;
 }
 )";
@@ -217,11 +221,13 @@ struct KeptPicture {
 
 struct GlRenderer::Impl {
     std::unique_ptr<WorldProgram> world[kFeatureCombinations];
-    GlProgram ui;
+    // The UI's programs by how a batch is coloured: plain, by a picture, by a coverage mask.
+    static constexpr int kUiModes = 3;
+    GlProgram ui[kUiModes];
+    GLint ui_screen[kUiModes] = {-1, -1, -1};
     std::string build_error;
     Log* log = nullptr;
     std::uint64_t pass_serial = 0;
-    GLint ui_screen = -1, ui_texture = -1, ui_mode = -1;
     // The UI's vertices go round several buffers for the same reason streamed meshes do.
     static constexpr int kUiSlots = 3;
     GLuint ui_vao[kUiSlots] = {}, ui_vbo[kUiSlots] = {};
@@ -398,12 +404,15 @@ bool GlRenderer::init(std::string& error) {
         error = m.build_error;
         return false;
     }
-    if (!m.ui.build(kUiVertex, kUiFragment, error)) return false;
-    m.ui_screen = m.ui.uniform("u_screen");
-    m.ui_texture = m.ui.uniform("u_texture");
-    m.ui_mode = m.ui.uniform("u_mode");
-    glUseProgram(m.ui.id());
-    glUniform1i(m.ui_texture, 0);
+    for (int mode = 0; mode < Impl::kUiModes; ++mode) {
+        const std::string fs =
+            "#version 330 core\n#define UI_MODE " + std::to_string(mode) + "\n" + kUiFragment;
+        GlProgram& p = m.ui[mode];
+        if (!p.build(kUiVertex, fs.c_str(), error)) return false;
+        m.ui_screen[mode] = p.uniform("u_screen");
+        glUseProgram(p.id());
+        glUniform1i(p.uniform("u_texture"), 0);
+    }
     glUseProgram(0);
 
     glGenVertexArrays(Impl::kUiSlots, m.ui_vao);
@@ -717,8 +726,11 @@ void GlRenderer::Impl::draw_ui(const UiDrawList& list, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui.id());
-    glUniform2f(ui_screen, static_cast<float>(width), static_cast<float>(height));
+    for (int mode = 0; mode < kUiModes; ++mode) {
+        glUseProgram(ui[mode].id());
+        glUniform2f(ui_screen[mode], static_cast<float>(width), static_cast<float>(height));
+    }
+    int bound = -1;
     ui_slot = (ui_slot + 1) % kUiSlots;
     glBindVertexArray(ui_vao[ui_slot]);
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo[ui_slot]);
@@ -739,7 +751,10 @@ void GlRenderer::Impl::draw_ui(const UiDrawList& list, int width, int height) {
             glBindTexture(GL_TEXTURE_2D, tex);
             mode = b.alpha_texture ? 2 : 1;
         }
-        glUniform1i(ui_mode, mode);
+        if (mode != bound) {
+            glUseProgram(ui[mode].id());
+            bound = mode;
+        }
         glDrawArrays(GL_TRIANGLES, first, count);
         first += stored;
         ++stats.ui_batches;
