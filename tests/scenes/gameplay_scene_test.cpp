@@ -69,6 +69,7 @@ TEST_F(GameplayTest, TheChaseCameraDrawsTheWorldAndTheMiniMapItsCorner) {
 // the ground is drawn before the ground, and the sea and the land past the terrain's edge, which
 // lie under the ground, after it.
 TEST_F(GameplayTest, AtTheStartTheGroundIsDrawnAfterWhatStandsOnItAndBeforeWhatLiesUnderIt) {
+    engine->set_renderer([] {});  // headless scenes make no drawn ground
     for (int level : {1, 11}) {
         SCOPED_TRACE(level);
         fly(level);
