@@ -1,12 +1,14 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ondrivel {
 
 namespace {
 
-const char* const kDefaultNames[] = {
+// Views, so a look-up compares lengths before any bytes: asked for several times a frame.
+constexpr std::string_view kDefaultNames[] = {
     "Horizontal",
     "Vertical",
     "Fire1",
@@ -27,10 +29,9 @@ const char* const kDefaultNames[] = {
     "Pad RightTrigger",
 };
 
-bool default_name(const std::string& name) {
-    for (const char* n : kDefaultNames)
-        if (name == n) return true;
-    return false;
+bool default_name(std::string_view name) {
+    return std::find(std::begin(kDefaultNames), std::end(kDefaultNames), name) !=
+           std::end(kDefaultNames);
 }
 
 }  // namespace
