@@ -59,8 +59,20 @@ class AwakeWorld : public btDiscreteDynamicsWorld {
 
 }  // namespace
 
+namespace {
+// Bullet's default pools hold 4096 contact manifolds and as many pair algorithms, about 5 MB
+// cleared at every start (a tenth of a headless flight's start-up); a mission has a few dozen
+// pairs at most, and past the pool Bullet allocates from the heap.
+btDefaultCollisionConstructionInfo pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Bullet {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
