@@ -840,6 +840,15 @@ std::size_t PhysicsWorld::static_bounds_refreshes() const {
     return awake + static_bounds_updates_;
 }
 
+btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() {
+    return bt_->world;
+}
+
+btCollisionObject* PhysicsWorld::bullet_object(const Collider& collider) const {
+    if (collider.world_ != this) return nullptr;
+    return static_cast<const ColliderEntry*>(collider.entry_)->object_bt.get();
+}
+
 void PhysicsWorld::step(double dt) {
     const float fdt = static_cast<float>(dt);
     static_bounds_updates_ = 0;

@@ -19,6 +19,7 @@
 #include "platform/physics.h"
 
 class btCollisionObject;
+class btDiscreteDynamicsWorld;
 
 namespace ondrivel {
 
@@ -50,6 +51,12 @@ class PhysicsWorld : public PhysicsStepper {
     // Static colliders whose bounds were worked out again in the last step: only those whose
     // object moved.
     std::size_t static_bounds_refreshes() const;
+    // Bullet's side, for tests and benchmarks that look at (or copy) what Bullet holds; what
+    // they change there behind the world's back is theirs to answer for.
+    btDiscreteDynamicsWorld& bullet_world();
+    // The Bullet object a static or trigger collider stands as; null for a solid part of a
+    // body, and before the step that builds it.
+    btCollisionObject* bullet_object(const Collider& collider) const;
 
     // Component side (from their enable / disable hooks).
     void add(Rigidbody& body);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <string>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -30,6 +34,82 @@ TEST_F(PhysicsTest, StaticBoundsAreWorkedOutOnceAndAgainOnlyWhenTheObjectMoves) 
     EXPECT_EQ(world.static_bounds_refreshes(), 1u);
     run_seconds(0.02);
     EXPECT_EQ(world.static_bounds_refreshes(), 0u);
+}
+
+// Bounds as Bullet's broadphase holds them: what Bullet last worked out for the object.
+struct Bounds {
+    btVector3 lo, hi;
+    bool operator==(const Bounds& o) const { return lo == o.lo && hi == o.hi; }
+};
+Bounds broadphase_bounds(const btCollisionObject& o) {
+    return {o.getBroadphaseHandle()->m_aabbMin, o.getBroadphaseHandle()->m_aabbMax};
+}
+// Moves a Bullet object without telling the world or Bullet's broadphase.
+void shift_behind_bullets_back(btCollisionObject& o, const btVector3& by) {
+    btTransform t = o.getWorldTransform();
+    t.getOrigin() += by;
+    o.setWorldTransform(t);
+}
+
+TEST_F(PhysicsTest, BulletNeverWorksOutAStaticsBoundsAgain) {
+    // Every static's Bullet object is moved behind Bullet's back: bounds that Bullet worked out
+    // again would follow it. A ball rolls and bounces among them all the while, so that Bullet
+    // has awake bodies, contacts and a trigger overlap to deal with.
+    std::vector<GameObject*> statics = {
+        &terrain(Vec3(-300, -20, -300)),
+        &box("Runway", Vec3(0, 0, 0), Vec3(30, 1, 400), false),
+        &box("Zone", Vec3(0, 3, 0), Vec3(10, 10, 10), true),
+        &engine->create_object("Tree"),
+        &engine->create_object("Hangar"),
+    };
+    statics[3]->transform().set_position(Vec3(8, 0, 0));
+    statics[3]->add_component<CapsuleCollider>();
+    statics[4]->transform().set_position(Vec3(-8, 1, 0));
+    auto& hangar = statics[4]->add_component<CompoundCollider>();
+    hangar.shapes = {ColliderShape::box(Vec3(0), Vec3(4, 2, 4)),
+                     ColliderShape::sphere(Vec3(0, 2, 0), 1.5f)};
+    ball("Ball", Vec3(0, 3, 0)).get_component<Rigidbody>()->set_velocity(Vec3(2, 0, 1));
+    run_seconds(0.02);
+
+    struct Watched {
+        std::string name;
+        btCollisionObject* bullet;
+        Bounds bounds;
+    };
+    std::vector<Watched> watched;
+    for (GameObject* o : statics) {
+        btCollisionObject* bullet = world.bullet_object(*o->get_component<Collider>());
+        ASSERT_NE(bullet, nullptr) << o->name();
+        watched.push_back({o->name(), bullet, broadphase_bounds(*bullet)});
+        shift_behind_bullets_back(*bullet, btVector3(500, 0, 0));
+    }
+    const btCollisionObject* body = nullptr;
+    const btCollisionObjectArray& all = world.bullet_world().getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i)
+        if (!all[i]->isStaticOrKinematicObject()) body = all[i];
+    ASSERT_NE(body, nullptr);
+    const Bounds ball_at_start = broadphase_bounds(*body);
+
+    run_seconds(0.5);
+    for (const Watched& w : watched)
+        EXPECT_TRUE(broadphase_bounds(*w.bullet) == w.bounds) << w.name << " got new bounds";
+    // The same look does see Bullet give a moving body new bounds.
+    EXPECT_FALSE(broadphase_bounds(*body) == ball_at_start);
+
+    // Moved by the game, a static gets its bounds where it now is, and then none again.
+    statics[2]->transform().set_position(Vec3(0, 3, 60));
+    run_seconds(0.02);
+    const Bounds moved = broadphase_bounds(*watched[2].bullet);
+    EXPECT_NEAR(moved.lo.z(), 55.0f, 0.1f);
+    EXPECT_NEAR(moved.hi.z(), 65.0f, 0.1f);
+    EXPECT_NEAR(moved.lo.x(), -5.0f, 0.1f);
+    shift_behind_bullets_back(*watched[2].bullet, btVector3(500, 0, 0));
+    run_seconds(0.2);
+    EXPECT_TRUE(broadphase_bounds(*watched[2].bullet) == moved);
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+        if (i == 2) continue;
+        EXPECT_TRUE(broadphase_bounds(*watched[i].bullet) == watched[i].bounds) << watched[i].name;
+    }
 }
 
 TEST_F(PhysicsTest, MovedStaticTriggerIsMetWhereItIsNow) {
