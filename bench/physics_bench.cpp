@@ -1,10 +1,13 @@
 // Physics figures: one physics step of a mission-sized world — three aeroplanes flown by the
-// computer pilot over a heightfield terrain, 60 trigger volumes (rings, gates, zones).
+// computer pilot over a heightfield terrain, 60 trigger volumes (rings, gates, zones) — and of
+// a hills level's scenery, ours against a bare Bullet world of the same bodies.
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "aircraft/aeroplane_ai_control.h"
 #include "aircraft/aeroplane_models.h"
@@ -112,9 +115,10 @@ void BM_PhysicsStepThreeWrecksOnTerrain(benchmark::State& state) {
 BENCHMARK(BM_PhysicsStepThreeWrecksOnTerrain)->Unit(benchmark::kMicrosecond);
 
 // A hills level's scenery as the game builds it (terrain, runways and their zones, lakes and
-// some 300 tree capsules) with three aeroplanes flying low over it. Our whole physics step
-// (poses in, Bullet's step, poses out, events) against Bullet stepping the very same world
-// alone: the difference is what the world's bookkeeping costs.
+// the 300 tree capsules: 311 colliders) with three aeroplanes over it, 323 colliders in all;
+// level 1 flies in it with one aeroplane and its checkpoint, 317. Our whole physics step (poses
+// in, Bullet's step, poses out, events) is weighed against a bare Bullet world of the very same
+// bodies: the difference is what the world's bookkeeping and its way of using Bullet cost.
 struct HillsLevel : BenchWorld {
     HillsLevel() : BenchWorld("ondrivel-physics-bench-hills") {
         build_scenery(engine, Scenery::Hills);
@@ -129,19 +133,104 @@ struct HillsLevel : BenchWorld {
     }
 };
 
+// Bullet on its own, as a Bullet user would set these bodies up: a stock dynamics world, the
+// statics added as static bodies (Bullet puts them to sleep), triggers as plain collision
+// objects without response, the aeroplanes as the same rigid bodies, each in the same
+// collision group and mask, on the same shapes. `skip_sleeping_bounds` is Bullet's own switch
+// for leaving the bounds of sleeping objects alone; off, Bullet works out every object's
+// bounds in every step, which is its default.
+class BareBullet {
+  public:
+    BareBullet(btDiscreteDynamicsWorld& from, bool skip_sleeping_bounds) {
+        world_.setGravity(from.getGravity());
+        world_.setForceUpdateAllAabbs(!skip_sleeping_bounds);
+        const btCollisionObjectArray& all = from.getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i) {
+            btCollisionObject* o = all[i];
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            const int group = proxy->m_collisionFilterGroup, mask = proxy->m_collisionFilterMask;
+            if (const btRigidBody* rb = btRigidBody::upcast(o)) {
+                const bool moving = rb->getInvMass() > 0.0f;
+                const btVector3 inv = rb->getInvInertiaDiagLocal();
+                auto inverse = [](btScalar x) { return x > 0.0f ? 1.0f / x : 0.0f; };
+                btRigidBody::btRigidBodyConstructionInfo info(
+                    moving ? 1.0f / rb->getInvMass() : 0.0f, nullptr, o->getCollisionShape(),
+                    btVector3(inverse(inv.x()), inverse(inv.y()), inverse(inv.z())));
+                info.m_startWorldTransform = o->getWorldTransform();
+                info.m_friction = o->getFriction();
+                info.m_restitution = o->getRestitution();
+                info.m_linearDamping = rb->getLinearDamping();
+                info.m_angularDamping = rb->getAngularDamping();
+                auto body = std::make_unique<btRigidBody>(info);
+                body->setCollisionFlags(o->getCollisionFlags());
+                body->setFlags(rb->getFlags());
+                body->setLinearVelocity(rb->getLinearVelocity());
+                body->setAngularVelocity(rb->getAngularVelocity());
+                body->setCcdMotionThreshold(rb->getCcdMotionThreshold());
+                body->setCcdSweptSphereRadius(rb->getCcdSweptSphereRadius());
+                if (moving) body->setActivationState(o->getActivationState());
+                world_.addRigidBody(body.get(), group, mask);
+                body->setGravity(rb->getGravity());
+                objects_.push_back(std::move(body));
+            } else {
+                auto object = std::make_unique<btCollisionObject>();
+                object->setCollisionShape(o->getCollisionShape());
+                object->setWorldTransform(o->getWorldTransform());
+                object->setCollisionFlags(o->getCollisionFlags());
+                object->setActivationState(o->getActivationState());
+                world_.addCollisionObject(object.get(), group, mask);
+                objects_.push_back(std::move(object));
+            }
+        }
+    }
+    ~BareBullet() {
+        for (auto& o : objects_) world_.removeCollisionObject(o.get());
+    }
+    BareBullet(const BareBullet&) = delete;
+    BareBullet& operator=(const BareBullet&) = delete;
+
+    // The same fixed step and substeps as the game's world.
+    void step(float dt) { world_.stepSimulation(dt, 2, dt * 0.5f); }
+    int object_count() const { return world_.getNumCollisionObjects(); }
+
+  private:
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    std::vector<std::unique_ptr<btCollisionObject>> objects_;
+};
+
 void BM_PhysicsStepHillsLevel(benchmark::State& state) {
     HillsLevel m;
     for (auto _ : state) m.world.step(0.02);
     state.counters["colliders"] = static_cast<double>(m.world.collider_count());
+    state.counters["bullet_objects"] = m.world.bullet_world().getNumCollisionObjects();
 }
 BENCHMARK(BM_PhysicsStepHillsLevel)->Unit(benchmark::kMicrosecond);
 
-void BM_BareBulletStepHillsLevel(benchmark::State& state) {
+// Only the Bullet part of our step, on our world.
+void BM_OurBulletPartHillsLevel(benchmark::State& state) {
     HillsLevel m;
     for (auto _ : state) m.world.step_bullet_only(0.02);
-    state.counters["colliders"] = static_cast<double>(m.world.collider_count());
+    state.counters["bullet_objects"] = m.world.bullet_world().getNumCollisionObjects();
 }
-BENCHMARK(BM_BareBulletStepHillsLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OurBulletPartHillsLevel)->Unit(benchmark::kMicrosecond);
+
+// The twin to weigh our step against (Arg 1); Arg 0 is Bullet left at its default.
+void BM_BareBulletStepHillsLevel(benchmark::State& state) {
+    HillsLevel m;
+    BareBullet bare(m.world.bullet_world(), state.range(0) != 0);
+    for (int i = 0; i < 10; ++i) bare.step(0.02f);
+    for (auto _ : state) bare.step(0.02f);
+    state.counters["bullet_objects"] = bare.object_count();
+}
+BENCHMARK(BM_BareBulletStepHillsLevel)
+    ->ArgName("skip_sleeping_bounds")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ondrivel
