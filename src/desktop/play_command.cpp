@@ -180,7 +180,7 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
         for (int i = 1; i <= frames && !app.quit_requested(); ++i) {
             const bool placed = o.path_at >= 0.0 && flight && flight(engine, o.path_at);
             session->begin_frame();
-            engine.frame(1.0 / 60.0);
+            engine.frame(o.frame_time);
             if (i == frames) {
                 if (o.path_at >= 0.0 && !placed) {
                     err << "ondrivel play: this scene has no flight path for --path-at\n";

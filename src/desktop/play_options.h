@@ -15,6 +15,8 @@ namespace ondrivel {
 struct PlayOptions {
     double seconds = 0.0;  // 0: until the player quits
     int frames = 0;        // 0: no limit
+    // Game seconds of each fixed frame of a screenshot run (at most the engine's 0.1 s cap).
+    double frame_time = 1.0 / 60.0;
     std::filesystem::path screenshot;
     bool bench = false;
     bool headless = false;  // never open a window

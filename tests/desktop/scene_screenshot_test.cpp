@@ -34,10 +34,11 @@ Region region(const Image& img, float x0, float y0, float x1, float y1) {
     return r;
 }
 
-// The game's own runtime in a window, `ondrivel play --scene N --screenshot` in process. A
-// returning player's data folder (the ads question answered) unless `fresh`.
+// The game's own runtime in a window, `ondrivel play --scene N --screenshot` in process, each
+// frame `frame_time` game seconds. A returning player's data folder (the ads question answered)
+// unless `fresh`.
 std::optional<Image> shoot(int scene, int frames, const std::filesystem::path& dir,
-                           bool fresh = false) {
+                           bool fresh = false, double frame_time = 1.0 / 60.0) {
     const auto file = dir / ("scene" + std::to_string(scene) + ".png");
     DesktopApp app;
     GameRuntime runtime(app, test::game_options(dir));
@@ -46,6 +47,7 @@ std::optional<Image> shoot(int scene, int frames, const std::filesystem::path& d
     o.scene = scene;
     o.screenshot = file;
     o.frames = frames;
+    o.frame_time = frame_time;
     std::ostringstream out, err;
     EXPECT_EQ(play_in_window(runtime.engine(), o, out, err), 0) << err.str();
     std::string error;
@@ -82,8 +84,9 @@ int near_white(const Image& img, float x0, float y0, float x1, float y1, float l
 }
 
 TEST_F(SceneScreenshotTest, TheMenuShowsItsButtonsTitleAndTheAeroplane) {
-    // Past the five-second loading screen the menu opens with.
-    const auto img = shoot(1, 330, dir);
+    // Past the five-second loading screen the menu opens with, in long steps (software GL
+    // drawing 330 frames of it was most of this test's time).
+    const auto img = shoot(1, 55, dir, false, 0.1);
     ASSERT_TRUE(img);
     ASSERT_EQ(img->width, 1280);
     ASSERT_EQ(img->height, 720);
@@ -99,7 +102,7 @@ TEST_F(SceneScreenshotTest, TheMenuShowsItsButtonsTitleAndTheAeroplane) {
 }
 
 TEST_F(SceneScreenshotTest, AFreshInstallsMenuAsksAboutAdsOverTheDimmedMenu) {
-    const auto img = shoot(1, 330, dir, true);
+    const auto img = shoot(1, 55, dir, true, 0.1);
     ASSERT_TRUE(img);
     ASSERT_EQ(img->width, 1280);
     // The orange CONTINUE button at the card's bottom right.
