@@ -230,14 +230,16 @@ struct PlayerFieldReader {
         if (g.contains("window")) {
             const json& w = g["window"];
             auto side = [](const json& v) {
-                return v.is_number_integer() && v.get<long long>() >= 320 &&
-                       v.get<long long>() <= 8192;
+                return v.is_number_integer() && v.get<long long>() >= kMinWindowSide &&
+                       v.get<long long>() <= kMaxWindowSide;
             };
             if (w.is_array() && w.size() == 2 && side(w[0]) && side(w[1])) {
                 s.window_width = w[0].get<int>();
                 s.window_height = w[1].get<int>();
             } else {
-                bad("graphics.window", "[width, height] in pixels, 320 to 8192 each",
+                bad("graphics.window",
+                    "[width, height] in pixels, " + std::to_string(kMinWindowSide) + " to " +
+                        std::to_string(kMaxWindowSide) + " each",
                     std::to_string(s.window_width) + "x" + std::to_string(s.window_height));
             }
         }

@@ -117,7 +117,9 @@ DesktopSession::DesktopSession(Engine& engine, std::shared_ptr<SdlVideo> sdl,
       window_(std::move(window)),
       options_(options),
       renderer_(&engine.log()),
-      pump_(engine.input(), pump_handlers()) {
+      pump_(engine.input(), pump_handlers()),
+      dragged_({static_cast<int>(window_->size().x), static_cast<int>(window_->size().y)},
+               options.remember_size_after) {
     // Apply what the app was asked before the window existed.
     engine_.app().set_keep_screen_awake(engine_.app().keep_screen_awake());
     drawable_ = window_->drawable_size();
@@ -141,7 +143,9 @@ DesktopSession::DesktopSession(Engine& engine, std::shared_ptr<SdlVideo> sdl,
 #endif
     });
     if (auto* hub = engine_.service<SettingsHub>()) {
-        applied_size_ = {static_cast<int>(window_->size().x), static_cast<int>(window_->size().y)};
+        // The window opened at the settings' size, or at one asked for this run only (--size),
+        // which the first applying must not undo.
+        applied_size_ = {hub->current().window_width, hub->current().window_height};
         settings_applier_ = hub->add_applier([this](const PlayerSettings& s) {
             pump_.set_bindings(s.keys, s.pad_buttons);
             pump_.set_pad_axes(s.pad_axes);
@@ -160,14 +164,48 @@ void DesktopSession::apply_graphics(const PlayerSettings& s) {
     } else {
         SDL_GL_SetSwapInterval(0);
     }
-    if (window_->fullscreen() != s.fullscreen) window_->toggle_fullscreen();
+    const bool was_fullscreen = window_->fullscreen();
+    if (was_fullscreen != s.fullscreen) window_->toggle_fullscreen();
     // Only a size the player chose moves the window: one they dragged stays as it is.
     const std::pair<int, int> size{s.window_width, s.window_height};
     if (!s.fullscreen && size != applied_size_) {
         SDL_SetWindowSize(window_->sdl(), size.first, size.second);
         SDL_SetWindowPosition(window_->sdl(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         applied_size_ = size;
+        dragged_.known(size);
+    } else if (was_fullscreen && !s.fullscreen) {
+        // Back from full screen at the remembered size: without a window manager to restore
+        // it, the window would keep the screen's size and that would pass for a drag.
+        SDL_SetWindowSize(window_->sdl(), size.first, size.second);
+        dragged_.known(size);
     }
+}
+
+bool DesktopSession::plain_window() const {
+    const Uint32 flags = SDL_GetWindowFlags(window_->sdl());
+    return !(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                      SDL_WINDOW_MINIMIZED));
+}
+
+void DesktopSession::remember_dragged_size(std::chrono::steady_clock::time_point now) {
+    if (!options_.player_graphics) return;
+    const Vec2 at = window_->size();
+    keep_dragged_size(dragged_.seen({static_cast<int>(at.x), static_cast<int>(at.y)},
+                                    plain_window(),
+                                    std::chrono::duration<double>(now.time_since_epoch()).count()));
+}
+
+void DesktopSession::keep_dragged_size(std::optional<std::pair<int, int>> size) {
+    Settings* settings = engine_.service<Settings>();
+    if (!size || !settings) return;
+    PlayerSettings s = settings->current();
+    if (s.fullscreen || (s.window_width == size->first && s.window_height == size->second)) return;
+    s.window_width = size->first;
+    s.window_height = size->second;
+    // The window is there already: the settings only learn where.
+    applied_size_ = *size;
+    std::string problem;
+    if (!settings->change(s, problem)) engine_.log().warn("window size not saved: " + problem);
 }
 
 void DesktopSession::toggle_fullscreen() {
@@ -184,6 +222,8 @@ void DesktopSession::toggle_fullscreen() {
 }
 
 DesktopSession::~DesktopSession() {
+    // Closed straight after a drag: the size is the player's all the same.
+    if (options_.player_graphics) keep_dragged_size(dragged_.settle_now(plain_window()));
     if (settings_applier_)
         if (auto* hub = engine_.service<SettingsHub>()) hub->remove_applier(settings_applier_);
     engine_.set_renderer(nullptr);
@@ -205,6 +245,7 @@ void DesktopSession::begin_frame() {
 #endif
     pump_.pump();
     drawable_ = window_->drawable_size();  // a resize may have come with the events
+    remember_dragged_size(now);
 }
 
 Image DesktopSession::capture() const {

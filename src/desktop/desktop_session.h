@@ -6,14 +6,17 @@
 //
 // One frame: begin_frame() (events, window size), Engine::frame(dt) (which renders), then
 // optionally capture() the picture, then present() (buffer swap, waits for vsync). F3 shows
-// or hides the frame rate over everything.
+// or hides the frame rate over everything. With the player's graphics, a window size the
+// player drags is kept in the settings (not one full screen or maximising gives).
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "desktop/dragged_size.h"
 #include "desktop/event_pump.h"
 #if ONDRIVEL_HAVE_UI
 #include "desktop/frame_overlay.h"
@@ -42,6 +45,10 @@ class DesktopSession {
         bool player_quality = false;
         // SDL video as start_video() left it; null: open() starts it.
         std::shared_ptr<SdlVideo> video;
+        // With player_graphics, a size the player drags the window to is remembered once it
+        // has stayed this many seconds of real time (a drag passes through many sizes), or
+        // when the session ends.
+        double remember_size_after = 1.0;
     };
 
     // SDL video could not start: there is no display (the caller may run headless instead).
@@ -91,6 +98,10 @@ class DesktopSession {
     EventPump::Handlers pump_handlers();
     void apply_graphics(const PlayerSettings& s);
     void toggle_fullscreen();
+    // Not full screen, maximised or minimised.
+    bool plain_window() const;
+    void remember_dragged_size(std::chrono::steady_clock::time_point now);
+    void keep_dragged_size(std::optional<std::pair<int, int>> size);
 
     // Declared in the order they start; they stop in reverse (pads, GL, window, SDL).
     Engine& engine_;
@@ -104,6 +115,7 @@ class DesktopSession {
     double ui_seconds_ = 0.0;
     int settings_applier_ = 0;
     std::pair<int, int> applied_size_{0, 0};
+    DraggedSize dragged_;
 #if ONDRIVEL_HAVE_UI
     FrameOverlay overlay_;
 #endif

@@ -91,8 +91,11 @@ const PadAxisAction* find_pad_axis_action(const std::string& id);
 // offer changes nothing.
 void bind_pad_axis(PlayerSettings& s, const PadAxisAction& a, const std::string& source);
 
-// The window sizes the settings screen offers.
+// The window sizes the settings screen offers, and the sides the settings file accepts (any
+// size between, such as one the player dragged the window to, is kept too).
 const std::vector<std::pair<int, int>>& offered_window_sizes();
+constexpr int kMinWindowSide = 320;
+constexpr int kMaxWindowSide = 8192;
 
 class Settings {
   public:

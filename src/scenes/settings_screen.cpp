@@ -188,8 +188,8 @@ struct Builder {
     void choice(GameObject& page, const std::string& name, const std::string& text, float y,
                 int count, std::function<int(const PlayerSettings&)> get,
                 std::function<void(PlayerSettings&, int)> set,
-                std::function<std::string(int)> caption,
-                std::function<std::string(int)> hint = {}) {
+                std::function<std::string(const PlayerSettings&, int)> caption,
+                std::function<std::string(const PlayerSettings&, int)> hint = {}) {
         row_label(page, name, text, y);
         SettingsScreen* s = &screen;
         auto step = [s, get, set, count](int dir) {
@@ -212,9 +212,10 @@ struct Builder {
                     .get_component<Text>());
         Ref<Text> value_ref(value.get_component<Text>());
         screen.refreshers.push_back([s, get, caption, hint, value_ref, hint_ref] {
-            const int i = get(current(*s));
-            if (Text* t = value_ref.get()) t->text = caption(i);
-            if (Text* h = hint_ref.get()) h->text = hint(i);
+            const PlayerSettings p = current(*s);
+            const int i = get(p);
+            if (Text* t = value_ref.get()) t->text = caption(p, i);
+            if (Text* h = hint_ref.get()) h->text = hint(p, i);
         });
     }
 
@@ -318,18 +319,23 @@ std::string percent(float v) {
     return std::to_string(static_cast<int>(std::lround(v * 100.0f))) + " %";
 }
 
-int size_index(const PlayerSettings& p) {
-    const auto& sizes = offered_window_sizes();
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        if (sizes[i].first == p.window_width && sizes[i].second == p.window_height)
-            return static_cast<int>(i);
-    // A size of the player's own (edited in the file) sorts in by area.
-    int i = 0;
-    while (i < static_cast<int>(sizes.size()) &&
-           sizes[static_cast<std::size_t>(i)].first * sizes[static_cast<std::size_t>(i)].second <
-               p.window_width * p.window_height)
-        ++i;
-    return std::max(0, i - 1);
+// The offered sizes, with the player's own (one they dragged the window to, or wrote in the
+// file) sorted in by area, so that the row shows it and steps from it to its neighbours.
+std::vector<std::pair<int, int>> window_sizes(const PlayerSettings& p) {
+    std::vector<std::pair<int, int>> sizes = offered_window_sizes();
+    const std::pair<int, int> own{p.window_width, p.window_height};
+    if (std::find(sizes.begin(), sizes.end(), own) != sizes.end()) return sizes;
+    const auto after = std::find_if(sizes.begin(), sizes.end(), [&](const auto& s) {
+        return s.first * s.second > own.first * own.second;
+    });
+    sizes.insert(after, own);
+    return sizes;
+}
+
+bool own_window_size(const PlayerSettings& p) {
+    const auto& offered = offered_window_sizes();
+    return std::find(offered.begin(), offered.end(),
+                     std::pair<int, int>{p.window_width, p.window_height}) == offered.end();
 }
 
 void build_sound_page(Builder& b, GameObject& page) {
@@ -419,11 +425,11 @@ void build_graphics_page(Builder& b, GameObject& page) {
         page, "Quality", "Quality", -10.0f, 3,
         [](const PlayerSettings& p) { return static_cast<int>(p.quality); },
         [](PlayerSettings& p, int i) { p.quality = static_cast<GraphicsQuality>(i); },
-        [](int i) {
+        [](const PlayerSettings&, int i) {
             static const char* const kNames[] = {"Low", "Medium", "High"};
             return std::string(kNames[std::clamp(i, 0, 2)]);
         },
-        [](int i) {
+        [](const PlayerSettings&, int i) {
             const auto q = static_cast<GraphicsQuality>(i);
             const int n = multisample_count(q);
             const int share = static_cast<int>(std::lround(draw_distance_share(q) * 100.0f));
@@ -432,17 +438,30 @@ void build_graphics_page(Builder& b, GameObject& page) {
                    (share >= 100 ? std::string(", full distance")
                                  : ", " + std::to_string(share) + " % distance");
         });
-    const int sizes = static_cast<int>(offered_window_sizes().size());
+    // One more place than offered, for the player's own size when there is one.
+    const int places = static_cast<int>(offered_window_sizes().size()) + 1;
     b.choice(
-        page, "WindowSize", "Window size", -72.0f, sizes, size_index,
+        page, "WindowSize", "Window size", -72.0f, places,
+        [](const PlayerSettings& p) {
+            const auto sizes = window_sizes(p);
+            return static_cast<int>(
+                std::find(sizes.begin(), sizes.end(),
+                          std::pair<int, int>{p.window_width, p.window_height}) -
+                sizes.begin());
+        },
         [](PlayerSettings& p, int i) {
-            const auto& s = offered_window_sizes()[static_cast<std::size_t>(i)];
+            const auto sizes = window_sizes(p);
+            const auto& s = sizes[static_cast<std::size_t>(
+                std::clamp(i, 0, static_cast<int>(sizes.size()) - 1))];
             p.window_width = s.first;
             p.window_height = s.second;
         },
-        [](int i) {
-            const auto& s = offered_window_sizes()[static_cast<std::size_t>(i)];
-            return std::to_string(s.first) + " \u00d7 " + std::to_string(s.second);
+        [](const PlayerSettings& p, int) {
+            return std::to_string(p.window_width) + " \u00d7 " + std::to_string(p.window_height);
+        },
+        [](const PlayerSettings& p, int) {
+            if (p.fullscreen) return std::string("when full screen is off");
+            return own_window_size(p) ? std::string("your own size") : std::string();
         });
     b.toggle(
         page, "FullScreen", "Full screen", -134.0f,
@@ -566,6 +585,7 @@ void SettingsScreen::show_page(Page page) {
 }
 
 void SettingsScreen::refresh() {
+    if (Settings* s = settings()) shown_ = s->current();
     for (auto& r : refreshers) r();
 }
 
@@ -642,6 +662,8 @@ void SettingsScreen::update() {
     if (!is_open()) return;
     Settings* s = settings();
     if (!s) return;
+    // Changed from outside the screen (F11, a window resized by hand): show what holds now.
+    if (s->current() != shown_) refresh();
     if (!capture_slot_.empty()) {
         if (s->capturing() == Settings::Capture::None) {
             finish_capture();

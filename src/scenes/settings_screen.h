@@ -58,6 +58,7 @@ class SettingsScreen : public Behaviour<SettingsScreen> {
     void set_status(const std::string& s);
     void finish_capture();
     Page page_ = Page::Sound;
+    PlayerSettings shown_;  // what the rows showed when last refreshed
     std::string status_;
     std::string capture_slot_;
     std::string capture_label_;

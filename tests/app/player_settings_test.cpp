@@ -463,6 +463,52 @@ TEST_F(SettingsRuntimeTest, TheScreenChangesAppliesAndSavesAndBackClosesOnlyIt) 
     EXPECT_TRUE(shown("QuitPanel"));
 }
 
+// A size of the player's own (a dragged window) shows as it is, and steps to its neighbours.
+TEST_F(SettingsRuntimeTest, TheWindowSizeRowShowsAndStepsFromThePlayersOwnSize) {
+    start(R"({"graphics": {"window": [1280, 720]}})");
+    menu_ready();
+    click("OpenSettings");
+    click("SettingsGraphics");
+    auto row = [&](const char* part) {
+        GameObject* o = engine().find(std::string("WindowSize ") + part);
+        return o ? o->get_component<Text>()->text : std::string("(no ") + part + ")";
+    };
+    EXPECT_EQ(row("Value"), "1280 \u00d7 720");
+    EXPECT_EQ(row("Hint"), "");
+    // Set from outside the screen while it is open, as the window does after a drag.
+    PlayerSettings p = runtime->settings().current();
+    p.window_width = 1000;
+    p.window_height = 650;
+    std::string problem;
+    ASSERT_TRUE(runtime->settings().change(p, problem)) << problem;
+    frames(1);
+    EXPECT_EQ(row("Value"), "1000 \u00d7 650");
+    EXPECT_EQ(row("Hint"), "your own size");
+    click("WindowSize Next");  // the next larger offered size, 1024 x 768
+    EXPECT_EQ(row("Value"), "1024 \u00d7 768");
+    EXPECT_EQ(row("Hint"), "");
+    EXPECT_EQ(file()["graphics"]["window"], nlohmann::json::array({1024, 768}));
+    click("WindowSize Previous");  // the own size is gone: the next smaller offered one
+    EXPECT_EQ(row("Value"), "800 \u00d7 600");
+    click("WindowSize Previous");  // already the smallest: stays
+    EXPECT_EQ(row("Value"), "800 \u00d7 600");
+
+    ASSERT_TRUE(runtime->settings().change(
+        [&] {
+            PlayerSettings big = runtime->settings().current();
+            big.window_width = 3000;
+            big.window_height = 1600;
+            return big;
+        }(),
+        problem));
+    frames(1);
+    EXPECT_EQ(row("Value"), "3000 \u00d7 1600");
+    click("WindowSize Next");  // larger than any offered: stays
+    EXPECT_EQ(row("Value"), "3000 \u00d7 1600");
+    click("WindowSize Previous");
+    EXPECT_EQ(row("Value"), "2560 \u00d7 1440");
+}
+
 TEST_F(SettingsRuntimeTest, ARebindingWaitsForTheKeyAndEscapeKeepsTheOldOne) {
     start();
     menu_ready();

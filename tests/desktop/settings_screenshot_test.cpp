@@ -2,9 +2,13 @@
 // letters stay inside its box (the pixels just outside its left and right edges are plain
 // background), and the box fits the window (needs a display: run under xvfb-run).
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "desktop/game_window.h"
@@ -150,6 +154,72 @@ TEST(SettingsWindowTest, ThePlayersGraphicsApplyAtOnce) {
         shot();
         EXPECT_EQ(session->window().size(), Vec2(800, 600));
         EXPECT_FLOAT_EQ(runtime.ui().hud_scale(), 0.8f);
+    }
+    fs::remove_all(dir);
+}
+
+// A size set on the window from outside (as a drag of its edge does) is kept once it settles,
+// and one left unsettled when the window closes; a size a full-screen window has is not.
+TEST(SettingsWindowTest, ADraggedWindowSizeIsKeptInTheSettingsFile) {
+    if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    const fs::path dir = test::make_temp_dir("ondrivel-settings-drag");
+    RuntimeOptions ro = test::game_options(dir);
+    ro.settings = dir / "settings.json";
+    ro.settings_may_be_missing = true;
+    auto saved = [&] {
+        std::ifstream in(ro.settings);
+        const auto j = nlohmann::json::parse(in, nullptr, false);
+        return j.is_discarded() ? nlohmann::json() : j["graphics"]["window"];
+    };
+    DesktopSession::Options so = test::test_window(640, 400);
+    so.player_graphics = true;
+    so.window.resizable = true;
+    so.remember_size_after = 0.2;
+    {
+        test::GameWindow w(ro, so);
+        ASSERT_TRUE(w.session) << w.error;
+        w.engine().load_scene_now(1);
+        auto frames_for = [&](double seconds) {
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (std::chrono::steady_clock::now() < until) {
+                w.run_frame();
+                w.session->present();
+            }
+        };
+        frames_for(0.5);
+        EXPECT_TRUE(saved().is_null()) << "the size it opened at is no drag: " << saved();
+        SDL_SetWindowSize(w.session->window().sdl(), 720, 450);
+        frames_for(0.1);
+        SDL_SetWindowSize(w.session->window().sdl(), 760, 470);
+        frames_for(0.1);
+        EXPECT_TRUE(saved().is_null()) << "not settled yet: " << saved();
+        frames_for(0.5);
+        EXPECT_EQ(saved(), nlohmann::json::array({760, 470}));
+        EXPECT_EQ(w.runtime.settings().current().window_width, 760);
+
+        // Full screen's size is the screen's, not the player's.
+        PlayerSettings p = w.runtime.settings().current();
+        p.fullscreen = true;
+        std::string problem;
+        ASSERT_TRUE(w.runtime.settings().change(p, problem)) << problem;
+        frames_for(0.5);
+        p.fullscreen = false;
+        ASSERT_TRUE(w.runtime.settings().change(p, problem)) << problem;
+        frames_for(0.5);
+        EXPECT_EQ(saved(), nlohmann::json::array({760, 470}));
+
+        // Closed before the drag settles.
+        SDL_SetWindowSize(w.session->window().sdl(), 800, 500);
+        frames_for(0.05);
+    }
+    EXPECT_EQ(saved(), nlohmann::json::array({800, 500}));
+    {
+        // The next start reads it back.
+        DesktopApp app;
+        GameRuntime again(app, ro);
+        EXPECT_EQ(again.settings().current().window_width, 800);
+        EXPECT_EQ(again.settings().current().window_height, 500);
     }
     fs::remove_all(dir);
 }
