@@ -23,6 +23,7 @@
 #include "platform/ui.h"
 #if ONDRIVEL_HAVE_DESKTOP
 #include "desktop/desktop_session.h"
+#include "desktop/screenshot.h"
 #include "engine/headless_app.h"
 #include "render/png_file.h"
 #include "ui/ui_system.h"
@@ -359,10 +360,13 @@ bool ScriptDriver::check_pref(const ScriptCommand& c, std::string& found) const 
 namespace {
 
 #if ONDRIVEL_HAVE_DESKTOP
-int run_in_window(GameRuntime& runtime, Script script, std::ostream& out, std::ostream& err) {
+int run_in_window(GameRuntime& runtime, Script script, const std::filesystem::path& data_dir,
+                  std::ostream& out, std::ostream& err) {
     Engine& engine = runtime.engine();
     DesktopSession::Options so;
     so.pause_on_focus_loss = false;  // a script runs on whatever has the focus
+    // F12, pressed by the script or by whoever watches the window, saves a picture as in play.
+    so.screenshot_dir = screenshot_folder(data_dir);
     std::string error;
     auto session = DesktopSession::open(engine, so, error);
     if (!session) {
@@ -441,7 +445,7 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     int code = 0;
 #if ONDRIVEL_HAVE_DESKTOP
     if (window) {
-        code = run_in_window(runtime, std::move(*script), out, err);
+        code = run_in_window(runtime, std::move(*script), cl.data_dir, out, err);
     } else
 #endif
     {

@@ -64,5 +64,38 @@ TEST(ScriptWindowTest, ScreenshotsShowTheFrameAtTheirLine) {
     std::filesystem::remove_all(dir);
 }
 
+// F12 works in a scripted window as in play: a picture in the screenshot folder, and the notice.
+TEST(ScriptWindowTest, F12SavesAScreenshotAsInPlay) {
+    if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    const auto dir = test::make_temp_dir("ondrivel-script-f12");
+    std::ofstream(dir / "f12.script") << "wait 1\n"
+                                      << "press F12\n"
+                                      << "wait 0.2\n"
+                                      << "expect-active ScreenshotNoticeCanvas\n";
+    const std::string cmd = "XDG_PICTURES_DIR='" + (dir / "pictures").string() + "' " +
+                            std::string(ONDRIVEL_BINARY) + " --data-dir '" +
+                            (dir / "data").string() + "' script '" + (dir / "f12.script").string() +
+                            "' --window 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    int shots = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "pictures" / "ondrivel")) {
+        std::string error;
+        auto img = read_png(e.path(), error);
+        ASSERT_TRUE(img) << error;
+        EXPECT_EQ(img->width, 1280);
+        EXPECT_GT(spread(*img, 0, 0, img->width, img->height), 0.02f);
+        ++shots;
+    }
+    EXPECT_EQ(shots, 1) << out;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace ondrivel
