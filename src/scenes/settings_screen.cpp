@@ -163,7 +163,7 @@ struct Builder {
     void toggle(GameObject& page, const std::string& name, const std::string& text, float y,
                 std::function<bool(const PlayerSettings&)> get,
                 std::function<void(PlayerSettings&, bool)> set,
-                std::function<std::string(bool)> hint = {}) {
+                std::function<std::string(const PlayerSettings&, bool)> hint = {}) {
         row_label(page, name, text, y);
         SettingsScreen* s = &screen;
         auto& b = button(page, name, "", Vec2(380.0f, y), Vec2(140.0f, 48.0f), kSlate,
@@ -177,10 +177,11 @@ struct Builder {
         screen.refreshers.push_back([s, get, bref, hint_ref, hint] {
             GameObject* o = bref.get();
             if (!o) return;
-            const bool on = get(current(*s));
+            const PlayerSettings p = current(*s);
+            const bool on = get(p);
             text_of(*o->find_child("Text")).text = on ? "ON" : "OFF";
             o->get_component<UiImage>()->colour = on ? kGreen : kSlate;
-            if (Text* h = hint_ref.get()) h->text = hint(on);
+            if (Text* h = hint_ref.get()) h->text = hint(p, on);
         });
     }
 
@@ -370,9 +371,15 @@ void build_controls_page(Builder& b, GameObject& page) {
         page, "InvertPitch", "Invert pitch", -6.0f,
         [](const PlayerSettings& p) { return p.invert_pitch; },
         [](PlayerSettings& p, bool v) { p.invert_pitch = v; },
-        [](bool on) {
-            return on ? "W, \u2191 and the stick pushed forward climb"
-                      : "W, \u2191 and the stick pushed forward dive";
+        [](const PlayerSettings& p, bool on) {
+            // The dive keys wherever the player put them: "W, ↑ and the stick ...".
+            std::string keys;
+            for (const KeyAction& a : key_actions()) {
+                if (std::string(a.id) != "noseDown") continue;
+                for (std::size_t i = 0; i < a.slots.size(); ++i)
+                    keys += (i == 0 ? "" : ", ") + key_caption(bound_key(p, a.slots[i]));
+            }
+            return keys + " and the stick pushed forward " + (on ? "climb" : "dive");
         });
     label(page, "KeysCaption", "KEYS, BY THEIR PLACE ON THE KEYBOARD \u2014 CLICK ONE TO CHANGE IT",
           Vec2(40.0f, -56.0f), Vec2(940.0f, 30.0f), 17.0f, kHint);
@@ -467,11 +474,11 @@ void build_graphics_page(Builder& b, GameObject& page) {
         page, "FullScreen", "Full screen", -134.0f,
         [](const PlayerSettings& p) { return p.fullscreen; },
         [](PlayerSettings& p, bool v) { p.fullscreen = v; },
-        [](bool) { return std::string("F11 switches it too"); });
+        [](const PlayerSettings&, bool) { return std::string("F11 switches it too"); });
     b.toggle(
         page, "Vsync", "Vertical sync", -196.0f, [](const PlayerSettings& p) { return p.vsync; },
         [](PlayerSettings& p, bool v) { p.vsync = v; },
-        [](bool on) {
+        [](const PlayerSettings&, bool on) {
             return on ? std::string("frames wait for the screen: no tearing")
                       : std::string("frames as fast as they come");
         });

@@ -463,6 +463,23 @@ TEST_F(SettingsRuntimeTest, TheScreenChangesAppliesAndSavesAndBackClosesOnlyIt) 
     EXPECT_TRUE(shown("QuitPanel"));
 }
 
+// The invert pitch row names the dive keys where the player put them.
+TEST_F(SettingsRuntimeTest, TheInvertPitchHintNamesTheDiveKeysWhereTheyAre) {
+    start(R"({"controls": {"keys": {"noseDown": ["I", "Up"]}}})");
+    menu_ready();
+    click("OpenSettings");
+    click("SettingsControls");
+    auto hint = [&] {
+        GameObject* o = engine().find("InvertPitch Hint");
+        return o ? o->get_component<Text>()->text : std::string("(no hint)");
+    };
+    EXPECT_EQ(hint(), "I, \u2191 and the stick pushed forward dive");
+    click("InvertPitch");
+    EXPECT_EQ(hint(), "I, \u2191 and the stick pushed forward climb");
+    click("SettingsDefaults");
+    EXPECT_EQ(hint(), "W, \u2191 and the stick pushed forward dive");
+}
+
 // A size of the player's own (a dragged window) shows as it is, and steps to its neighbours.
 TEST_F(SettingsRuntimeTest, TheWindowSizeRowShowsAndStepsFromThePlayersOwnSize) {
     start(R"({"graphics": {"window": [1280, 720]}})");
