@@ -60,6 +60,27 @@ void BM_FrameTenThousandPendingCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameTenThousandPendingCalls)->Unit(benchmark::kMicrosecond);
 
+// A scene of N objects, untagged and sharing a few names as scenery does, made and then
+// unloaded by the next load: what a scene change costs in the engine itself.
+void BM_LoadSceneOfObjects(benchmark::State& state) {
+    World w;
+    Engine engine(w.app, w.prefs, w.log);
+    const int n = static_cast<int>(state.range(0));
+    engine.register_scene(0, "Many", [n](Engine& e) {
+        for (int i = 0; i < n; i += 10) {
+            auto& group = e.create_object("Group");
+            for (int j = 1; j < 10; ++j) e.create_object("Tree", &group).add_component<Quiet>();
+        }
+    });
+    engine.register_scene(1, "Empty", [](Engine&) {});
+    for (auto _ : state) {
+        engine.load_scene_now(0);
+        engine.load_scene_now(1);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LoadSceneOfObjects)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 void BM_StoreWriteAndCommit(benchmark::State& state) {
     World w;
     for (int i = 0; i < 40; ++i) w.prefs.set_int("Key" + std::to_string(i), i);

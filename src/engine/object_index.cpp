@@ -32,14 +32,14 @@ void ObjectIndex::each_in_world(F&& f) const {
 }
 
 void ObjectIndex::insert(Table& table, const std::string& key, GameObject& object) {
-    table[key].members.push_back(&object);
+    table[key].members.insert(&object);
 }
 
 void ObjectIndex::erase(Table& table, const std::string& key, GameObject& object) {
     auto it = table.find(key);
     if (it == table.end()) return;
     auto& m = it->second.members;
-    m.erase(std::remove(m.begin(), m.end(), &object), m.end());
+    m.erase(&object);
     if (m.empty()) table.erase(it);
 }
 

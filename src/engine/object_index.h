@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine.h"
@@ -50,7 +51,9 @@ class ObjectIndex {
 
   private:
     struct Objects {
-        std::vector<GameObject*> members;
+        // A set: a tag or name many objects share ("Untagged") loses each as it goes at once,
+        // not by a search of them all. The answer puts them in order.
+        std::unordered_set<GameObject*> members;
         std::vector<GameObject*> answer;
         std::uint64_t answered = 0;  // the generation the answer is for
     };
