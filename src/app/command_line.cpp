@@ -37,7 +37,10 @@ OptionTable global_table(const std::shared_ptr<CommandLine>& cl) {
          "else ~/.local/share/ondrivel); when given, the log goes to its\n"
          "logs folder instead of $XDG_STATE_HOME/ondrivel",
          path("--data-dir", &CommandLine::data_dir)},
-        {"--settings", "F", "app settings file", path("--settings", &CommandLine::settings)},
+        {"--settings", "F",
+         "the settings file to read: the player's and the ads' (without it, play\n"
+         "reads $XDG_CONFIG_HOME/ondrivel/settings.json, else ~/.config/...)",
+         path("--settings", &CommandLine::settings)},
         {"--ad-log", "F", "append every ad request and show to F as JSON lines",
          path("--ad-log", &CommandLine::ad_log)},
         {"--help", "", "this text, or with a command its own (also -h)",

@@ -53,7 +53,8 @@ OptionTable sim_table(const std::shared_ptr<SimArgs>& a) {
     t.brief = "fly a mission headless and print its events";
     t.summary =
         "Flies a mission headless from the gameplay scene and prints one line per event,\n"
-        "\"t=<game seconds> <kind> <details>\" (exit 0 won, 1 lost, timed out or not saved).";
+        "\"t=<game seconds> <kind> <details>\" (exit 0 won; 1 lost, timed out or not saved;\n"
+        "2 bad arguments).";
     t.options = {
         {"--level", "N", "the mission to fly, 1 to 20",
          [a](const std::string& v, std::string& error) {
