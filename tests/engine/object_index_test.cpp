@@ -125,7 +125,10 @@ TEST_F(EngineTest, IndexAgreesWithAWalkThroughRandomChanges) {
         return all;
     };
 
-    int loads = 0, spawns = 0, destroys = 0, moves = 0;
+    // Destroyed objects that a component could still hold: once freed they are out of the
+    // world, and so is whatever is moved under one.
+    std::vector<std::shared_ptr<GameObject>> held;
+    int loads = 0, spawns = 0, destroys = 0, moves = 0, moves_out = 0;
     for (int step = 0; step < 1500; ++step) {
         auto objects = live();
         GameObject* some = objects.empty() ? nullptr : objects[pick(objects.size())];
@@ -147,6 +150,9 @@ TEST_F(EngineTest, IndexAgreesWithAWalkThroughRandomChanges) {
             some->set_tag(kTags[pick(kTags.size())]);
         } else if (op == 5 || op == 6) {
             some->set_active(chance(60));
+        } else if (op == 7 && !held.empty() && chance(15)) {
+            some->set_parent(held[pick(held.size())].get(), chance(50));
+            ++moves_out;
         } else if (op == 7) {
             GameObject* to = chance(25) ? nullptr : objects[pick(objects.size())];
             some->set_parent(to, chance(50));
@@ -157,6 +163,7 @@ TEST_F(EngineTest, IndexAgreesWithAWalkThroughRandomChanges) {
             if (!some->components().empty())
                 engine->destroy(*some->components()[pick(some->components().size())]);
         } else if (op == 10) {
+            if (chance(30)) held.push_back(some->shared_from_this());
             engine->destroy(*some);
             ++destroys;
         } else if (op == 11) {
@@ -178,6 +185,7 @@ TEST_F(EngineTest, IndexAgreesWithAWalkThroughRandomChanges) {
     EXPECT_GT(spawns, 50);
     EXPECT_GT(destroys, 50);
     EXPECT_GT(moves, 50);
+    EXPECT_GT(moves_out, 5);
 }
 
 TEST_F(EngineTest, IndexSeesChangesMadeInsideHooks) {
