@@ -74,18 +74,21 @@ void GameManager::set_master_volume(float v) {
 
 // ---- creation and start --------------------------------------------------------------------
 
+int GameManager::level_to_fly(Prefs& prefs) {
+    const int stored = prefs.get_int(prefkeys::CurrentLevel, prefkeys::CurrentLevelDefault);
+    // Only levels 1 to 20 have a mission; anything else would read outside the lists.
+    return MissionCatalogue::valid_level(stored) ? stored : MissionCatalogue::kFirstLevel;
+}
+
 void GameManager::awake() {
     prefs().set_int(prefkeys::MainMenu, 0);
     engine().time().set_time_scale(1.0);
     Instance = this;
 
-    CurrentLevelNumber = prefs().get_int(prefkeys::CurrentLevel, prefkeys::CurrentLevelDefault);
-    if (!MissionCatalogue::valid_level(CurrentLevelNumber)) {
-        // Only levels 1 to 20 have a mission; anything else would read outside the lists.
-        log().warn("stored level " + std::to_string(CurrentLevelNumber) +
-                   " has no mission; flying level 1");
-        CurrentLevelNumber = MissionCatalogue::kFirstLevel;
-    }
+    CurrentLevelNumber = level_to_fly(prefs());
+    if (const int stored = prefs().get_int(prefkeys::CurrentLevel, prefkeys::CurrentLevelDefault);
+        stored != CurrentLevelNumber)
+        log().warn("stored level " + std::to_string(stored) + " has no mission; flying level 1");
     const bool hills = MissionCatalogue::scenery(CurrentLevelNumber) == Scenery::Hills;
     set_active(hills_Env, hills);
     set_active(beach_env, !hills);

@@ -23,10 +23,15 @@ namespace ondrivel {
 class GameManager : public Behaviour<GameManager> {
   public:
     GameManager() : Behaviour(kUpdate) {}
+    // The level a gameplay scene flies: the stored current level, or the first level when the
+    // stored one has no mission.
+    static int level_to_fly(Prefs& prefs);
 
     // Scene data.
-    std::vector<Template> Player;    // aeroplane templates by aeroplane number
-    std::vector<Template> Missions;  // level n uses entry n-1; null where the file did not load
+    std::vector<Template> Player;  // aeroplane templates by aeroplane number
+    // Level n uses entry n-1; null where the file did not load, and for every level but the one
+    // this scene flies (level_to_fly), which are not made.
+    std::vector<Template> Missions;
     std::vector<std::string> MissionErrors;  // why entry n-1 is null
     std::vector<std::string> MissionTasks;   // one line of what to do on level n, at n-1
     std::vector<Ref<GameObject>> Stars;      // one, two and three star graphics

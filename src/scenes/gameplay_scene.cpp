@@ -43,7 +43,15 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
     auto* store = engine.service<StorePageSetting>();
     gm.store_url = store ? store->url : store_page_url();
 
+    // Only the mission flown is read and made: the other nineteen were most of a scene build.
+    const int flown = GameManager::level_to_fly(engine.prefs());
     for (int level = 1; level <= 20; ++level) {
+        if (level != flown) {
+            gm.Missions.push_back(nullptr);
+            gm.MissionErrors.emplace_back();
+            gm.MissionTasks.emplace_back();
+            continue;
+        }
         const auto loaded = load_mission_template(mission_file(assets, level), level);
         gm.Missions.push_back(loaded.data ? build_mission_template(engine, *loaded.data) : nullptr);
         gm.MissionErrors.push_back(loaded.error);

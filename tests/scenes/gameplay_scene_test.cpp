@@ -334,6 +334,26 @@ TEST_F(GameplayTest, TimeStandsStillWhilePaused) {
     EXPECT_EQ(g.LevelTime, fuel - 2);
 }
 
+// A scene reads and makes the mission it flies and no other; a stored level that has none
+// flies (and makes) level 1.
+TEST_F(GameplayTest, OnlyTheFlownMissionIsMade) {
+    const struct { int stored, flown; } cases[] = {{1, 1}, {9, 9}, {20, 20}, {0, 1}, {21, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        GameManager& g = fly(c.stored);
+        EXPECT_EQ(g.CurrentLevelNumber, c.flown);
+        ASSERT_EQ(g.Missions.size(), 20u);
+        ASSERT_EQ(g.MissionTasks.size(), 20u);
+        for (int level = 1; level <= 20; ++level) {
+            const auto i = static_cast<std::size_t>(level - 1);
+            EXPECT_EQ(g.Missions[i] != nullptr, level == c.flown) << level;
+            EXPECT_EQ(g.MissionTasks[i].empty(), level != c.flown) << level;
+        }
+        EXPECT_TRUE(g.mission_error.empty());
+        EXPECT_EQ(engine->find_all_with_tag("PTCP").size(), 1u);
+    }
+}
+
 TEST_F(GameplayTest, BadStoredLevelOrAeroplaneFallsBack) {
     prefs->set_int(prefkeys::CurrentLevel, 0);
     prefs->set_int(prefkeys::PlayerNo, 42);
