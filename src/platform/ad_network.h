@@ -44,9 +44,9 @@ struct AdSize {
     bool operator==(const AdSize&) const = default;
 };
 
-// Room a full-screen box leaves at the bottom of the screen for a standard banner there (50 units
-// of the ad's canvas, which has the default scale): on a 21:9 window a box's canvas, shrunk to
-// show the box whole, has about a quarter more units than the ad's, hence more than 50.
+// Room a screen's layout leaves at its bottom for a standard banner there (50 units of the ad's
+// canvas, which has the default scale): more than 50, as a box on a canvas shrunk to show it
+// whole on a 21:9 window counts about a quarter more units than the ad's canvas.
 inline constexpr float kBottomBannerClearance = 66.0f;
 
 enum class AdFormat { Banner, Interstitial, Rewarded, RewardedInterstitial, AppOpen };

@@ -12,6 +12,7 @@
 #include "frontend/Vehicle_selection.h"
 #include "frontend/menu_icons.h"
 #include "mission/MissionTemplate.h"
+#include "platform/ad_network.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -28,6 +29,8 @@ namespace {
 
 const Vec4 kNight{0.05f, 0.08f, 0.16f, 1.0f};
 constexpr float kMenuSkySpeed = 1.0f;  // degrees per second: clouds drifting behind the garage
+// Where the bottom row of each panel stands: above the ad network's banner at the bottom centre.
+constexpr float kBottomRow = kBottomBannerClearance;
 const Vec4 kCard{0.07f, 0.1f, 0.19f, 0.88f};
 const Vec4 kVeil{0.0f, 0.0f, 0.0f, 0.62f};
 const Vec4 kOrange{0.96f, 0.52f, 0.12f, 1.0f};
@@ -300,7 +303,7 @@ void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
     button(menu, "Quit", "QUIT", left, Vec2(266.0f, -268.0f), Vec2(194.0f, 68.0f),
            on(vs, [](Vehicle_selection& c) { c.Quit(); }), kSlate);
 
-    GameObject& sound = ui::image(menu, "Sound_set", Vec2(1.0f, 0.0f), Vec2(-32.0f, 32.0f),
+    GameObject& sound = ui::image(menu, "Sound_set", Vec2(1.0f, 0.0f), Vec2(-32.0f, kBottomRow),
                                   Vec2(88.0f, 88.0f), kSlate);
     auto& sb = sound.add_component<Button>();
     sb.target_graphic = Ref<Graphic>(sound.get_component<UiImage>());
@@ -312,7 +315,7 @@ void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
     off.set_active(false);  // sound is on unless the store says 0
     vs.SoundOff = Ref<GameObject>(off);
     // Right of the sidebar even in a narrow window.
-    promo_banner(menu, 1, false, Vec2(1.0f, 0.0f), Vec2(-150.0f, 32.0f), Vec2(400.0f, 100.0f));
+    promo_banner(menu, 1, false, Vec2(1.0f, 0.0f), Vec2(-150.0f, kBottomRow), Vec2(400.0f, 100.0f));
 }
 
 void build_garage(GameObject& canvas, Vehicle_selection& vs) {
@@ -339,7 +342,7 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
            on(vs, [](Vehicle_selection& c) { c.Next(); }), Vec4(0.1f, 0.14f, 0.25f, 0.85f), 64.0f);
 
     // Bars, bottom left.
-    GameObject& stats = ui::image(garage_panel, "Stats", Vec2(0.0f, 0.0f), Vec2(32.0f, 32.0f),
+    GameObject& stats = ui::image(garage_panel, "Stats", Vec2(0.0f, 0.0f), Vec2(32.0f, kBottomRow),
                                   Vec2(404.0f, 190.0f), kCard);
     stats.get_component<UiImage>()->raycast_target = false;
     bar_row(stats, "SPEED", "speed", -34.0f, Vec4(0.98f, 0.55f, 0.15f, 1.0f), vs.speed);
@@ -347,8 +350,8 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
     bar_row(stats, "BRAKE", "brake", -138.0f, Vec4(0.45f, 0.9f, 0.45f, 1.0f), vs.brake);
 
     // Price and the buy or select control, bottom centre.
-    GameObject& price = ui::image(garage_panel, "PriceCard", Vec2(0.5f, 0.0f), Vec2(60.0f, 32.0f),
-                                  Vec2(350.0f, 190.0f), kCard);
+    GameObject& price = ui::image(garage_panel, "PriceCard", Vec2(0.5f, 0.0f),
+                                  Vec2(60.0f, kBottomRow), Vec2(350.0f, 190.0f), kCard);
     price.get_component<UiImage>()->raycast_target = false;
     GameObject& caption = ui::label(price, "PriceCaption", "PRICE", Vec2(0.5f, 1.0f),
                                     Vec2(0.0f, -14.0f), Vec2(340.0f, 30.0f), 22.0f, kMuted);
@@ -381,11 +384,11 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
     vs.car_select_button = Ref<GameObject>(select);
 
     // Right column: zoom and the rewards.
-    button(garage_panel, "Zoom", "ZOOM", Vec2(1.0f, 0.0f), Vec2(-32.0f, 122.0f),
+    button(garage_panel, "Zoom", "ZOOM", Vec2(1.0f, 0.0f), Vec2(-32.0f, kBottomRow + 82.0f),
            Vec2(220.0f, 64.0f), on(vs, [](Vehicle_selection& c) { c.Zoom(); }), kSlate, 26.0f);
-    button(garage_panel, "reward_panel_open", "FREE REWARDS", Vec2(1.0f, 0.0f), Vec2(-32.0f, 40.0f),
-           Vec2(220.0f, 64.0f), on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), kGreen,
-           24.0f);
+    button(garage_panel, "reward_panel_open", "FREE REWARDS", Vec2(1.0f, 0.0f),
+           Vec2(-32.0f, kBottomRow), Vec2(220.0f, 64.0f),
+           on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), kGreen, 24.0f);
 
     GameObject& notice =
         ui::image(garage_panel, "not_enough_cash", Vec2(0.5f, 0.5f), Vec2(0.0f, 150.0f),
@@ -456,12 +459,14 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
         vs.Locks.emplace_back(veil);
     }
 
-    promo_banner(levels, 2, false, Vec2(0.5f, 0.0f), Vec2(0.0f, 14.0f), Vec2(320.0f, 80.0f));
-    // Over the banner while it shows, on one line.
-    GameObject& warning = ui::image(levels, "LevelLockWarning", Vec2(0.5f, 0.0f), Vec2(0.0f, 22.0f),
-                                    Vec2(1040.0f, 64.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
+    // In the corner beside the ad network's banner: above it there is no room under the grid on a
+    // 21:9 window.
+    promo_banner(levels, 2, false, Vec2(1.0f, 0.0f), Vec2(-24.0f, 14.0f), Vec2(320.0f, 80.0f));
+    // Over the promotion while it shows, on one line, between the grid and the ad network's banner.
+    GameObject& warning = ui::image(levels, "LevelLockWarning", Vec2(0.5f, 0.0f), Vec2(0.0f, 54.0f),
+                                    Vec2(1040.0f, 50.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
     GameObject& text =
-        heading(warning, "WarningText", "", Vec2(0.5f), Vec2(0.0f), Vec2(1000.0f, 56.0f), 30.0f);
+        heading(warning, "WarningText", "", Vec2(0.5f), Vec2(0.0f), Vec2(1000.0f, 46.0f), 30.0f);
     text_of(text).wrap = false;
     text_of(text).best_fit = true;
     text.add_component<TextAnimator>().label = Ref<Text>(text_of(text));

@@ -4,6 +4,7 @@
 
 #include "frontend/Vehicle_selection.h"
 #include "frontend/scene_fixture.h"
+#include "platform/ad_network.h"
 #include "progress/PrefKeys.h"
 #include "support/layout_check.h"
 
@@ -31,8 +32,21 @@ class MenuLayout : public test::FrontendSceneTest, public ::testing::WithParamIn
         EXPECT_NE(o, nullptr) << panel << "/" << path;
         return o;
     }
-    // Each part on the screen and clear of every other part.
-    void apart(const Parts& parts) {
+    // Where the ad network's banner lies over the menu (bottom centre, on a canvas of the menu
+    // canvas's scale): nothing of the menu's may be under it.
+    GameObject* ad_strip() {
+        GameObject& canvas = object("Canvas");
+        if (GameObject* o = canvas.find_child("AdStripStandIn")) return o;
+        const AdSize b = AdSize::Banner();
+        GameObject& o =
+            ui::element(canvas, "AdStripStandIn", Vec2(0.5f, 0.0f), Vec2(0.0f),
+                        Vec2(static_cast<float>(b.width), static_cast<float>(b.height)));
+        runner.run_frames(1);
+        return &o;
+    }
+    // Each part on the screen and clear of every other part and of the banner.
+    void apart(Parts parts) {
+        parts.emplace_back("ad banner", ad_strip());
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (!parts[i].second) continue;
             const UiRect a = rect_of(*parts[i].second);
@@ -126,6 +140,8 @@ TEST_P(MenuLayout, LevelSelection) {
     GameObject* warning = in(l, "LevelLockWarning");
     ASSERT_TRUE(warning && warning->active_in_hierarchy());
     EXPECT_TRUE(test::inside(rect_of(*warning), screen)) << describe(rect_of(*warning));
+    EXPECT_FALSE(test::overlap(rect_of(*warning), rect_of(*ad_strip())))
+        << describe(rect_of(*warning)) << " meets the ad banner";
     for (int n = 1; n <= Vehicle_selection::kLevelCount; ++n)
         EXPECT_FALSE(test::overlap(rect_of(*warning),
                                    rect_of(*in(l, "LevelGrid/Level" + std::to_string(n)))))
