@@ -53,6 +53,8 @@ GameObject* GameObject::find_child(const std::string& path) const {
 
 void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     if (parent == parent_) return;
+    // What was destroyed stays out of the scene, and takes nothing live with it.
+    if (removed_ || (parent && parent->removed_)) return;
     for (auto* p = parent; p; p = p->parent_)
         if (p == this) return;                     // would make a loop
     if (parent && parent->live_ != live_) return;  // templates and scenes do not mix

@@ -330,7 +330,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     // A direct child by name, or a path "a/b/c" of them; null when absent.
     GameObject* find_child(const std::string& path) const;
     const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
-    // Re-parents (null: to the scene root), keeping the world pose unless told otherwise.
+    // Re-parents (null: to the scene root), keeping the world pose unless told otherwise. A
+    // destroyed object is not moved, nor is anything moved into one.
     void set_parent(GameObject* parent, bool keep_world_pose = true);
 
     template <class T, class... Args>

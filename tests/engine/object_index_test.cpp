@@ -237,6 +237,31 @@ TEST_F(EngineTest, ObjectsMadeWhileASceneGoesLeaveTheIndexWithIt) {
     EXPECT_NE(engine->find("b"), nullptr);
 }
 
+TEST_F(EngineTest, ADestroyedObjectCannotBeMovedBackIntoTheScene) {
+    // As its object goes, a component tries to save a child of it by moving it to the root:
+    // the child is destroyed with the rest, and no search finds it afterwards.
+    struct Saver : Behaviour<Saver> {
+        void on_destroy() override {
+            if (GameObject* c = game_object().find_child("c")) c->set_parent(nullptr);
+        }
+    };
+    engine->register_scene(0, "S", [](Engine& e) {
+        GameObject& a = e.create_object("a");
+        a.add_component<Saver>();
+        e.create_object("c", &a).add_component<Marker>();
+    });
+    engine->load_scene_now(0);
+    ASSERT_NE(engine->find("c"), nullptr);
+    engine->destroy(*engine->find("a"));
+    runner.run_frames(1);
+    expect_index_agrees(*engine, "after the destroy");
+    EXPECT_EQ(engine->find("c"), nullptr);
+    EXPECT_EQ(engine->find_component<Marker>(), nullptr);
+    int left = 0;
+    engine->visit_all([&](GameObject&) { ++left; });
+    EXPECT_EQ(left, 0);
+}
+
 TEST(ComponentKinds, AsMatchesDynamicCastForEveryClassAndKind) {
     // Two of each class: the second is answered from the table the first filled.
     std::vector<std::shared_ptr<Component>> parts;
