@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace ondrivel {
@@ -77,10 +75,9 @@ void paint_sky(Image* img, const DaySkyLook& look, int threads) {
         around[static_cast<std::size_t>(x)] = Vec2(d.x, d.z);
     }
     const Vec4 haze(glm::clamp(look.horizon, Vec3(0.0f), Vec3(1.0f)), 1.0f);
-    // Every texel on its own: rows are dealt out in turn (the clouds' rows cost the most), each
-    // thread writing only its own.
-    auto paint_rows = [&](int first, int step) {
-        for (int y = first; y < height; y += step) {
+    // Every texel on its own, so the rows are shared out among threads.
+    img->paint_rows(
+        [&](int y) {
             const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
             const float ring = std::sin(kPi * v), height_y = std::cos(kPi * v);
             for (int x = 0; x < width; ++x) {
@@ -120,28 +117,15 @@ void paint_sky(Image* img, const DaySkyLook& look, int threads) {
                 c = glm::mix(c, Vec3(1.0f, 0.99f, 0.95f), disc);
                 img->set_pixel(x, y, Vec4(glm::clamp(c, Vec3(0.0f), Vec3(1.0f)), 1.0f));
             }
-        }
-    };
-    std::vector<std::thread> helpers;
-    int t = 1;
-    try {
-        for (; t < threads; ++t) helpers.emplace_back(paint_rows, t, threads);
-    } catch (const std::system_error&) {
-        // No thread to be had: this one paints what was left.
-    }
-    for (int own = 0; own < threads; own = own == 0 ? t : own + 1) paint_rows(own, threads);
-    for (auto& h : helpers) h.join();
+        },
+        threads);
 }
 }  // namespace
 
 ImagePtr paint_day_sky(const DaySkyLook& look, int width, int threads) {
     width = std::clamp(width, 16, 4096);
-    // A large picture is the longest wait of a window's first frame: it is shared out.
-    if (threads <= 0)
-        threads = width < 256
-                      ? 1
-                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    // Painted when first shown: a headless run never pays for it.
+    // Painted when first shown: a headless run never pays for it. The longest wait of a
+    // window's first frame, so it is shared out among threads.
     auto img = Image::deferred("DaySky", width, width / 2, [look, threads](Image& canvas) {
         paint_sky(&canvas, look, threads);
     });

@@ -12,12 +12,12 @@ namespace ondrivel::icons {
 namespace {
 
 // Coverage of shape(u, v) (u right, v down, both 0..1) sampled 4x4 per pixel: soft edges.
-// Drawn when first shown.
+// Drawn when first shown, the rows shared out among threads (`inside` only reads).
 ImagePtr draw(const std::string& name, int size, std::function<bool(float, float)> inside) {
     auto img = Image::deferred(name, size, size, [inside = std::move(inside)](Image& img) {
         const int size = img.width;
         constexpr int kSub = 4;
-        for (int y = 0; y < size; ++y) {
+        img.paint_rows([&](int y) {
             for (int x = 0; x < size; ++x) {
                 int hits = 0;
                 for (int sy = 0; sy < kSub; ++sy)
@@ -33,7 +33,7 @@ ImagePtr draw(const std::string& name, int size, std::function<bool(float, float
                 img.set_pixel(x, y,
                               Vec4(1.0f, 1.0f, 1.0f, static_cast<float>(hits) / (kSub * kSub)));
             }
-        }
+        });
     });
     img->repeat = false;
     return img;

@@ -62,6 +62,13 @@ struct Image {
     // run, which shows nothing, adds none.
     static std::uint64_t paintings();
 
+    // For a drawing whose rows can each be made on their own: calls row(y) for every row, the
+    // rows dealt out in turn among a few threads (`threads`; 0: as the machine has cores, at
+    // most 4, and one for a small picture). Each call may write only its own row's pixels, and
+    // only through set_pixel() or the pixels already made (rgba() from inside the drawing). The
+    // picture comes out the same whatever the threads; all have ended when this returns.
+    void paint_rows(const std::function<void(int y)>& row, int threads = 0);
+
   private:
     // Mutable: drawing on first need happens behind const readers. Deferred images are only
     // made by deferred(), never const objects, so ready() writing into one is sound.

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "platform/render.h"
 
@@ -56,6 +58,28 @@ const std::vector<std::uint8_t>& Image::rgba() const {
 std::vector<std::uint8_t>& Image::rgba() {
     ready();
     return rgba_;
+}
+
+void Image::paint_rows(const std::function<void(int y)>& row, int threads) {
+    if (threads <= 0)
+        threads = width * height < 128 * 128
+                      ? 1
+                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    threads = std::clamp(threads, 1, std::max(height, 1));
+    ready();  // the pixels exist before any thread writes into them
+    auto rows = [&](int first) {
+        for (int y = first; y < height; y += threads) row(y);
+    };
+    std::vector<std::thread> helpers;
+    int started = 1;
+    try {
+        for (; started < threads; ++started) helpers.emplace_back(rows, started);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one makes the rows left over.
+    }
+    rows(0);
+    for (int first = started; first < threads; ++first) rows(first);
+    for (auto& h : helpers) h.join();
 }
 
 std::uint64_t Image::paintings() {

@@ -57,8 +57,9 @@ ImagePtr solid(Vec4 colour, int size) {
 ImagePtr noise(int size, Vec4 dark, Vec4 light, std::uint32_t seed, float scale) {
     size = clamp_size(size);
     const int base = std::clamp(static_cast<int>(std::lround(scale)), 1, size);
+    // Each texel on its own: the rows are shared out among threads.
     return Image::deferred("noise", size, size, [=](Image& img) {
-        for (int y = 0; y < size; ++y) {
+        img.paint_rows([&](int y) {
             for (int x = 0; x < size; ++x) {
                 float sum = 0.0f, weight = 0.0f, amp = 1.0f;
                 int period = base;
@@ -75,7 +76,7 @@ ImagePtr noise(int size, Vec4 dark, Vec4 light, std::uint32_t seed, float scale)
                 }
                 img.set_pixel(x, y, glm::mix(dark, light, sum / weight));
             }
-        }
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -89,6 +90,33 @@ TEST(ImageTest, APixelSetBeforeTheFirstReadLandsOnTopOfTheDrawing) {
     copy.set_pixel(0, 0, blue);
     expect_colour(first->pixel(0, 0), green, "the original");
     expect_colour(copy.pixel(0, 0), blue, "the copy");
+}
+
+TEST(ImageTest, PaintRowsMakesEveryRowOnceWhateverTheThreads) {
+    struct Case {
+        int height, threads;
+    };
+    // One row, fewer rows than threads, rows that do not divide evenly, the machine's choice.
+    for (const Case c : {Case{1, 4}, Case{3, 8}, Case{7, 3}, Case{64, 1}, Case{200, 0}}) {
+        std::vector<std::atomic<int>> calls(static_cast<std::size_t>(c.height));
+        auto img = Image::deferred("rows", 5, c.height, [&](Image& i) {
+            i.paint_rows(
+                [&](int y) {
+                    ++calls[static_cast<std::size_t>(y)];
+                    for (int x = 0; x < i.width; ++x)
+                        i.set_pixel(x, y, Vec4(x / 4.0f, (y % 256) / 255.0f, 0.5f, 1.0f));
+                },
+                c.threads);
+        });
+        img->ready();
+        for (int y = 0; y < c.height; ++y) {
+            ASSERT_EQ(calls[static_cast<std::size_t>(y)].load(), 1)
+                << "row " << y << " of " << c.height << ", " << c.threads << " threads";
+            for (int x = 0; x < 5; ++x)
+                expect_colour(img->pixel(x, y), Vec4(x / 4.0f, (y % 256) / 255.0f, 0.5f, 1.0f),
+                              "painted by its row");
+        }
+    }
 }
 
 TEST(TextureTest, GeneratedPicturesWaitUntilTheirPixelsAreNeeded) {
