@@ -27,10 +27,24 @@ std::unique_ptr<Font::Face> read_face(const std::string& path, std::string& erro
         return nullptr;
     }
     auto face = std::make_unique<Font::Face>();
-    face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
-    if (face->data.size() < 12 || offset < 0 ||
-        !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+    // In one read where the size is known: byte by byte through the stream took about 9 ms for
+    // the two faces, on the way to every window's first frame.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        face->data.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(face->data.data()), size);
+        face->data.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    } else {
+        in.clear();
+        in.seekg(0, std::ios::beg);
+        face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Shorter than a font's header, stb_truetype would read past the end.
+    const int offset =
+        face->data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
         error = path + " is not a TrueType font";
         return nullptr;
     }

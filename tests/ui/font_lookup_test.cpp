@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "support/engine_fixture.h"
 #include "ui/font.h"
@@ -62,6 +67,44 @@ TEST(FontLookupTest, FontconfigFirstThenTheBundledCopyThenASubstitute) {
     const fs::path dir = test::make_temp_dir("ondrivel-fonts");
     EXPECT_TRUE(font_candidates({}, config_with(dir, {})).empty());
     EXPECT_TRUE(fontconfig_font("DejaVu Sans", false, config_with(dir / "b", {})).regular.empty());
+    fs::remove_all(dir);
+}
+
+TEST(FontTest, AFaceIsReadWholeFromAFileOrAStreamAndBadFilesAreRefused) {
+    const fs::path bundled = fs::path(ONDRIVEL_ASSETS) / "fonts" / "DejaVuSans.ttf";
+    const fs::path dir = test::make_temp_dir("ondrivel-font-read");
+    std::ifstream original(bundled, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(original)), {});
+    ASSERT_GT(bytes.size(), 100000u);
+    std::ofstream(dir / "empty.ttf");
+    std::ofstream(dir / "cut.ttf", std::ios::binary) << bytes.substr(0, 8);
+    // A pipe has no size to read up to: the face is read to its end instead.
+    const fs::path pipe = dir / "pipe.ttf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << bytes; });
+
+    Font from_file, from_pipe;
+    std::string error;
+    EXPECT_TRUE(from_pipe.load(pipe.string(), "", error)) << error;  // opening it frees the writer
+    writer.join();
+    ASSERT_TRUE(from_file.load(bundled.string(), "", error)) << error;
+    ASSERT_TRUE(from_pipe.loaded());
+    for (char32_t c : U"Wg9?") EXPECT_EQ(from_pipe.advance(c, false), from_file.advance(c, false));
+    EXPECT_GT(from_file.ascent(false), 0.0f);
+
+    const struct {
+        const char* file;
+        const char* says;
+    } bad[] = {{"empty.ttf", "is not a TrueType font"},
+               {"cut.ttf", "is not a TrueType font"},
+               {"missing.ttf", "cannot read"}};
+    for (const auto& b : bad) {
+        Font font;
+        error.clear();
+        EXPECT_FALSE(font.load((dir / b.file).string(), "", error)) << b.file;
+        EXPECT_NE(error.find(b.says), std::string::npos) << b.file << ": " << error;
+        EXPECT_FALSE(font.loaded()) << b.file;
+    }
     fs::remove_all(dir);
 }
 
