@@ -81,8 +81,14 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
              return false;
          }},
     };
-    // adtest has a scene of its own, no use without a window, and no start of the game to time.
-    if (window_only) return t;
+    // adtest has a scene of its own (no level to fly, no flight to place a picture on), no use
+    // without a window, and no start of the game to time.
+    if (window_only) {
+        std::erase_if(t.options, [](const OptionEntry& o) {
+            return o.name == "--level" || o.name == "--path-at";
+        });
+        return t;
+    }
     OptionEntry bench_start{"--bench-start", "",
                             "start the game 5 times, each time afresh, and print how long each\n"
                             "took from its start to its first frame on screen, and the median",

@@ -85,14 +85,18 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
     }
     // adtest opens its panel at once: what only play does is not offered there, rather than
     // taken and left undone.
-    for (const char* only_play : {"--scene", "--headless", "--bench-start"}) {
+    const std::vector<std::vector<std::string>> only_play = {
+        {"--scene", "1"},
+        {"--headless"},
+        {"--bench-start"},
+        {"--level", "3"},
+        {"--path-at", "0.5", "--screenshot", "x.png"}};
+    for (const auto& args : only_play) {
         error.clear();
-        std::vector<std::string> args{only_play};
-        if (std::string(only_play) == "--scene") args.push_back("1");
+        const std::string& option = args.front();
         EXPECT_TRUE(parse_play_options(args, error)) << error;
-        EXPECT_FALSE(parse_play_options(args, error, true)) << only_play;
-        EXPECT_NE(error.find(std::string("unknown option '") + only_play), std::string::npos)
-            << error;
+        EXPECT_FALSE(parse_play_options(args, error, true)) << option;
+        EXPECT_NE(error.find("unknown option '" + option), std::string::npos) << error;
     }
 }
 
