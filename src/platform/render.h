@@ -162,6 +162,9 @@ MeshPtr torus(float radius, float tube, int segments = 32, int sides = 12);
 // A flat grid in the XZ plane facing +Y, `cells` squares a side (1 to 1024), UVs 0..1 across
 // with the top of the texture toward +Z.
 MeshPtr grid_plane(float size, int cells);
+// A flat square in the XZ plane facing +Y, `size` a side, with a square hole `hole` a side
+// (clamped to 0 to `size`) in its middle: eight triangles, UVs as grid_plane's.
+MeshPtr frame_plane(float size, float hole);
 // Heights row by row (z), `columns` x `rows` samples, `cell` units apart, corner at the origin,
 // UVs as grid_plane's. Too few heights (or fewer than 2 x 2) give an empty mesh.
 MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, float cell);

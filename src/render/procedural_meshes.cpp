@@ -218,6 +218,23 @@ MeshPtr grid_plane(float size, int cells) {
     return finish(std::move(m), "grid_plane");
 }
 
+MeshPtr frame_plane(float size, float hole) {
+    Mesh m;
+    const float half = size * 0.5f, inner = std::clamp(hole, 0.0f, size) * 0.5f;
+    const float at[4] = {-half, -inner, inner, half};
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            vert(m, Vec3(at[i], 0.0f, at[j]), Vec3(0, 1, 0),
+                 Vec2(0.5f + at[i] / size, 0.5f - at[j] / size));
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1) continue;  // the hole
+            const auto a = static_cast<std::uint32_t>(j * 4 + i);
+            quad(m, a, a + 1, a + 5, a + 4);
+        }
+    return finish(std::move(m), "frame_plane");
+}
+
 MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, float cell) {
     Mesh m;
     m.name = "heightfield";

@@ -97,7 +97,10 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
         auto skirt_look = material("Skirt", ground_colour(w, w.water_level + 4.0f, 0.0f));
         skirt_look->fog_per_pixel = true;  // two triangles to the horizon
         skirt_look->queue = 2;             // under the terrain: drawn after it, where it shows
-        skirt.add_component<MeshRenderer>(meshes::grid_plane(skirt_size, 1), skirt_look);
+        // Only round the terrain (a cell in under its edge): a whole plane cost software GL a
+        // depth test at every pixel of ground, for land that never shows there.
+        skirt.add_component<MeshRenderer>(
+            meshes::frame_plane(skirt_size, 2.0f * (w.half_size - kCell)), skirt_look);
     }
     auto& slab = engine.create_object("SkirtGround", &skirt);
     slab.set_tag("Terrain");

@@ -111,6 +111,42 @@ TEST(MeshTest, TorusIsARingInTheXyPlaneFacingZ) {
     }
 }
 
+// The land past the terrain's edge: a square with the terrain's square left out.
+TEST(MeshTest, AFramePlaneFacesUpAndCoversTheSquareBarItsHole) {
+    struct Case {
+        float hole;
+        float area;  // what the triangles cover
+    } cases[] = {{60.0f, 100.0f * 100.0f - 60.0f * 60.0f},
+                 {0.0f, 100.0f * 100.0f},
+                 {250.0f, 0.0f}};  // a hole wider than the square leaves nothing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hole);
+        const MeshPtr frame = meshes::frame_plane(100.0f, c.hole);
+        if (c.area == 0.0f) {
+            EXPECT_TRUE(frame->indices.empty());
+            continue;
+        }
+        expect_well_formed(*frame, "frame");
+        float area = 0.0f;
+        for (std::size_t t = 0; t < frame->indices.size() / 3; ++t) {
+            const Vec3 n = face_normal(*frame, t);
+            EXPECT_GT(n.y, 0.0f);
+            Vec3 centre(0.0f);
+            for (int k = 0; k < 3; ++k)
+                centre += frame->vertices[frame->indices[t * 3 + k]].position;
+            centre /= 3.0f;
+            EXPECT_FALSE(std::abs(centre.x) < c.hole * 0.5f && std::abs(centre.z) < c.hole * 0.5f)
+                << "a triangle in the hole";
+            area += 0.5f * glm::length(n);
+        }
+        EXPECT_NEAR(area, c.area, 1e-2f);
+        for (const Vertex& v : frame->vertices) {
+            EXPECT_NEAR(v.uv.x, (v.position.x + 50.0f) / 100.0f, 1e-5f);
+            EXPECT_NEAR(v.uv.y, (50.0f - v.position.z) / 100.0f, 1e-5f);
+        }
+    }
+}
+
 TEST(MeshTest, GridAndHeightfieldFaceUpWithMapLikeUvs) {
     const MeshPtr grid = meshes::grid_plane(100.0f, 4);
     expect_well_formed(*grid, "grid");
