@@ -494,6 +494,9 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
             m.draw_kept(pass, plan);
         else
             m.draw_pass(pass, plan, pass.viewport);
+        // Software GL rasterises only what was handed over: each finished camera is, so its
+        // threads paint it while the next one is set up instead of all of it after the last.
+        glFlush();
     }
     if (msaa && resolve_at == plan.passes.size()) m.resolve_msaa(width, height);
     m.stats.cameras = static_cast<int>(plan.passes.size());
