@@ -24,6 +24,17 @@ float difference(const Image& a, const Image& b) {
     return d / static_cast<float>((a.width / 4) * (a.height / 4));
 }
 
+// Runs a command line, keeping what it printed in `out`, and expects it to exit 0.
+void run_passing(const std::string& cmd, std::string& out) {
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+}
+
 TEST(ScriptWindowTest, ScreenshotsShowTheFrameAtTheirLine) {
     if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
     const auto dir = test::make_temp_dir("ondrivel-script-window");
@@ -39,14 +50,8 @@ TEST(ScriptWindowTest, ScreenshotsShowTheFrameAtTheirLine) {
     const std::string cmd = std::string(ONDRIVEL_BINARY) + " --data-dir '" +
                             (dir / "data").string() + "' script '" +
                             (dir / "shots.script").string() + "' --window 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(run_passing(cmd, out));
 
     std::string error;
     auto m = read_png(menu, error);
@@ -76,14 +81,8 @@ TEST(ScriptWindowTest, F12SavesAScreenshotAsInPlay) {
                             std::string(ONDRIVEL_BINARY) + " --data-dir '" +
                             (dir / "data").string() + "' script '" + (dir / "f12.script").string() +
                             "' --window 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(run_passing(cmd, out));
     int shots = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir / "pictures" / "ondrivel")) {
         std::string error;
