@@ -522,9 +522,13 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
     GameObject& dummy = ui::panel(canvas, "DummyLoading", Vec4(1.0f));
     dummy.get_component<UiImage>()->sprite =
         textures::vertical_gradient(256, Vec4(0.16f, 0.36f, 0.66f, 1.0f), kNight);
-    icon(dummy, "Emblem", icons::aeroplane(), Vec2(0.5f), Vec2(0.0f, 130.0f), Vec2(140.0f, 140.0f),
-         Vec4(1.0f));
-    heading(dummy, "Title", "ONDRIVEL", Vec2(0.5f), Vec2(0.0f, 0.0f), Vec2(900.0f, 110.0f), 96.0f);
+    // The start scene's splash, mark for mark, so the picture does not jump as the menu takes over.
+    icon(dummy, "Emblem", icons::aeroplane(), Vec2(0.5f), Vec2(0.0f, 150.0f), Vec2(150.0f, 150.0f),
+         Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    heading(dummy, "Title", "ONDRIVEL", Vec2(0.5f), Vec2(0.0f, 10.0f), Vec2(900.0f, 120.0f),
+            110.0f);
+    ui::label(dummy, "Tagline", "Twenty missions over hills and sea", Vec2(0.5f),
+              Vec2(0.0f, -70.0f), Vec2(900.0f, 48.0f), 32.0f, kMuted);
     GameObject& track =
         ui::image(dummy, "Track", Vec2(0.5f, 0.0f), Vec2(0.0f, 80.0f), Vec2(520.0f, 14.0f), kTrack);
     GameObject& fill =

@@ -48,6 +48,34 @@ class MenuSceneTest : public FrontendSceneTest {
     }
 };
 
+// The menu's first screen carries on the start scene's splash: its emblem, title and tagline
+// stand where the splash had them, so the picture does not jump when the menu takes over.
+TEST_F(MenuSceneTest, TheDummyLoadingKeepsTheSplashsMarksInPlace) {
+    const char* marks[] = {"Emblem", "Title", "Tagline"};
+    auto rects_under = [&](const char* screen) {
+        std::vector<UiRect> rects;
+        GameObject* s = engine->find(screen);
+        EXPECT_NE(s, nullptr) << screen;
+        for (const char* m : marks) {
+            GameObject* o = s ? s->find_child(m) : nullptr;
+            EXPECT_NE(o, nullptr) << screen << "/" << m;
+            rects.push_back(o ? o->get_component<RectTransform>()->canvas_rect() : UiRect{});
+        }
+        return rects;
+    };
+    ASSERT_TRUE(engine->load_scene_now(0));
+    runner.run_frames(1);
+    const auto splash = rects_under("Splash");
+    open_menu();
+    const auto dummy = rects_under("DummyLoading");
+    for (std::size_t i = 0; i < splash.size(); ++i) {
+        EXPECT_NEAR(dummy[i].min.x, splash[i].min.x, 0.5f) << marks[i];
+        EXPECT_NEAR(dummy[i].min.y, splash[i].min.y, 0.5f) << marks[i];
+        EXPECT_NEAR(dummy[i].max.x, splash[i].max.x, 0.5f) << marks[i];
+        EXPECT_NEAR(dummy[i].max.y, splash[i].max.y, 0.5f) << marks[i];
+    }
+}
+
 TEST_F(MenuSceneTest, OpeningMarksTheMenuAndShowsTheDummyLoadingFirst) {
     engine->time().set_time_scale(0.0);  // as a paused mission leaves it
     auto& vs = open_menu();
