@@ -34,18 +34,7 @@ PixelRect pixels_of(const GameObject& o, int height) {
     return test::pixels_of(o.get_component<RectTransform>()->canvas_rect(), s, height);
 }
 
-class ControlsHelpScreenshotTest : public ::testing::TestWithParam<std::pair<int, int>> {
-  protected:
-    void SetUp() override {
-        if (!DesktopSession::display_available())
-            GTEST_SKIP() << "no display (run under xvfb-run -a)";
-        dir = test::make_temp_dir("ondrivel-help-shot");
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-    fs::path dir;
-};
+using ControlsHelpScreenshotTest = test::SizedWindowTest;
 
 TEST_P(ControlsHelpScreenshotTest, ShowsThePlayersBindingsInsideItsBox) {
     const auto [width, height] = GetParam();

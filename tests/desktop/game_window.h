@@ -1,12 +1,15 @@
 #pragma once
 // The game's own runtime in a test window (needs a display: run under xvfb-run -a).
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/game_runtime.h"
 #include "desktop/desktop_app.h"
+#include "support/engine_fixture.h"
 #include "support/window_fixture.h"
 
 namespace ondrivel::test {
@@ -38,6 +41,21 @@ struct GameWindow {
     GameRuntime runtime;
     std::unique_ptr<DesktopSession> session;
     std::string error;
+};
+
+// A test run once per window size (width, height), skipped without a display, with a scratch
+// folder `dir` removed afterwards.
+class SizedWindowTest : public ::testing::TestWithParam<std::pair<int, int>> {
+  protected:
+    void SetUp() override {
+        if (!DesktopSession::display_available())
+            GTEST_SKIP() << "no display (run under xvfb-run -a)";
+        dir = make_temp_dir("ondrivel-window-shot");
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
 };
 
 }  // namespace ondrivel::test

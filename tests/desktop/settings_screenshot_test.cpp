@@ -31,18 +31,7 @@ PixelRect pixels_of(const RectTransform& rt, const Canvas& canvas, int height) {
     return test::pixels_of(rt.canvas_rect(), canvas.scale_factor(), height);
 }
 
-class SettingsScreenshotTest : public ::testing::TestWithParam<std::pair<int, int>> {
-  protected:
-    void SetUp() override {
-        if (!DesktopSession::display_available())
-            GTEST_SKIP() << "no display (run under xvfb-run -a)";
-        dir = test::make_temp_dir("ondrivel-settings-shot");
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-    fs::path dir;
-};
+using SettingsScreenshotTest = test::SizedWindowTest;
 
 TEST_P(SettingsScreenshotTest, EveryPageKeepsItsTextInsideItsBoxes) {
     const auto [width, height] = GetParam();
