@@ -5,16 +5,24 @@
 namespace ondrivel {
 
 void Boat::start() {
-    orgY = transform().position().y;
+    Transform& t = transform();
+    orgY = t.position().y;
+    rest_y_ = orgY;
+    rest_local_ = t.local_position();
+    heading_ = t.local_euler_angles();
+    const GameObject* parent = game_object().parent();
+    if (parent) {
+        const Vec3 up = t.position() + Vec3(0.0f, 1.0f, 0.0f);
+        rise_local_ = parent->transform().inverse_transform_point(up) - rest_local_;
+    }
 }
 
 void Boat::update() {
     const double phase = time().time() * static_cast<double>(waveSpeed);
     Transform& t = transform();
-    Vec3 p = t.position();
-    p.y = orgY + moveDis * static_cast<float>(std::sin(phase));
-    t.set_position(p);
-    Vec3 angles = t.local_euler_angles();
+    const float y = orgY + moveDis * static_cast<float>(std::sin(phase));
+    t.set_local_position(rest_local_ + rise_local_ * (y - rest_y_));
+    Vec3 angles = heading_;
     angles.z = kRollDegrees * static_cast<float>(std::sin(phase + kRollLead));
     t.set_local_euler_angles(angles);
 }

@@ -19,6 +19,14 @@ class Boat : public Behaviour<Boat> {
 
     void start() override;
     void update() override;
+
+  private:
+    // Taken at start, so a frame sets the pose outright instead of reading it back (a world
+    // round trip and an Euler decomposition per boat per frame).
+    Vec3 rest_local_{0.0f};
+    float rest_y_ = 0.0f;
+    Vec3 rise_local_{0.0f, 1.0f, 0.0f};  // one world unit up, in the parent's space
+    Vec3 heading_{0.0f};                 // local Euler angles; the roll is replaced
 };
 
 }  // namespace ondrivel

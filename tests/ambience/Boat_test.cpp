@@ -17,6 +17,15 @@ TEST_F(EngineTest, BoatBobsAboutItsRestHeightAndRollsAheadOfIt) {
     o.transform().set_position(Vec3(40.0f, 2.0f, -7.0f));
     o.transform().set_local_euler_angles(Vec3(0.0f, 120.0f, 0.0f));
     auto& boat = o.add_component<Boat>();
+    // A second boat in a fleet that is moved, turned and scaled: it bobs straight up in the
+    // world all the same.
+    auto& fleet = engine->create_object("Fleet");
+    fleet.transform().set_position(Vec3(-300.0f, 5.0f, 80.0f));
+    fleet.transform().set_local_euler_angles(Vec3(10.0f, 35.0f, -20.0f));
+    fleet.transform().set_local_scale(Vec3(2.0f, 0.5f, 1.5f));
+    auto& other = engine->create_object("Boat2", &fleet);
+    other.transform().set_position(Vec3(-280.0f, 3.0f, 95.0f));
+    other.add_component<Boat>();
     float low = 1e9f, high = -1e9f, roll_low = 1e9f, roll_high = -1e9f;
     double peak_height_t = -1.0, peak_roll_t = -1.0;
     // Twice round the wave (2 pi s at the default speed), frame by frame.
@@ -31,6 +40,10 @@ TEST_F(EngineTest, BoatBobsAboutItsRestHeightAndRollsAheadOfIt) {
         ASSERT_FLOAT_EQ(p.x, 40.0f);
         ASSERT_FLOAT_EQ(p.z, -7.0f);
         ASSERT_NEAR(e.y, 120.0f, 1e-3f) << "heading kept";
+        const Vec3 q = other.transform().position();
+        ASSERT_NEAR(q.y, 3.0f + 0.2f * std::sin(t), 1e-3f) << t;
+        ASSERT_NEAR(q.x, -280.0f, 1e-3f) << t;
+        ASSERT_NEAR(q.z, 95.0f, 1e-3f) << t;
         if (p.y > high) high = p.y, peak_height_t = t;
         if (roll > roll_high) roll_high = roll, peak_roll_t = t;
         low = std::min(low, p.y);
