@@ -51,24 +51,36 @@ bool Input::known(const std::string& name, const char* kind) const {
     return false;
 }
 
+// Only known names are ever stored and none is forgotten, so a stored one is answered at
+// once; the list of known names is looked at only for the others (asked for every frame).
 float Input::axis(const std::string& name) const {
-    if (!known(name, "axis")) return 0.0f;
     auto it = axes_.find(name);
-    return it == axes_.end() ? 0.0f : it->second;
+    if (it != axes_.end()) return it->second;
+    known(name, "axis");
+    return 0.0f;
 }
 
 void Input::set_axis(const std::string& name, float value) {
-    if (known(name, "axis")) axes_[name] = value;
+    auto it = axes_.find(name);
+    if (it != axes_.end())
+        it->second = value;
+    else if (known(name, "axis"))
+        axes_[name] = value;
 }
 
 bool Input::button(const std::string& name) const {
-    if (!known(name, "button")) return false;
     auto it = buttons_.find(name);
-    return it != buttons_.end() && it->second;
+    if (it != buttons_.end()) return it->second;
+    known(name, "button");
+    return false;
 }
 
 void Input::set_button(const std::string& name, bool held) {
-    if (known(name, "button")) buttons_[name] = held;
+    auto it = buttons_.find(name);
+    if (it != buttons_.end())
+        it->second = held;
+    else if (known(name, "button"))
+        buttons_[name] = held;
 }
 
 void Input::feed_key(const std::string& key, bool pressed) {
