@@ -18,6 +18,8 @@ void Boat::start() {
 }
 
 void Boat::update() {
+    // Only scenery (no collider): where nothing is drawn, it keeps still.
+    if (!engine().renders()) return;
     const double phase = time().time() * static_cast<double>(waveSpeed);
     Transform& t = transform();
     const float y = orgY + moveDis * static_cast<float>(std::sin(phase));

@@ -26,6 +26,12 @@ TEST_F(EngineTest, BoatBobsAboutItsRestHeightAndRollsAheadOfIt) {
     auto& other = engine->create_object("Boat2", &fleet);
     other.transform().set_position(Vec3(-280.0f, 3.0f, 95.0f));
     other.add_component<Boat>();
+    // Nothing drawn (a headless flight): they keep still.
+    const Vec3 rest = o.transform().position(), rest2 = other.transform().position();
+    runner.run_frames(30);
+    EXPECT_EQ(o.transform().position(), rest);
+    EXPECT_EQ(other.transform().position(), rest2);
+    engine->set_renderer([] {});
     float low = 1e9f, high = -1e9f, roll_low = 1e9f, roll_high = -1e9f;
     double peak_height_t = -1.0, peak_roll_t = -1.0;
     // Twice round the wave (2 pi s at the default speed), frame by frame.
