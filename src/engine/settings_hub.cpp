@@ -125,6 +125,13 @@ void bind_key(PlayerSettings& s, const std::string& slot, const std::string& key
     set_or_forget(s.keys, slot, key, slot);
 }
 
+bool global_key(const PlayerSettings& s, const std::string& key) {
+    if (key == "F3") return true;
+    for (const char* slot : {"F1", "F11", "F12"})
+        if (bound_key(s, slot) == key) return true;
+    return false;
+}
+
 void bind_pad_button(PlayerSettings& s, const PadAction& a, const std::string& button) {
     const std::string old = bound_pad_button(s, a);
     if (old == button) return;
@@ -220,6 +227,7 @@ bool SettingsHub::offer_capture(Capture kind, const std::string& name) {
         return true;
     }
     if (kind != capture_) return false;
+    if (kind == Capture::Key && global_key(settings_, name)) return false;
     captured_ = name;
     capture_ = Capture::None;
     return true;

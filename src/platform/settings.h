@@ -83,6 +83,9 @@ std::string bound_pad_button(const PlayerSettings& s, const PadAction& a);
 // Moves `slot` to `key`; a slot that held that key takes the one `slot` had, so that no key
 // does two jobs.
 void bind_key(PlayerSettings& s, const std::string& slot, const std::string& key);
+// Whether `key` is one that works everywhere (the keys of the help, full screen and screenshot,
+// and F3 for the frame rate): a rebinding never takes it, so it keeps its job while one waits.
+bool global_key(const PlayerSettings& s, const std::string& key);
 void bind_pad_button(PlayerSettings& s, const PadAction& a, const std::string& button);
 std::string bound_pad_axis(const PlayerSettings& s, const PadAxisAction& a);
 const PadAxisAction* find_pad_axis_action(const std::string& id);
@@ -116,7 +119,8 @@ class Settings {
     virtual void set_screen_open(bool open) = 0;
 
     // Rebinding: the next key (or pad button) pressed is handed to the settings screen instead
-    // of the game. Escape cancels a key capture, and is never captured.
+    // of the game. Escape cancels a key capture, and is never captured; nor is a global key,
+    // which goes on to do its job.
     enum class Capture { None, Key, PadButton };
     virtual void begin_capture(Capture kind) = 0;
     virtual Capture capturing() const = 0;

@@ -679,6 +679,15 @@ void SettingsScreen::update() {
             s->cancel_capture();
             finish_capture();
             back_used_ = true;
+        } else if (!capture_pad_) {
+            // A global key went on to do its job (F11 and F3 show theirs at once): say why the
+            // wait goes on.
+            for (const auto& [slot, job] :
+                 {std::pair{"F1", "opens the help"}, std::pair{"F12", "takes screenshots"}})
+                if (input().key_down(slot))
+                    set_status(key_caption(bound_key(s->current(), slot)) + " " + job +
+                               " everywhere: press another key for \u201c" + capture_label_ +
+                               "\u201d (Esc keeps the one it has)");
         }
     }
 }

@@ -559,6 +559,41 @@ TEST_F(SettingsRuntimeTest, ARebindingWaitsForTheKeyAndEscapeKeepsTheOldOne) {
     EXPECT_EQ(file()["controls"]["pad"]["pause"], "back");
 }
 
+// F1, F11, F12 and F3 work everywhere: a rebinding that waits lets them do their job and goes on
+// waiting, so they never land on another action (nor does that action's key land on them).
+TEST_F(SettingsRuntimeTest, TheGlobalKeysKeepTheirJobsWhileARebindingWaits) {
+    start();
+    menu_ready();
+    click("OpenSettings");
+    click("SettingsControls");
+    Settings& s = runtime->settings();
+    click("Key brake 1");
+    for (const char* key : {"F1", "F11", "F12", "F3"}) {
+        EXPECT_FALSE(s.offer_capture(Settings::Capture::Key, key)) << key;
+        EXPECT_EQ(s.capturing(), Settings::Capture::Key) << key << " ended the wait";
+    }
+    press("F12");  // as the window feeds it once it was not taken
+    EXPECT_EQ(screen()->capturing_slot(), "Space");
+    EXPECT_NE(screen()->status().find("F12 takes screenshots"), std::string::npos)
+        << screen()->status();
+    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "Escape"));
+    frames(1);
+    for (const char* slot : {"Space", "F1", "F11", "F12"})
+        EXPECT_EQ(bound_key(s.current(), slot), slot) << slot;
+
+    // Once the screenshot is moved, F12 is a plain key and its new place is the global one.
+    click("Key screenshot 1");
+    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "F10"));
+    frames(1);
+    EXPECT_EQ(bound_key(s.current(), "F12"), "F10");
+    click("Key brake 1");
+    EXPECT_FALSE(s.offer_capture(Settings::Capture::Key, "F10"));
+    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "F12"));
+    frames(1);
+    EXPECT_EQ(bound_key(s.current(), "Space"), "F12");
+    EXPECT_EQ(bound_key(s.current(), "F12"), "F10");
+}
+
 TEST_F(SettingsRuntimeTest, TheGamepadPageMovesTheSticksAndTriggersAndSavesThem) {
     start();
     menu_ready();

@@ -9,7 +9,9 @@
 
 #include "desktop/game_window.h"
 #include "platform/ui.h"
+#include "platform/settings.h"
 #include "render/png_file.h"
+#include "scenes/settings_screen.h"
 
 namespace ondrivel {
 namespace {
@@ -88,6 +90,52 @@ TEST(F12ScreenshotTest, SavesTheFrameAsANewPngAndSaysWhere) {
         EXPECT_EQ(img->height, 270);
     }
     EXPECT_EQ(names.size(), 2u);  // one file per press, the second never over the first
+    fs::remove_all(dir);
+}
+
+// A key rebinding waiting on the settings screen does not take F12: the picture is saved and the
+// wait goes on for a key to put there.
+TEST(F12ScreenshotTest, WorksWhileARebindingWaitsAndIsNotTakenForTheAction) {
+    if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    const fs::path dir = test::make_temp_dir("ondrivel-f12-rebind");
+    const fs::path pictures = dir / "pictures";
+    {
+        DesktopSession::Options so = test::test_window(480, 270);
+        so.screenshot_dir = pictures;
+        test::GameWindow w(test::game_options(dir), so);
+        ASSERT_TRUE(w.session) << w.error;
+        Engine& engine = w.engine();
+        engine.load_scene_now(1);
+        auto frame = [&] {
+            w.run_frame();
+            w.session->present();
+        };
+        frame();
+        auto* screen = engine.find_component<SettingsScreen>();
+        Settings* settings = engine.service<Settings>();
+        ASSERT_TRUE(screen && settings);
+        screen->Open();
+        screen->show_page(SettingsScreen::Page::Controls);
+        screen->start_key_capture("Space", "Brake");
+        auto tap = [&](SDL_Keycode key) {
+            push_key(key, true);
+            frame();
+            push_key(key, false);
+            frame();
+        };
+        tap(SDLK_F12);
+        EXPECT_EQ(settings->capturing(), Settings::Capture::Key) << "F12 ended the wait";
+        EXPECT_EQ(screen->capturing_slot(), "Space");
+        EXPECT_EQ(bound_key(settings->current(), "Space"), "Space");
+        EXPECT_EQ(bound_key(settings->current(), "F12"), "F12");
+        tap(SDLK_b);
+        EXPECT_EQ(settings->capturing(), Settings::Capture::None);
+        EXPECT_EQ(bound_key(settings->current(), "Space"), "B");
+    }
+    int shots = 0;
+    if (fs::exists(pictures))
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(pictures)) ++shots;
+    EXPECT_EQ(shots, 1);
     fs::remove_all(dir);
 }
 
