@@ -67,11 +67,12 @@ void build_ground_patches(Engine& engine, GameObject& ground, const WorldLayout&
 void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     const int n = static_cast<int>(2.0f * w.half_size / kCell) + 1;
     std::vector<float> heights(static_cast<std::size_t>(n * n));
+    const TerrainSampler ground_at(w);
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             heights[static_cast<std::size_t>(r * n + c)] =
-                terrain_height(w, -w.half_size + static_cast<float>(c) * kCell,
-                               -w.half_size + static_cast<float>(r) * kCell);
+                ground_at.height(-w.half_size + static_cast<float>(c) * kCell,
+                                 -w.half_size + static_cast<float>(r) * kCell);
     auto& ground = engine.create_object("Terrain", &root);
     ground.set_tag("Terrain");
     ground.transform().set_position(Vec3(-w.half_size, 0.0f, -w.half_size));
@@ -216,10 +217,11 @@ void build_trees(Engine& engine, GameObject& root, const WorldLayout& w) {
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
     int planted = 0;
+    const TerrainSampler ground_at(w);
     for (int attempt = 0; attempt < 4000 && planted < 300; ++attempt) {
         const float x = (rnd() * 2.0f - 1.0f) * (w.half_size - 200.0f);
         const float z = (rnd() * 2.0f - 1.0f) * (w.half_size - 200.0f);
-        const float h = terrain_height(w, x, z);
+        const float h = ground_at.height(x, z);
         if (h < w.water_level + 8.0f) continue;
         bool near_runway = false;
         for (const auto& a : w.airfields)

@@ -35,13 +35,22 @@ float fbm(float x, float z, std::uint32_t seed) {
            0.15f * value_noise(x, z, 220.0f, seed + 2);
 }
 
-// Distance from (x, z) to the runway rectangle of `a` (0 inside).
-float runway_distance(const Airfield& a, float x, float z) {
+// A runway heading's sine and cosine.
+struct Turn {
+    float sin, cos;
+};
+
+Turn turn_of(const Airfield& a) {
     const float h = glm::radians(a.heading);
+    return Turn{std::sin(h), std::cos(h)};
+}
+
+// Distance from (x, z) to the runway rectangle of `a` (0 inside).
+float runway_distance(const Airfield& a, const Turn& t, float x, float z) {
     const float dx = x - a.centre.x, dz = z - a.centre.z;
     // Into the runway's own axes: along (sin h, cos h), across (cos h, -sin h).
-    const float along = dx * std::sin(h) + dz * std::cos(h);
-    const float across = dx * std::cos(h) - dz * std::sin(h);
+    const float along = dx * t.sin + dz * t.cos;
+    const float across = dx * t.cos - dz * t.sin;
     const float ea = std::max(0.0f, std::abs(along) - a.length * 0.5f);
     const float ec = std::max(0.0f, std::abs(across) - a.width * 0.5f);
     return std::sqrt(ea * ea + ec * ec);
@@ -91,11 +100,15 @@ const WorldLayout& world_layout(Scenery scenery) {
 
 bool on_runway(const WorldLayout& world, float x, float z) {
     for (const auto& a : world.airfields)
-        if (runway_distance(a, x, z) <= 0.0f) return true;
+        if (runway_distance(a, turn_of(a), x, z) <= 0.0f) return true;
     return false;
 }
 
-float terrain_height(const WorldLayout& world, float x, float z) {
+namespace {
+
+// The ground's height; `turn(i)` gives the sine and cosine of airfield i's heading.
+template <class Turns>
+float height_at(const WorldLayout& world, float x, float z, const Turns& turn) {
     float h;
     if (world.sea) {
         // Islands rise from a sea bed 25 below the surface.
@@ -127,18 +140,20 @@ float terrain_height(const WorldLayout& world, float x, float z) {
     }
     // Approach corridors: the ground stays under a gentle glide slope off both runway ends and
     // beside them, so every airfield can be reached low and slow.
-    for (const auto& a : world.airfields) {
-        const float hd = glm::radians(a.heading);
+    for (std::size_t i = 0; i < world.airfields.size(); ++i) {
+        const Airfield& a = world.airfields[i];
+        const Turn t = turn(i);
         const float dx = x - a.centre.x, dz = z - a.centre.z;
-        const float along = std::abs(dx * std::sin(hd) + dz * std::cos(hd));
-        const float across = std::abs(dx * std::cos(hd) - dz * std::sin(hd));
+        const float along = std::abs(dx * t.sin + dz * t.cos);
+        const float across = std::abs(dx * t.cos - dz * t.sin);
         const float cap = a.centre.y + std::max(0.0f, along - a.length * 0.5f) * 0.06f +
                           std::max(0.0f, across - 200.0f) * 0.5f;
         h = std::min(h, cap);
     }
     // Airfields sit on flat ground that blends into the land around them.
-    for (const auto& a : world.airfields) {
-        const float d = runway_distance(a, x, z);
+    for (std::size_t i = 0; i < world.airfields.size(); ++i) {
+        const Airfield& a = world.airfields[i];
+        const float d = runway_distance(a, turn(i), x, z);
         const float flat = 120.0f, blend = 500.0f;
         if (d < flat + blend) {
             const float t = smooth(std::clamp((d - flat) / blend, 0.0f, 1.0f));
@@ -146,6 +161,23 @@ float terrain_height(const WorldLayout& world, float x, float z) {
         }
     }
     return h;
+}
+
+}  // namespace
+
+float terrain_height(const WorldLayout& world, float x, float z) {
+    return height_at(world, x, z, [&](std::size_t i) { return turn_of(world.airfields[i]); });
+}
+
+TerrainSampler::TerrainSampler(const WorldLayout& world) : world_(world) {
+    for (const Airfield& a : world.airfields) {
+        const Turn t = turn_of(a);
+        turns_.emplace_back(t.sin, t.cos);
+    }
+}
+
+float TerrainSampler::height(float x, float z) const {
+    return height_at(world_, x, z, [&](std::size_t i) { return Turn{turns_[i].x, turns_[i].y}; });
 }
 
 }  // namespace ondrivel

@@ -41,6 +41,17 @@ struct WorldLayout {
 const WorldLayout& world_layout(Scenery scenery);
 // Ground height at (x, z); below water_level where there is water.
 float terrain_height(const WorldLayout& world, float x, float z);
+// terrain_height at many points of one world (a grid): the same heights, bit for bit, with
+// each runway's heading turned into a sine and cosine once rather than at every point.
+class TerrainSampler {
+  public:
+    explicit TerrainSampler(const WorldLayout& world);
+    float height(float x, float z) const;
+
+  private:
+    const WorldLayout& world_;
+    std::vector<Vec2> turns_;  // sine, cosine of each airfield's heading
+};
 // True where (x, z) lies on an airfield's runway rectangle.
 bool on_runway(const WorldLayout& world, float x, float z);
 

@@ -102,9 +102,9 @@ TEST(ReadoutFormatTest, RoundsToAtLeastTwoDigits) {
 TEST(ReadoutFormatTest, WritesWhatPrintfWould) {
     // Round the edges of the direct path (one and two digits, signs, the largest whole numbers
     // it takes) and past it, against printf's own rounding and padding.
-    const double cases[] = {0.0,  -0.0,   0.49,  -0.49, 0.5,    -0.5,     9.49,  9.5,
-                            -9.5, 10.0,   -10.0, 99.5,  1e6,    -123456.7, 4.5e14, 9.99e14,
-                            1e15, -1e15,  1e20,  -3e18, 2.5e-9, 1e300};
+    const double cases[] = {0.0,  -0.0,  0.49,  -0.49, 0.5,    -0.5,      9.49,   9.5,
+                            -9.5, 10.0,  -10.0, 99.5,  1e6,    -123456.7, 4.5e14, 9.99e14,
+                            1e15, -1e15, 1e20,  -3e18, 2.5e-9, 1e300};
     for (double v : cases) {
         const double r = std::round(v);
         char want[48];  // as wide as the readout takes

@@ -114,7 +114,8 @@ TEST_F(GameplayTest, OnTheSeaTheWaterFlowsTheBoatsBobAndTheFarWorldIsLeftToTheFo
     const float bob_before = fleet->child(0)->transform().position().y;
     runner.run_frames(60);
     EXPECT_GT(glm::length(water.texture_offset - before), 1e-3f);
-    EXPECT_EQ(fleet->child(0)->transform().position().y, bob_before) << "still, as nothing is drawn";
+    EXPECT_EQ(fleet->child(0)->transform().position().y, bob_before)
+        << "still, as nothing is drawn";
     engine->set_renderer([] {});
     runner.run_frames(60);
     EXPECT_NE(fleet->child(0)->transform().position().y, bob_before);

@@ -21,6 +21,20 @@ TEST(WorldLayoutTest, RunwaysAreFlatAtTheirAirfieldHeight) {
     }
 }
 
+TEST(WorldLayoutTest, ASamplerGivesTheSameHeightsBitForBit) {
+    // The physics heightfield is sampled, single points are not: they must agree exactly, on
+    // runways, on their approaches and far off, for a world with turned runways too.
+    WorldLayout turned = world_layout(Scenery::Hills);
+    for (auto& a : turned.airfields) a.heading += 37.3f;
+    for (const WorldLayout* w : {&world_layout(Scenery::Hills), &world_layout(Scenery::Beach),
+                                 static_cast<const WorldLayout*>(&turned)}) {
+        const TerrainSampler sample(*w);
+        for (float x = -w->half_size; x <= w->half_size; x += 97.0f)
+            for (float z = -w->half_size; z <= w->half_size; z += 89.0f)
+                ASSERT_EQ(sample.height(x, z), terrain_height(*w, x, z)) << x << ", " << z;
+    }
+}
+
 TEST(WorldLayoutTest, LakesAndSeaLieBelowTheWaterLine) {
     const auto& hills = world_layout(Scenery::Hills);
     for (const auto& l : hills.lakes)
