@@ -220,8 +220,9 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     auto& fade = play.add_component<TouchControlsFade>();
     fade.controls = {Ref<GameObject>(stick), Ref<GameObject>(lever), Ref<GameObject>(brake)};
 
-    // Where to go, bottom centre between the stick and the brake.
-    auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 40.0f),
+    // Where to go, bottom centre between the stick and the brake, above the ad banner (50 units
+    // of a canvas of this scale) that lies under it.
+    auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 56.0f),
                           Vec2(260.0f, 50.0f), 30.0f, kGold);
     auto* wt = way.get_component<Text>();
     wt->best_fit = true;

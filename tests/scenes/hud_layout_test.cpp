@@ -42,8 +42,18 @@ TEST_P(HudLayout, FlightPanelPartsStayApartAndOnTheScreen) {
         o->set_active(true);
     gm->InstructionText->find_child("Message")->get_component<Text>()->text =
         "Follow the checkpoints to reach the destination.";
+    // The ad network's banner at the bottom centre, on a canvas of the same scale as the flight
+    // panel's.
+    const AdSize ad = AdSize::Banner();
+    GameObject& ad_strip =
+        ui::element(*play->parent(), "AdStripStandIn", Vec2(0.5f, 0.0f), Vec2(0.0f),
+                    Vec2(static_cast<float>(ad.width), static_cast<float>(ad.height)));
+    const Canvas& ad_canvas = *ui::canvas(*engine, "AdCanvasStandIn").get_component<Canvas>();
     runner.run_frames(2);
+    EXPECT_FLOAT_EQ(play->parent()->get_component<Canvas>()->scale_factor(),
+                    ad_canvas.scale_factor());
     const std::vector<std::pair<std::string, GameObject*>> parts{
+        {"ad banner", &ad_strip},
         {"banner", gm->InstructionText.get()},
         {"altitude track", &part(play, "Instruments/AltitudeTrack")},
         {"speed track", &part(play, "Instruments/SpeedTextTrack")},
