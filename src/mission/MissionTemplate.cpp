@@ -2,6 +2,7 @@
 
 #include "mission/MissionCatalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -306,8 +307,11 @@ std::string mission_task(const MissionTemplateData& m) {
     if (rings > 0) {
         line += ", fly through " + std::to_string(rings) + " rings";
     } else if (!m.chain.empty()) {
+        // Called what it looks like: square gates, or rings (staged checkpoints are rings too).
+        const bool round = std::all_of(m.chain.begin(), m.chain.end(),
+                                       [](const auto& item) { return item.ring || item.staged; });
         line += ", fly through the " + std::to_string(m.chain.size()) +
-                (m.chain.size() == 1 ? " gate" : " gates");
+                (round ? " ring" : " gate") + (m.chain.size() == 1 ? "" : "s");
     }
     if (!m.parking.empty())
         line += ", then land and stop in the marked bay";

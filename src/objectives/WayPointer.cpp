@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "mission/GameManager.h"
+#include "mission/MissionCatalogue.h"
 #include "objectives/CheckPoint.h"
 
 namespace ondrivel {
@@ -23,7 +24,10 @@ GameObject* WayPointer::next_target(const char*& kind) const {
     GameManager* gm = GameManager::Instance;
     if (gm && gm->StartCalculatingDistance)
         if (GameObject* other = gm->Opponent.get()) {
-            kind = "AEROPLANE";
+            // As the briefing calls it: the aeroplane escorted, or the target chased.
+            kind = MissionCatalogue::opponent(gm->CurrentLevelNumber) == OpponentRole::Chase
+                       ? "TARGET"
+                       : "AEROPLANE";
             return other;
         }
     // The chain lives as long as its mission: search the scene again only once it has gone.
@@ -37,7 +41,12 @@ GameObject* WayPointer::next_target(const char*& kind) const {
         if (i >= 0 && static_cast<std::size_t>(i) < chain->checkPointObjects.size()) {
             GameObject* item = chain->checkPointObjects[static_cast<std::size_t>(i)].get();
             if (item && item->active_in_hierarchy()) {
-                kind = "GATE";
+                // A square gate is built of frame bars; a ring (plain or staged) has none.
+                const bool gate = item->find_child("Frame") != nullptr;
+                if (item->name() == "Last")
+                    kind = gate ? "LAST GATE" : "LAST RING";
+                else
+                    kind = gate ? "GATE" : "RING";
                 return item;
             }
         }
@@ -47,7 +56,7 @@ GameObject* WayPointer::next_target(const char*& kind) const {
         return bay;
     }
     if (GameObject* end = engine().find_with_tag("EndPoint")) {
-        kind = "END";
+        kind = "END POINT";
         return end;
     }
     return nullptr;

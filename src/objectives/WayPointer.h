@@ -1,8 +1,9 @@
 #pragma once
 // The "where to go" readout of the flight panel: an arrow toward the next thing to fly to, as
 // seen from the player's aeroplane, with its name and distance. The next thing is the aeroplane
-// to keep near on an escort or chase, else the chain's next gate or ring, else the parking bay,
-// else the end point. Above or below by more than a shallow climb, a second arrow says so.
+// to keep near on an escort (AEROPLANE) or chase (TARGET), else the chain's next GATE or RING
+// (LAST GATE, LAST RING before the landing), else the parking BAY, else the END POINT. Above or
+// below by more than a shallow climb, a second arrow says so.
 //
 // Sits on a label of the flight panel (hidden with it during pauses); main thread, per frame.
 

@@ -66,6 +66,15 @@ TEST(MissionTemplateTest, TheTaskLineComesFromTheFileOrIsMadeFromIt) {
     EXPECT_EQ(with(2, 1, false, true),
               "Take off, fly through the 1 gate, then reach the marked end point.");
     EXPECT_EQ(with(1, 0, false, false), "Take off.");
+    MissionTemplateData staged;
+    staged.level = 15;
+    staged.chain.resize(13);
+    for (auto& item : staged.chain) item.staged = true;
+    staged.chain[0].staged = false;
+    staged.chain[0].ring = true;
+    staged.parking.emplace_back();
+    EXPECT_EQ(mission_task(staged),
+              "Take off, fly through the 13 rings, then land and stop in the marked bay.");
     EXPECT_EQ(with(1, 7, true, false, "Land on the hill."), "Land on the hill.");
     const int rings = MissionCatalogue::ring_target(11);
     ASSERT_GT(rings, 0);

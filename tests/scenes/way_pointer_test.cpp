@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "objectives/CheckPoint.h"
 #include "objectives/WayPointer.h"
@@ -64,6 +65,60 @@ TEST_F(GameplayTest, WayPointerFollowsTheChainThenPointsAtTheBay) {
     EXPECT_NE(pointer->readout().find("BAY"), std::string::npos) << pointer->readout();
     // The text shown is the readout.
     EXPECT_EQ(pointer->game_object().get_component<Text>()->text, pointer->readout());
+}
+
+// The word names what the player sees ahead: a square gate, a ring (plain or staged), the last
+// one before the landing, then the bay or the end point.
+TEST_F(GameplayTest, WayPointerNamesEachKindOfObjective) {
+    const struct {
+        int level;
+        std::vector<const char*> words;  // per chain item, then what follows the chain
+        const char* after;
+    } cases[] = {
+        {1, {"GATE", "GATE", "GATE", "GATE", "GATE", "GATE", "LAST GATE"}, "BAY"},
+        {3, {"GATE", "GATE", "GATE", "GATE", "GATE"}, "END POINT"},  // the race
+        {11, {"RING", "RING", "RING", "RING", "RING", "RING"}, ""},
+        {15, std::vector<const char*>(12, "RING"), "BAY"},  // staged checkpoints
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        fly(c.level);
+        runner.run_frames(1);
+        auto* pointer = engine->find_component<WayPointer>();
+        auto* chain = engine->find_component<CheckPoint>();
+        ASSERT_TRUE(pointer && chain);
+        std::vector<const char*> words = c.words;
+        if (c.level == 15) words.push_back("LAST RING");
+        ASSERT_EQ(chain->checkPointObjects.size(), words.size());
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            GameObject* item = chain->checkPointObjects[i].get();
+            ASSERT_EQ(pointer->target(), item) << "item " << i;
+            // "↗  RING  940", never "↗  RINGS…" nor the word of another kind.
+            const std::string& r = pointer->readout();
+            const auto at = r.find("  ");
+            ASSERT_NE(at, std::string::npos) << r;
+            EXPECT_EQ(r.substr(at + 2, r.find("  ", at + 2) - at - 2), words[i]) << r;
+            CheckPoint::ring_pass(chain, *item);
+            runner.run_frames(1);
+        }
+        if (*c.after) {
+            EXPECT_NE(pointer->readout().find(std::string("  ") + c.after + "  "),
+                      std::string::npos)
+                << pointer->readout();
+        }
+    }
+}
+
+TEST_F(GameplayTest, WayPointerCallsTheChasedAeroplaneTheTarget) {
+    GameManager& g = fly(12);
+    run_seconds(0.5);
+    ASSERT_NE(g.Opponent.get(), nullptr);
+    g.StartCalculatingDistance = true;
+    runner.run_frames(1);
+    auto* pointer = engine->find_component<WayPointer>();
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->target(), g.Opponent.get());
+    EXPECT_NE(pointer->readout().find("  TARGET  "), std::string::npos) << pointer->readout();
 }
 
 TEST_F(GameplayTest, WayPointerPointsAtTheWatchedAeroplane) {
