@@ -1,5 +1,7 @@
 #include "scenes/aircraft_kit.h"
 
+#include <algorithm>
+
 #include "aircraft/aeroplane_models.h"
 #include "aircraft/aeroplane_parts.h"
 #include "aircraft/chase_camera.h"
@@ -30,8 +32,11 @@ class EnginePowerSound : public Behaviour<EnginePowerSound> {
 
 }  // namespace
 
-std::vector<Template> make_player_templates(Engine& engine) {
-    auto planes = make_aeroplane_templates(engine);
+std::vector<Template> make_player_templates(Engine& engine, const std::vector<int>& wanted) {
+    std::vector<Template> planes(static_cast<std::size_t>(kAeroplaneCount));
+    for (int i = 0; i < kAeroplaneCount; ++i)
+        if (std::find(wanted.begin(), wanted.end(), i) != wanted.end())
+            planes[static_cast<std::size_t>(i)] = make_aeroplane_template(engine, i);
     for (auto& plane : planes) {
         if (!plane) continue;
         // A bank a keyboard player can hold through a whole turn without losing the aeroplane.

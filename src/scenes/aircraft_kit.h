@@ -9,7 +9,8 @@
 
 namespace ondrivel {
 
-std::vector<Template> make_player_templates(Engine& engine);
+// One slot per aeroplane; only those in `wanted` are made (the others are null).
+std::vector<Template> make_player_templates(Engine& engine, const std::vector<int>& wanted);
 // The main camera on a rig with the follow camera; its target is the spawned aeroplane.
 GameObject& build_camera_rig(Engine& engine);
 // The mini-map root; child 1 carries the canvas that the controller switches.

@@ -6,6 +6,7 @@
 #include "mission/GameManager.h"
 #include "mission/MissionTemplate.h"
 #include "platform/audio.h"
+#include "progress/PrefKeys.h"
 #include "scenes/aircraft_kit.h"
 #include "scenes/ambience_builder.h"
 #include "scenes/draw_distance.h"
@@ -57,7 +58,10 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
         gm.MissionErrors.push_back(loaded.error);
         gm.MissionTasks.push_back(loaded.data ? mission_task(*loaded.data) : std::string());
     }
-    gm.Player = make_player_templates(engine);
+    // Only the aeroplane flown is made, and the first, which stands in for a stored choice
+    // that does not exist: the ten were a tenth of a headless flight's start.
+    gm.Player = make_player_templates(
+        engine, {0, engine.prefs().get_int(prefkeys::PlayerNo, prefkeys::PlayerNoGameplayDefault)});
     gm.WaterSplash = make_water_splash(engine);
     gm.CrashExplosion = make_crash_explosion(engine);
 
