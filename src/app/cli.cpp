@@ -6,6 +6,7 @@
 #include "engine/data_lock.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
+#include "engine/lazy_library.h"
 #include "mission/MissionCatalogue.h"
 #include "progress/PrefKeys.h"
 #if ONDRIVEL_HAVE_DESKTOP
@@ -56,6 +57,13 @@ namespace {
 
 #if ONDRIVEL_HAVE_DESKTOP
 constexpr int kStartBenchRuns = 5;
+
+// SDL is opened by the window path: when that is what failed, the "no display" lines after this
+// would hide that the program's own installation is at fault.
+void say_if_sdl_missing(const char* command, std::ostream& err) {
+    std::string why;
+    if (!lazy_load(lazy_sdl2, why)) err << "ondrivel " << command << ": " << why << '\n';
+}
 #endif
 
 // The game without a window: nothing is drawn, but its scenes run and say when they change.
@@ -138,6 +146,7 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return code;
     }
     if (!options->headless) {
+        say_if_sdl_missing("play", err);
         if (options->bench || !options->screenshot.empty()) {
             err << "ondrivel play: no display to draw on (under CI, run it with xvfb-run -a)\n";
             return 1;
@@ -168,6 +177,7 @@ int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     std::string no_display;
     auto video = DesktopSession::start_video(no_display);
     if (!video) {
+        say_if_sdl_missing("adtest", err);
         err << "ondrivel adtest: the ad test panel needs a display (under CI, run it with "
                "xvfb-run -a)\n";
         return 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/mixer.h"
+#include "engine/lazy_library.h"
 #include "platform/log.h"
 
 namespace ondrivel {
@@ -19,7 +20,10 @@ void SdlAudioDevice::open_in_background(Log& log) {
         if (state_ != State::Closed) return;
         state_ = State::Opening;
         log_ = &log;
-        opener_ = SDL_CreateThread(&SdlAudioDevice::open_thread, "ondrivel-audio", this);
+        // Without SDL there is no thread to be had either; open_now says why.
+        std::string unused;
+        if (lazy_load(lazy_sdl2, unused))
+            opener_ = SDL_CreateThread(&SdlAudioDevice::open_thread, "ondrivel-audio", this);
         if (opener_) return;
     }
     open_thread(this);  // no thread to be had: open it here
@@ -45,6 +49,10 @@ void SdlAudioDevice::join_opener() {
 }
 
 bool SdlAudioDevice::open_now(std::string& error) {
+    if (!lazy_load(lazy_sdl2, error)) {
+        error = "no sound: " + error;
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound: ") + SDL_GetError();
         return false;

@@ -9,6 +9,7 @@
 #include "desktop/screenshot.h"
 #include "desktop/start_bench.h"
 
+#include "engine/lazy_library.h"
 #include "engine/settings_hub.h"
 
 #if ONDRIVEL_HAVE_UI
@@ -26,6 +27,9 @@ DesktopSession::SdlVideo::~SdlVideo() {
 }
 
 bool DesktopSession::SdlVideo::start(std::string& error) {
+    // SDL is opened here, not at start (headless runs never need it): missing, it is reported
+    // like a missing display.
+    if (!lazy_load(lazy_sdl2, error)) return false;
     // The screen saver stays on unless a scene asks for the screen to stay awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     const char* asked = std::getenv("SDL_VIDEODRIVER");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/lazy_library.h"
 #include "platform/settings.h"
 
 namespace ondrivel {
@@ -207,11 +208,17 @@ void EventPump::update_pause() {
     if (handlers_.pause) handlers_.pause(now);
 }
 
+// Read from a settings file, also headless: without SDL every name passes, since no window
+// could use them anyway.
 bool EventPump::is_key_name(const std::string& name) {
+    std::string unused;
+    if (!lazy_load(lazy_sdl2, unused)) return true;
     return SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN;
 }
 
 bool EventPump::is_pad_button_name(const std::string& name) {
+    std::string unused;
+    if (!lazy_load(lazy_sdl2, unused)) return true;
     return SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
 }
 

@@ -3,6 +3,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <string>
+
+#include "engine/lazy_library.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few bytes of its own while parsing the system's configuration, which the
@@ -54,6 +57,9 @@ std::string match(FcConfig* config, const std::string& family, int weight, bool 
 
 FontFiles fontconfig_font(const std::string& family, bool exact,
                           const std::filesystem::path& config_file) {
+    // Without fontconfig the bundled font is the one candidate.
+    std::string unused;
+    if (!lazy_load(lazy_fontconfig, unused)) return {};
     std::unique_ptr<FcConfig, ConfigDeleter> own;
     FcConfig* config = nullptr;
     if (config_file.empty()) {
