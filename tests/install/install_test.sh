@@ -28,3 +28,12 @@ grep -q '^\.SS sim$' "$prefix/share/man/man6/ondrivel.6" && grep -q '\\-\\-bot' 
 out=$(cd / && env -u ONDRIVEL_ASSETS "$prefix/bin/ondrivel" --data-dir "$data" sim --level 1 --bot)
 echo "$out" | tail -n 3
 echo "$out" | grep -qx 't=[0-9.]* unlocked 2' || { echo "the installed game did not win level 1"; exit 1; }
+# SDL is opened by its soname when the window path starts, wherever the game is installed:
+# without a display the installed game must get as far as finding none.
+window=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u ONDRIVEL_ASSETS \
+  "$prefix/bin/ondrivel" --data-dir "$data" play --bench 2>&1 || true)
+if ! grep -q 'no display to draw on' <<<"$window" || grep -q 'cannot load' <<<"$window"; then
+  echo "the installed game's window path did not start:"
+  echo "$window"
+  exit 1
+fi
