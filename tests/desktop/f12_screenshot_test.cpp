@@ -8,8 +8,8 @@
 #include <set>
 
 #include "desktop/game_window.h"
-#include "platform/ui.h"
 #include "platform/settings.h"
+#include "platform/ui.h"
 #include "render/png_file.h"
 #include "scenes/settings_screen.h"
 
