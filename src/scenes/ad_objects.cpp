@@ -1,5 +1,7 @@
 #include "scenes/ad_objects.h"
 
+#include <vector>
+
 #include "ads/AdSettings.h"
 #include "ads/AdmobManager.h"
 #include "ads/AdmobTestCall.h"
@@ -10,6 +12,35 @@
 #include "platform/ui.h"
 
 namespace ondrivel {
+
+namespace {
+
+// The consent card as tall as what it shows: the line under the question moves down past the
+// choices while MANAGE OPTIONS shows them, and the card (its buttons at the foot) grows with it.
+class ConsentCardFit : public Behaviour<ConsentCardFit> {
+  public:
+    ConsentCardFit() : Behaviour(kLateUpdate) {}
+    Ref<GameObject> options;
+    std::vector<Ref<GameObject>> lines;  // the texts that go with the choices
+    float closed_height = 430.0f, open_height = 548.0f;
+    float closed_line = -235.0f, open_line = -350.0f;  // the lines' tops, from the card's top
+    void late_update() override {
+        const GameObject* o = options.get();
+        const bool open = o && o->active_self();
+        if (auto* rt = game_object().get_component<RectTransform>())
+            rt->size_delta.y = open ? open_height : closed_height;
+        for (auto& line : lines)
+            if (GameObject* l = line.get())
+                if (auto* rt = l->get_component<RectTransform>())
+                    rt->set_anchored_position(Vec2(0.0f, open ? open_line : closed_line));
+    }
+    void visit_refs(RefVisitor& v) override {
+        v(options);
+        for (auto& l : lines) v(l);
+    }
+};
+
+}  // namespace
 
 AdmobManager& add_ad_manager(Engine& engine) {
     GameObject& object = engine.create_object("AdmobManager");
@@ -40,17 +71,17 @@ GameObject& add_consent_screen(Engine& engine, GameObject& canvas) {
     consent.IsThisKorvane = true;
 
     GameObject& card =
-        ui::image(screen, "ConsentCard", Vec2(0.5f), Vec2(0.0f), Vec2(920.0f, 580.0f), kCard);
+        ui::image(screen, "ConsentCard", Vec2(0.5f), Vec2(0.0f), Vec2(920.0f, 430.0f), kCard);
     GameObject& title = ui::label(card, "Title", "Your privacy", Vec2(0.5f, 1.0f),
                                   Vec2(0.0f, -60.0f), Vec2(860.0f, 70.0f), 48.0f);
     title.get_component<Text>()->bold = true;
     ui::label(card, "Body",
               "Ondrivel is free because it shows ads.\nMay they be chosen from how you use apps?",
-              Vec2(0.5f, 1.0f), Vec2(0.0f, -125.0f), Vec2(860.0f, 90.0f), 28.0f, kMuted);
+              Vec2(0.5f, 1.0f), Vec2(0.0f, -130.0f), Vec2(860.0f, 90.0f), 28.0f, kMuted);
 
     // The choices, shown by MANAGE OPTIONS; without a choice the ads are not personalised.
-    GameObject& options =
-        ui::element(card, "settingBar", Vec2(0.5f), Vec2(0.0f, -15.0f), Vec2(860.0f, 130.0f));
+    GameObject& options = ui::element(card, "settingBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -230.0f),
+                                      Vec2(860.0f, 130.0f));
     Ref<AdsPersonlize> ref(consent);
     auto call = [ref](void (AdsPersonlize::*op)()) {
         return [ref, op] {
@@ -70,11 +101,14 @@ GameObject& add_consent_screen(Engine& engine, GameObject& canvas) {
     options.set_active(false);
 
     GameObject& accept =
-        ui::label(card, "AcceptText", "Ads may be picked to suit your interests.", Vec2(0.5f),
-                  Vec2(0.0f, -90.0f), Vec2(860.0f, 40.0f), 26.0f, kGold);
+        ui::label(card, "AcceptText", "Ads may be picked to suit your interests.", Vec2(0.5f, 1.0f),
+                  Vec2(0.0f, -235.0f), Vec2(860.0f, 40.0f), 26.0f, kGold);
     GameObject& decline =
-        ui::label(card, "DeclineText", "Ads will not be picked for you.", Vec2(0.5f),
-                  Vec2(0.0f, -90.0f), Vec2(860.0f, 40.0f), 26.0f, kGold);
+        ui::label(card, "DeclineText", "Ads will not be picked for you.", Vec2(0.5f, 1.0f),
+                  Vec2(0.0f, -235.0f), Vec2(860.0f, 40.0f), 26.0f, kGold);
+    auto& fit = card.add_component<ConsentCardFit>();
+    fit.options = Ref<GameObject>(options);
+    fit.lines = {Ref<GameObject>(accept), Ref<GameObject>(decline)};
     // As npaTempValue starts: not personalised.
     yes_mark.set_active(false);
     accept.set_active(false);

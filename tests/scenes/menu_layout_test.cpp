@@ -2,6 +2,8 @@
 // anything else, everything stays on the screen and every label's text fits its box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/Vehicle_selection.h"
 #include "frontend/scene_fixture.h"
 #include "platform/ad_network.h"
@@ -148,6 +150,49 @@ TEST_P(MenuLayout, LevelSelection) {
             << "level " << n;
     run_seconds(3.0);  // the typewriter has written it all
     labels_fit(l);
+}
+
+// The consent screen on a first start: its rows, top to bottom, stand close under each other
+// with the choices hidden and shown, inside the card, and the card on the screen.
+TEST_P(MenuLayout, ConsentScreenKeepsItsRowsTogether) {
+    prefs->set_int(prefkeys::PolicyCheck, 0);
+    ASSERT_TRUE(engine->load_scene_now(1));
+    run_seconds(5.2);
+    const std::string c = "AdsPersonlize";
+    ASSERT_TRUE(shown(c));
+    for (const bool choices : {false, true}) {
+        SCOPED_TRACE(choices ? "choices shown" : "choices hidden");
+        if (choices) click("Manage");
+        runner.run_frames(2);
+        ASSERT_EQ(shown("settingBar"), choices);
+        const UiRect card = rect_of(*in(c, "ConsentCard"));
+        EXPECT_TRUE(test::inside(card, screen)) << describe(card);
+        std::vector<std::pair<std::string, UiRect>> rows{
+            {"title", rect_of(*in(c, "ConsentCard/Title"))},
+            {"question", rect_of(*in(c, "ConsentCard/Body"))}};
+        if (choices) {
+            UiRect both = rect_of(*in(c, "ConsentCard/settingBar/PersonalisedadsSet"));
+            both.min.y = std::min(
+                both.min.y,
+                rect_of(*in(c, "ConsentCard/settingBar/UnPersonalisedadsSet/Unpersonlisedbar"))
+                    .min.y);
+            rows.emplace_back("choices", both);
+        }
+        rows.emplace_back("what it means", rect_of(*in(c, "ConsentCard/DeclineText")));
+        rows.emplace_back("buttons", rect_of(*in(c, "ConsentCard/Manage")));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_TRUE(test::inside(rows[i].second, card)) << rows[i].first;
+            if (i == 0) continue;
+            // Units: y grows upward, so the row above ends where this one's top begins.
+            const float gap = rows[i - 1].second.min.y - rows[i].second.max.y;
+            EXPECT_GE(gap, -0.5f) << rows[i - 1].first << " " << describe(rows[i - 1].second)
+                                  << " meets " << rows[i].first << " " << describe(rows[i].second);
+            EXPECT_LE(gap, 40.0f) << "an empty band between " << rows[i - 1].first << " "
+                                  << describe(rows[i - 1].second) << " and " << rows[i].first << " "
+                                  << describe(rows[i].second);
+        }
+        labels_fit(c);
+    }
 }
 
 std::string size_name(const ::testing::TestParamInfo<Vec2>& info) {
