@@ -106,14 +106,14 @@ TEST_F(SceneScreenshotTest, AFreshInstallsMenuAsksAboutAdsOverTheDimmedMenu) {
     ASSERT_TRUE(img);
     ASSERT_EQ(img->width, 1280);
     // The orange CONTINUE button at the card's bottom right.
-    const Region go = region(*img, 0.63f, 0.74f, 0.82f, 0.82f);
+    const Region go = region(*img, 0.63f, 0.64f, 0.82f, 0.72f);
     EXPECT_GT(go.mean.x, 0.8f) << "continue is orange";
     EXPECT_GT(go.mean.x, go.mean.z + 0.5f);
     // The play button beside the card lies under the veil.
     const Region play = region(*img, 0.06f, 0.42f, 0.13f, 0.52f);
     EXPECT_LT(play.mean.x, 0.5f) << "play is dimmed";
     // The card's white title.
-    EXPECT_GT(near_white(*img, 0.36f, 0.19f, 0.64f, 0.27f), 2000) << "title letters";
+    EXPECT_GT(near_white(*img, 0.36f, 0.30f, 0.64f, 0.37f), 2000) << "title letters";
 }
 
 TEST_F(SceneScreenshotTest, TheFlightShowsSkyGroundTheAeroplaneAndTheMiniMap) {
