@@ -30,6 +30,25 @@ Camera* MiniMap::map_camera() const {
     return cam ? cam->get_component<Camera>() : nullptr;
 }
 
+namespace {
+float map_heading(const GameObject& target, bool rotate) {
+    if (!rotate) return 0.0f;
+    const Vec3 f = target.transform().forward();
+    return f.x * f.x + f.z * f.z > 1e-6f ? std::atan2(f.x, f.z) : 0.0f;
+}
+}  // namespace
+
+std::optional<Vec2> MiniMap::map_position(const Vec3& world) const {
+    const GameObject* t = target.get();
+    if (!t) return std::nullopt;
+    const Vec3 d = world - t->transform().position();
+    const float h = map_heading(*t, rotate_with_target);
+    // The camera's right and up on the ground (see late_update); the map is square.
+    const Vec2 right(std::cos(h), -std::sin(h)), up(std::sin(h), std::cos(h));
+    const float half = height_ * kViewPerHeight;
+    return Vec2(d.x * right.x + d.z * right.y, d.x * up.x + d.z * up.y) / half;
+}
+
 void MiniMap::start() {
     const float stored = prefs().get_float(kHeightKey, kDefaultHeight);
     height_ = std::isfinite(stored) ? std::clamp(stored, min_height, max_height) : kDefaultHeight;
@@ -61,11 +80,7 @@ void MiniMap::late_update() {
     const Vec3 p = t->transform().position();
     Transform& ct = cam->transform();
     ct.set_position(p + Vec3(0.0f, height_, 0.0f));
-    float heading = 0.0f;
-    if (rotate_with_target) {
-        const Vec3 f = t->transform().forward();
-        if (f.x * f.x + f.z * f.z > 1e-6f) heading = std::atan2(f.x, f.z);
-    }
+    const float heading = map_heading(*t, rotate_with_target);
     // Looking straight down, the top of the map along the heading.
     ct.set_rotation(glm::angleAxis(heading, Vec3(0, 1, 0)) *
                     glm::angleAxis(glm::half_pi<float>(), Vec3(1, 0, 0)));
@@ -98,6 +113,8 @@ GameObject& build_mini_map(Engine& engine, GameObject* parent) {
     ui::image(frame, "Right", Vec2(1, 0.5f), Vec2(0, 0), Vec2(w, 230 + w), rim);
     for (auto* edge : {"Top", "Bottom", "Left", "Right"})
         frame.find_child(edge)->get_component<UiImage>()->raycast_target = false;
+    // Room for a mark of where to go, under the player's own marker (filled by the flight panel).
+    ui::element(frame, "GoalMark", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(18, 18));
     auto& marker = ui::image(frame, "Marker", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(10, 14),
                              Vec4(1.0f, 0.85f, 0.1f, 1.0f));
     marker.get_component<UiImage>()->raycast_target = false;

@@ -10,6 +10,8 @@
 // target it follows the player's aeroplane (CurrentAeroplane of platform/aircraft.h), looking
 // again each frame until there is one. Main thread; late step.
 
+#include <optional>
+
 #include "platform/aircraft.h"
 #include "platform/render.h"
 
@@ -37,6 +39,9 @@ class MiniMap : public Behaviour<MiniMap> {
     // The canvas on child 1 is on: the map is on screen.
     bool shown() const;
     Camera* map_camera() const;
+    // Where a world point lies on the map, from its centre in halves of the map (x to the right,
+    // y up): on the map while both are within -1..1. Nothing without a target to follow.
+    std::optional<Vec2> map_position(const Vec3& world) const;
 
     void start() override;
     void late_update() override;
@@ -47,7 +52,8 @@ class MiniMap : public Behaviour<MiniMap> {
 };
 
 // The mini-map root "MiniMap" with its camera (child 0, "MiniMapCamera") and canvas
-// (child 1, "MiniMapCanvas": the frame "MiniMapFrame" in the top right corner and the marker).
+// (child 1, "MiniMapCanvas": the frame "MiniMapFrame" in the top right corner, an empty
+// "GoalMark" for whoever knows where to go, and the player's "Marker" over it).
 GameObject& build_mini_map(Engine& engine, GameObject* parent = nullptr);
 
 }  // namespace ondrivel

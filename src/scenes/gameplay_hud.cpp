@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "aircraft/mini_map.h"
 #include "frontend/menu_icons.h"
 #include "objectives/WayPointer.h"
 #include "platform/aircraft.h"
 #include "platform/text_animator.h"
 #include "platform/ui.h"
 #include "scenes/controls_help_panel.h"
+#include "scenes/map_mark.h"
 #include "scenes/settings_screen.h"
 #include "ui/brake_button.h"
 #include "ui/throttle_lever.h"
@@ -229,7 +231,23 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     wt->bold = true;
     wt->shadow = true;
     wt->wrap = false;
-    way.add_component<WayPointer>();
+    auto& pointer = way.add_component<WayPointer>();
+    // Its mark on the mini-map: a red dot ringed in white, clear on ground, sea and runway.
+    GameObject* goal =
+        gm.MiniMap ? gm.MiniMap->find_child("MiniMapCanvas/MiniMapFrame/GoalMark") : nullptr;
+    if (auto* map = gm.MiniMap ? gm.MiniMap->get_component<MiniMap>() : nullptr; goal && map) {
+        auto& rim = ui::image(*goal, "Rim", Vec2(0.5f), Vec2(0.0f), Vec2(18.0f), Vec4(1.0f));
+        auto& dot = ui::image(*goal, "Dot", Vec2(0.5f), Vec2(0.0f), Vec2(12.0f),
+                              Vec4(0.95f, 0.2f, 0.2f, 1));
+        for (GameObject* o : {&rim, &dot}) {
+            o->get_component<UiImage>()->sprite = icons::disc(32);
+            o->get_component<UiImage>()->raycast_target = false;
+            o->set_active(false);
+        }
+        auto& mark = goal->add_component<MapMark>();
+        mark.pointer = Ref<WayPointer>(pointer);
+        mark.map = Ref<MiniMap>(*map);
+    }
 
     // Fuel gauge along the top.
     auto& fuel =

@@ -102,6 +102,46 @@ TEST_F(CameraTest, MiniMapFollowsFromItsStoredHeightAndHidesWithItsCanvas) {
     EXPECT_FLOAT_EQ(map.height(), map.max_height);
 }
 
+// What map_position says is where the map's camera draws the point (its device position).
+TEST_F(CameraTest, MiniMapPlacesAWorldPointWhereItsCameraDrawsIt) {
+    prefs->set_float(MiniMap::kHeightKey, 800.0f);
+    auto& plane = in_air(0, Vec3(100, 300, -50), 70.0f, 0.6f);
+    plane.transform().set_rotation(glm::angleAxis(0.7f, Vec3(0, 1, 0)));
+    engine->state<CurrentAeroplane>().plane = Ref<GameObject>(&plane);
+    auto& root = build_mini_map(*engine);
+    auto& map = *root.get_component<MiniMap>();
+    EXPECT_FALSE(map.map_position(Vec3(0.0f)).has_value()) << "no target yet";
+    runner.run_frames(1);
+    const Camera* cam = map.map_camera();
+    ASSERT_NE(cam, nullptr);
+    const Vec3 at = plane.transform().position();
+    // The heading on the ground, and its right hand.
+    Vec3 ahead = plane.transform().forward();
+    ahead = glm::normalize(Vec3(ahead.x, 0.0f, ahead.z));
+    const Vec3 right(ahead.z, 0.0f, -ahead.x);
+    const struct {
+        const char* what;
+        Vec3 offset;
+        Vec2 expected;  // in halves of the map (400 units at this height)
+    } cases[] = {
+        {"ahead", ahead * 200.0f, {0.0f, 0.5f}},
+        {"to the right", right * 100.0f, {0.25f, 0.0f}},
+        {"behind and left, off the map", ahead * -600.0f - right * 500.0f, {-1.25f, -1.5f}},
+        {"straight below", Vec3(0.0f, -300.0f, 0.0f), {0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = map.map_position(at + c.offset);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_NEAR(got->x, c.expected.x, 1e-3f);
+        EXPECT_NEAR(got->y, c.expected.y, 1e-3f);
+        const Vec4 clip =
+            cam->projection_matrix(1.0f) * cam->view_matrix() * Vec4(at + c.offset, 1);
+        EXPECT_NEAR(clip.x / clip.w, got->x, 1e-3f);
+        EXPECT_NEAR(clip.y / clip.w, got->y, 1e-3f);
+    }
+}
+
 TEST_F(CameraTest, MiniMapDrawsInsideItsFrameOnceTheUiLaysItOut) {
     UiSystem ui(*engine);
     auto& root = build_mini_map(*engine);

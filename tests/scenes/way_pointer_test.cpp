@@ -4,10 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "aircraft/mini_map.h"
 #include "objectives/CheckPoint.h"
 #include "objectives/WayPointer.h"
 #include "scenes/gameplay_fixture.h"
+#include "scenes/map_mark.h"
 #include "scenes/world_layout.h"
+#include "support/layout_check.h"
 
 namespace ondrivel {
 namespace {
@@ -119,6 +122,58 @@ TEST_F(GameplayTest, WayPointerCallsTheChasedAeroplaneTheTarget) {
     ASSERT_NE(pointer, nullptr);
     EXPECT_EQ(pointer->target(), g.Opponent.get());
     EXPECT_NE(pointer->readout().find("  TARGET  "), std::string::npos) << pointer->readout();
+}
+
+// The mini-map marks what the line points at: held at the edge on its side while it lies beyond
+// the map, over it once the map reaches it, gone when nothing is left.
+TEST_F(GameplayTest, TheMiniMapMarksWhereTheLinePoints) {
+    ASSERT_TRUE(ui->load_font());
+    fly(11);
+    runner.run_frames(2);
+    auto* pointer = engine->find_component<WayPointer>();
+    auto* mark = engine->find_component<MapMark>();
+    auto* map = gm->MiniMap->get_component<MiniMap>();
+    ASSERT_TRUE(pointer && mark && map);
+    GameObject* frame = gm->MiniMap->find_child("MiniMapCanvas/MiniMapFrame");
+    ASSERT_NE(frame, nullptr);
+    auto dot = [&] { return mark->game_object().find_child("Dot"); };
+    auto mark_at = [&] {
+        const Vec3 p = mark->transform().local_position();
+        return Vec2(p.x, p.y);
+    };
+    const Vec3 ring = pointer->target()->transform().position();
+    const Vec3 plane = gm->CurrentPlane->transform().position();
+    ASSERT_GT(glm::length(ring - plane), map->height()) << "the first ring lies beyond the map";
+    EXPECT_TRUE(mark->shown());
+    EXPECT_TRUE(dot()->active_in_hierarchy());
+    EXPECT_TRUE(mark->at_edge());
+    // Straight ahead: at the middle of the top edge, inside the frame.
+    EXPECT_NEAR(mark_at().x, 0.0f, 3.0f);
+    EXPECT_NEAR(mark_at().y, mark->half_frame - mark->edge_inset, 0.5f);
+    EXPECT_TRUE(test::inside(test::rect_of(*dot()), test::rect_of(*frame)))
+        << test::describe(test::rect_of(*dot())) << " out of "
+        << test::describe(test::rect_of(*frame));
+
+    // Zoomed out far enough, the map reaches the ring: the mark stands over it.
+    map->max_height = 1e5f;
+    map->set_height(glm::length(ring - plane) * 4.0f);  // the ring halfway up
+    runner.run_frames(2);
+    EXPECT_FALSE(mark->at_edge());
+    const auto on_map = map->map_position(pointer->target()->transform().position());
+    ASSERT_TRUE(on_map.has_value());
+    EXPECT_NEAR(mark_at().x, on_map->x * mark->half_frame, 0.01f);
+    EXPECT_NEAR(mark_at().y, on_map->y * mark->half_frame, 0.01f);
+    EXPECT_NEAR(mark_at().y, mark->half_frame * 0.5f, 5.0f);
+
+    // Every ring passed: nothing to point at, no mark.
+    auto* chain = engine->find_component<CheckPoint>();
+    for (auto& item : chain->checkPointObjects) {
+        CheckPoint::ring_pass(chain, *item);
+        runner.run_frames(1);
+    }
+    EXPECT_EQ(pointer->target(), nullptr);
+    EXPECT_FALSE(mark->shown());
+    EXPECT_FALSE(dot()->active_self());
 }
 
 TEST_F(GameplayTest, WayPointerPointsAtTheWatchedAeroplane) {
