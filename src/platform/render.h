@@ -63,10 +63,10 @@ struct Image {
     static std::uint64_t paintings();
 
     // For a drawing whose rows can each be made on their own: calls row(y) for every row, the
-    // rows dealt out in turn among a few threads (`threads`; 0: as the machine has cores, at
-    // most 4, and one for a small picture). Each call may write only its own row's pixels, and
-    // only through set_pixel() or the pixels already made (rgba() from inside the drawing). The
-    // picture comes out the same whatever the threads; all have ended when this returns.
+    // rows dealt out in turn among a few threads (`threads`; 0: as share_out, but one for a
+    // small picture). Each call may write only its own row's pixels, and only through
+    // set_pixel() or the pixels already made (rgba() from inside the drawing). The picture comes
+    // out the same whatever the threads; all have ended when this returns.
     void paint_rows(const std::function<void(int y)>& row, int threads = 0);
 
   private:
@@ -76,6 +76,14 @@ struct Image {
     mutable Draw draw_;
 };
 using ImagePtr = std::shared_ptr<Image>;
+
+// Calls job(i) once for each i from 0 to count - 1, the calls dealt out in turn among a few
+// threads (`threads`; 0: one for each core this process may run on, at most 4). Each call may
+// write only what belongs to its own i. All have ended when this returns.
+void share_out(int count, const std::function<void(int i)>& job, int threads = 0);
+// Marks the calling thread, for the rest of its life, as one working beside a busy thread:
+// share_out(..., 0) on it then does all the work there, leaving the other cores to the rest.
+void share_out_on_this_thread_only();
 
 struct Vertex {
     Vec3 position{0.0f};
@@ -173,7 +181,10 @@ MeshPtr heightfield(const std::vector<float>& heights, int columns, int rows, fl
 // vertices (same positions, normals and colours: no cracks or seams) and are culled one by
 // one, so a large terrain costs only what the camera sees. Each patch at least 2 cells each
 // way carries its coarser versions (PatchLod). Empty for a mismatched mesh.
-std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells);
+// The patches are made by a few threads at once (`threads` as share_out), the same whatever
+// the threads.
+std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells,
+                                         int threads = 0);
 // Leaves out the triangles lying wholly below `level` (ground under an opaque sea), from the
 // mesh and from each of its coarser versions; the rest, bounds and steps stay as they were.
 // Returns how many triangles of the mesh's own went.

@@ -1,3 +1,5 @@
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -18,7 +20,39 @@ std::uint8_t to_byte(float v) {
 std::size_t byte_count(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
+// Cores this process may run on (a pinned process has fewer than the machine).
+int usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+thread_local bool t_alone = false;  // see share_out_on_this_thread_only()
 }  // namespace
+
+void share_out_on_this_thread_only() {
+    t_alone = true;
+}
+
+void share_out(int count, const std::function<void(int i)>& job, int threads) {
+    if (count <= 0) return;
+    if (threads <= 0) threads = t_alone ? 1 : std::min(usable_cores(), 4);
+    threads = std::clamp(threads, 1, count);
+    auto deal = [&](int first) {
+        for (int i = first; i < count; i += threads) job(i);
+    };
+    std::vector<std::thread> helpers;
+    int started = 1;
+    try {
+        for (; started < threads; ++started) helpers.emplace_back(deal, started);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one makes the share left over.
+    }
+    deal(0);
+    for (int first = started; first < threads; ++first) deal(first);
+    for (auto& h : helpers) h.join();
+}
 
 Image::Image(std::string n, int w, int h)
     : name(std::move(n)), width(std::max(w, 0)), height(std::max(h, 0)) {
@@ -61,25 +95,9 @@ std::vector<std::uint8_t>& Image::rgba() {
 }
 
 void Image::paint_rows(const std::function<void(int y)>& row, int threads) {
-    if (threads <= 0)
-        threads = width * height < 128 * 128
-                      ? 1
-                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    threads = std::clamp(threads, 1, std::max(height, 1));
+    if (threads <= 0 && width * height < 128 * 128) threads = 1;
     ready();  // the pixels exist before any thread writes into them
-    auto rows = [&](int first) {
-        for (int y = first; y < height; y += threads) row(y);
-    };
-    std::vector<std::thread> helpers;
-    int started = 1;
-    try {
-        for (; started < threads; ++started) helpers.emplace_back(rows, started);
-    } catch (const std::system_error&) {
-        // No more threads to be had: this one makes the rows left over.
-    }
-    rows(0);
-    for (int first = started; first < threads; ++first) rows(first);
-    for (auto& h : helpers) h.join();
+    share_out(height, row, threads);
 }
 
 std::uint64_t Image::paintings() {

@@ -498,15 +498,21 @@ void build_patch_lod(Mesh& patch, int cw, int ch, std::uint32_t inner_full) {
 
 }  // namespace
 
-std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells) {
+std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int rows, int cells,
+                                         int threads) {
     std::vector<MeshPtr> out;
     if (columns < 2 || rows < 2 || cells < 1 ||
         field.vertices.size() !=
             static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {
         return out;
     }
-    for (int r0 = 0; r0 + 1 < rows; r0 += cells) {
-        for (int c0 = 0; c0 + 1 < columns; c0 += cells) {
+    const int across = (columns - 2) / cells + 1, down = (rows - 2) / cells + 1;
+    out.resize(static_cast<std::size_t>(across) * static_cast<std::size_t>(down));
+    // Each patch reads only the field and writes only its own slot.
+    share_out(
+        static_cast<int>(out.size()),
+        [&](int i) {
+            const int r0 = i / across * cells, c0 = i % across * cells;
             const int r1 = std::min(r0 + cells, rows - 1), c1 = std::min(c0 + cells, columns - 1);
             const int w = c1 - c0 + 1;
             const int cw = c1 - c0, ch = r1 - r0;
@@ -517,8 +523,8 @@ std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int row
                 for (int c = c0; c <= c1; ++c)
                     patch->vertices.push_back(
                         field.vertices[static_cast<std::size_t>(r) * columns + c]);
-            // The cells inside the outer ring first, so that they alone are the fine inner
-            // grid of the coarse versions; then the ring.
+            // The cells inside the outer ring first, so that they alone are the fine inner grid of
+            // the coarse versions; then the ring.
             auto cell = [&](int c, int r) {
                 const auto a = static_cast<std::uint32_t>(r * w + c);
                 const auto cols = static_cast<std::uint32_t>(w);
@@ -534,9 +540,9 @@ std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int row
                     if (!lod || r == 0 || c == 0 || r + 1 == ch || c + 1 == cw) cell(c, r);
             patch->recompute_bounds();
             if (lod) build_patch_lod(*patch, cw, ch, inner_full);
-            out.push_back(std::move(patch));
-        }
-    }
+            out[static_cast<std::size_t>(i)] = std::move(patch);
+        },
+        threads);
     return out;
 }
 

@@ -42,10 +42,13 @@ Vec4 ground_colour(const WorldLayout& w, float h, float slope) {
 void build_ground_patches(Engine& engine, GameObject& ground, const WorldLayout& w,
                           const std::vector<float>& heights, int n) {
     auto mesh = meshes::heightfield(heights, n, n, kCell);
-    for (auto& v : mesh->vertices) {
-        const float slope = 1.0f - std::clamp(v.normal.y, 0.0f, 1.0f);
-        v.colour = ground_colour(w, v.position.y, slope * 3.0f);
-    }
+    share_out(n, [&](int r) {
+        for (int c = 0; c < n; ++c) {
+            Vertex& v = mesh->vertices[static_cast<std::size_t>(r * n + c)];
+            const float slope = 1.0f - std::clamp(v.normal.y, 0.0f, 1.0f);
+            v.colour = ground_colour(w, v.position.y, slope * 3.0f);
+        }
+    });
     mesh->touch();
     auto tex = textures::noise(256, Vec4(0.82f, 0.82f, 0.82f, 1), Vec4(1.0f), 11u, 24.0f);
     auto look = material("Ground", Vec4(1.0f), tex, Vec2(60.0f));
@@ -68,11 +71,12 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     const int n = static_cast<int>(2.0f * w.half_size / kCell) + 1;
     std::vector<float> heights(static_cast<std::size_t>(n * n));
     const TerrainSampler ground_at(w);
-    for (int r = 0; r < n; ++r)
+    share_out(n, [&](int r) {
         for (int c = 0; c < n; ++c)
             heights[static_cast<std::size_t>(r * n + c)] =
                 ground_at.height(-w.half_size + static_cast<float>(c) * kCell,
                                  -w.half_size + static_cast<float>(r) * kCell);
+    });
     auto& ground = engine.create_object("Terrain", &root);
     ground.set_tag("Terrain");
     ground.transform().set_position(Vec3(-w.half_size, 0.0f, -w.half_size));

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "platform/render.h"
 
@@ -265,6 +267,45 @@ TEST(MeshTest, HeightfieldPatchesCoverTheFieldWithoutCracks) {
 
     EXPECT_TRUE(meshes::heightfield_patches(*field, columns + 1, rows, 4).empty());
     EXPECT_TRUE(meshes::heightfield_patches(*field, columns, rows, 0).empty());
+}
+
+// The patches are shared out among threads: any number of them makes the same patches, in
+// the same order, to the last bit of their vertices, triangles and coarser versions.
+TEST(MeshTest, HeightfieldPatchesAreTheSameWhateverTheThreads) {
+    const int columns = 70, rows = 45;  // patches of 16: short ones along two edges
+    std::vector<float> heights;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            heights.push_back(40.0f * std::sin(0.21f * c) * std::cos(0.17f * r) + 0.5f * r);
+    const MeshPtr field = meshes::heightfield(heights, columns, rows, 10.0f);
+    for (std::size_t i = 0; i < field->vertices.size(); ++i)
+        field->vertices[i].colour = Vec4(0.3f, static_cast<float>(i % 7) / 7.0f, 0.6f, 1.0f);
+    const auto alone = meshes::heightfield_patches(*field, columns, rows, 16, 1);
+    ASSERT_EQ(alone.size(), 5u * 3u);
+    auto same_bytes = [](const auto& a, const auto& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+    };
+    for (const int threads : {2, 3, 7, 0}) {
+        const auto shared = meshes::heightfield_patches(*field, columns, rows, 16, threads);
+        ASSERT_EQ(shared.size(), alone.size()) << threads << " threads";
+        for (std::size_t p = 0; p < alone.size(); ++p) {
+            const Mesh &a = *alone[p], &b = *shared[p];
+            const std::string what =
+                "patch " + std::to_string(p) + ", " + std::to_string(threads) + " threads";
+            EXPECT_TRUE(same_bytes(a.vertices, b.vertices)) << what;
+            EXPECT_EQ(a.indices, b.indices) << what;
+            EXPECT_EQ(a.bounds_min, b.bounds_min) << what;
+            EXPECT_EQ(a.bounds_max, b.bounds_max) << what;
+            ASSERT_EQ(!a.lod, !b.lod) << what;
+            if (!a.lod) continue;
+            EXPECT_EQ(a.lod->indices, b.lod->indices) << what;
+            EXPECT_TRUE(same_bytes(a.lod->morph, b.lod->morph)) << what;
+            EXPECT_EQ(std::memcmp(a.lod->inner, b.lod->inner, sizeof a.lod->inner), 0) << what;
+            EXPECT_EQ(std::memcmp(a.lod->sides, b.lod->sides, sizeof a.lod->sides), 0) << what;
+            EXPECT_EQ(a.lod->inner_levels, b.lod->inner_levels) << what;
+        }
+    }
 }
 
 }  // namespace

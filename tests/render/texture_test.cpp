@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,41 @@ TEST(ImageTest, PaintRowsMakesEveryRowOnceWhateverTheThreads) {
                               "painted by its row");
         }
     }
+}
+
+TEST(ShareOutTest, EachJobRunsOnceWhateverTheThreadsAndAHelperThreadKeepsItsShareToItself) {
+    struct Case {
+        int count, threads;
+    };
+    // None, one, fewer jobs than threads, jobs that do not divide evenly, the machine's choice.
+    for (const Case c : {Case{0, 3}, Case{1, 4}, Case{3, 8}, Case{10, 3}, Case{50, 0}}) {
+        std::vector<std::atomic<int>> calls(static_cast<std::size_t>(c.count));
+        share_out(
+            c.count, [&](int i) { ++calls[static_cast<std::size_t>(i)]; }, c.threads);
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(calls[static_cast<std::size_t>(i)].load(), 1)
+                << "job " << i << " of " << c.count << ", " << c.threads << " threads";
+    }
+    // A thread marked as working beside a busy one does every job itself, unless asked for
+    // threads outright.
+    std::thread([] {
+        share_out_on_this_thread_only();
+        const auto self = std::this_thread::get_id();
+        std::atomic<int> elsewhere{0}, done{0};
+        share_out(40, [&](int) {
+            ++done;
+            if (std::this_thread::get_id() != self) ++elsewhere;
+        });
+        EXPECT_EQ(done.load(), 40);
+        EXPECT_EQ(elsewhere.load(), 0);
+        share_out(
+            40,
+            [&](int) {
+                if (std::this_thread::get_id() != self) ++elsewhere;
+            },
+            4);
+        EXPECT_GT(elsewhere.load(), 0);
+    }).join();
 }
 
 TEST(TextureTest, GeneratedPicturesWaitUntilTheirPixelsAreNeeded) {
