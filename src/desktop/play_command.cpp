@@ -14,6 +14,7 @@
 #include "desktop/start_bench.h"
 #include "engine/settings_hub.h"
 #include "platform/settings.h"
+#include "render/paint_ahead.h"
 #include "render/png_file.h"
 
 namespace ondrivel {
@@ -149,8 +150,19 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
         so.window.fullscreen = o.fullscreen || p.fullscreen;
         so.window.vsync = p.vsync;
     }
+    if (!engine.has_scene(o.scene)) {
+        err << "ondrivel play: there is no scene " << o.scene << '\n';
+        return 2;
+    }
+    // The scene is built before the window opens, so that its pictures are painted while the
+    // GL driver loads: that is most of opening a window, and it keeps one core busy at most.
+    // Its builders see a game that draws, though a frame would draw nothing until the window.
+    engine.set_renderer([] {});
+    engine.load_scene_now(o.scene);
+    PaintAhead pictures(unpainted_pictures(engine));
     std::string error;
     auto session = DesktopSession::open(engine, so, error);
+    pictures.wait();
     if (!session) {
         err << "ondrivel play: " << error << '\n';
         return 1;
@@ -167,11 +179,6 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
                               "): graphics quality starts at low; Settings can raise it");
         }
     }
-    if (!engine.has_scene(o.scene)) {
-        err << "ondrivel play: there is no scene " << o.scene << '\n';
-        return 2;
-    }
-    engine.load_scene_now(o.scene);
     App& app = engine.app();
 
     if (!o.screenshot.empty()) {

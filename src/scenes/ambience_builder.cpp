@@ -150,6 +150,9 @@ GameObject& build_sky(Engine& engine, Camera& main, const DaySkyLook& look,
     auto& sky = dome.add_component<RealSky>();
     // Headless nobody sees it: a small picture spares every scene load the painting.
     sky.dayTime = paint_day_sky(look, engine.renders() ? 1024 : 32);
+    // On the dome from the start (the sky puts it there again when it starts), so a window can
+    // have it painted while it opens.
+    paint->set_texture("_Texture01", sky.dayTime);
     sky.skySpeed = degrees_per_second;
     sky.mainCamera = Ref<Camera>(main);
     sky.skyBoxLayer = kSkyLayer;

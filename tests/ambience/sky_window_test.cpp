@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ambience/DaySky.h"
 #include "ambience/RealSky.h"
+#include "render/paint_ahead.h"
 #include "scenes/ambience_builder.h"
 #include "scenes/world_layout.h"
 #include "support/window_fixture.h"
@@ -42,6 +45,10 @@ TEST_F(SkyWindowTest, TheSkyIsBehindTheWorldAndStaysPutWhenTheCameraHasFlownFar)
     Camera& cam = main_camera(Vec3(0.0f, 100.0f, 0.0f), Vec3(-12.0f, 0.0f, 0.0f));
     GameObject& dome = build_sky(*engine, cam, DaySkyLook{}, 0.0f);
     EXPECT_EQ(dome.get_component<RealSky>()->dayTime->width, 1024) << "full size when drawn";
+    // On the dome from the start, so a window opening paints it ahead of its first frame.
+    const auto unpainted = unpainted_pictures(*engine);
+    EXPECT_NE(std::find(unpainted.begin(), unpainted.end(), dome.get_component<RealSky>()->dayTime),
+              unpainted.end());
     // A red wall ahead, low in the picture, 400 units off: in front of the sky.
     auto wall = std::make_shared<Material>();
     wall->colour = Vec4(0.9f, 0.1f, 0.1f, 1.0f);
