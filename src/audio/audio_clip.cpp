@@ -18,16 +18,20 @@ std::shared_ptr<AudioClip> AudioClip::deferred(std::string n, int rate, std::siz
     clip->sample_rate = rate;
     clip->count_ = count;
     clip->synth_ = std::move(synth);
+    clip->made_.store(!clip->synth_, std::memory_order_release);
     return clip;
 }
 
 void AudioClip::make() const {
-    if (!synth_) return;
+    if (made()) return;
+    std::lock_guard lock(making_);
+    if (made()) return;  // made meanwhile by whoever held the lock
     const Synth synth = std::move(synth_);
     synth_ = nullptr;
     samples_.assign(count_, 0.0f);
     ++g_syntheses;
     if (synth) synth(samples_);
+    made_.store(true, std::memory_order_release);
 }
 
 const std::vector<float>& AudioClip::samples() const {

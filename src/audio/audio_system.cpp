@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "audio/clip_synth.h"
 #include "audio/null_audio_device.h"
@@ -13,13 +14,26 @@ AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device)
     : engine_(engine),
       device_(device ? std::move(device) : std::make_unique<NullAudioDevice>()),
       mixer_(device_->sample_rate()) {
-    for (auto& c : synthesise_clips()) clips_[c->name] = c;
-    if (device_->plays_sound()) device_->start(mixer_);
+    const std::vector<AudioClipPtr> clips = synthesise_clips();
+    for (auto& c : clips) clips_[c->name] = c;
+    if (device_->plays_sound()) {
+        device_->start(mixer_);
+        // Made on a thread of their own while the game starts (the engine's drone is tens of
+        // milliseconds of sines), so the first scene seldom waits for a sound it starts.
+        try {
+            maker_ = std::thread([clips] {
+                for (const auto& c : clips) c->samples();
+            });
+        } catch (const std::system_error&) {
+            // Each is made when first played instead.
+        }
+    }
     engine_.set_service<Audio>(this);
 }
 
 AudioSystem::~AudioSystem() {
     if (engine_.service<Audio>() == this) engine_.set_service<Audio>(nullptr);
+    if (maker_.joinable()) maker_.join();
     device_->stop();
 }
 

@@ -3,6 +3,7 @@
 // itself on the engine (remove it, by destroying it, before the engine goes). Main thread.
 
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,7 @@ class AudioSystem : public Audio {
     std::unordered_map<std::string, AudioClipPtr> clips_;
     std::unordered_map<VoiceId, Loop> loops_;
     VoiceId next_loop_ = 1;
+    std::thread maker_;  // makes the clips' samples ahead when they will be heard
 };
 
 // The sound card when `want_sound` (opening while the game goes on; if it fails, the log says

@@ -8,9 +8,11 @@
 // the service. The master volume applies when sound is mixed, so muting also silences sounds
 // already playing, and it stays until set again (scene loads keep it).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,8 @@ namespace ondrivel {
 //
 // A clip made in code can be deferred: its length is known at once and its samples are made
 // the first time they are needed (a sound card plays it, or samples() is asked), so a run
-// that plays nothing aloud, as headless ones, never makes them. Make such a clip ready on the
-// main thread before another thread reads it; the mixer does so as it starts a voice.
+// that plays nothing aloud, as headless ones, never makes them. Make such a clip ready before
+// another thread reads its samples; the mixer does so as it starts a voice.
 struct AudioClip {
     using Synth = std::function<void(std::vector<float>&)>;  // fills the sized samples
 
@@ -36,12 +38,14 @@ struct AudioClip {
     static std::shared_ptr<AudioClip> deferred(std::string n, int rate, std::size_t count,
                                                Synth synth);
 
-    const std::vector<float>& samples() const;  // made first if deferred
+    // Made first if deferred; a clip may be made on one thread while another asks for it,
+    // which then waits for it.
+    const std::vector<float>& samples() const;
     std::vector<float>& samples();
-    std::size_t size() const { return synth_ ? count_ : samples_.size(); }
+    std::size_t size() const { return made() ? samples_.size() : count_; }
     bool empty() const { return size() == 0; }
     // False while a deferred clip's samples are still to be made.
-    bool made() const { return !synth_; }
+    bool made() const { return made_.load(std::memory_order_acquire); }
     double seconds() const {
         return sample_rate > 0 ? static_cast<double>(size()) / sample_rate : 0.0;
     }
@@ -54,6 +58,8 @@ struct AudioClip {
     // Mutable: making the samples on first need happens behind const readers.
     mutable std::vector<float> samples_;
     mutable Synth synth_;
+    mutable std::mutex making_;
+    mutable std::atomic<bool> made_{true};
     std::size_t count_ = 0;
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

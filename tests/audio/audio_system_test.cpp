@@ -84,6 +84,32 @@ TEST_F(AudioTest, SilentRunsNeverMakeTheClipsSamples) {
     EXPECT_FALSE(audio->clip("click")->made());
 }
 
+// A device that will be heard (as a sound card still opening is): the clips are made ahead.
+class HeardDevice : public NullAudioDevice {
+  public:
+    bool plays_sound() const override { return true; }
+};
+
+class AudioAheadTest : public test::EngineTest {};
+
+TEST_F(AudioAheadTest, ClipsThatWillBeHeardAreMadeAheadTheSameAsOnFirstNeed) {
+    std::vector<AudioClipPtr> clips;
+    {
+        AudioSystem audio(*engine, std::make_unique<HeardDevice>());
+        for (const auto& c : synthesise_clips()) clips.push_back(audio.clip(c->name));
+        // Playing one at once takes it whether or not the thread got to it yet.
+        EXPECT_NE(audio.start_loop(audio.clip("engine"), 0.5f, 1.0f), 0u);
+        EXPECT_TRUE(audio.clip("engine")->made());
+    }  // the thread has finished once the system is gone
+    const auto fresh = synthesise_clips();
+    ASSERT_EQ(clips.size(), fresh.size());
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        ASSERT_TRUE(clips[i]) << fresh[i]->name;
+        EXPECT_TRUE(clips[i]->made()) << clips[i]->name;
+        EXPECT_EQ(clips[i]->samples(), fresh[i]->samples()) << clips[i]->name;
+    }
+}
+
 TEST_F(AudioTest, MasterVolumeIsClampedAndOutlivesSceneLoads) {
     audio->set_master_volume(2.0f);
     EXPECT_EQ(audio->master_volume(), 1.0f);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace ondrivel {
@@ -125,6 +127,34 @@ TEST(MixerTest, ManyLoudVoicesStayWithinFullScale) {
     Mixer q(1000);
     q.play(constant(0.3f, 10), 1.0f, 1.0f, false);
     EXPECT_FLOAT_EQ(mix(q, 1)[0], 0.3f);
+}
+
+// The clips are made ahead on a thread of their own while the game may play one already:
+// whoever asks while it is being made waits for it, and it is made once.
+TEST(AudioClipTest, AClipAskedForOnSeveralThreadsAtOnceIsMadeOnceAndWholeForEach) {
+    std::atomic<int> made{0};
+    const AudioClipPtr clip = AudioClip::deferred("slow", 1000, 20000, [&made](auto& s) {
+        ++made;
+        for (std::size_t i = 0; i < s.size(); ++i) s[i] = std::sin(0.001f * static_cast<float>(i));
+    });
+    std::vector<const std::vector<float>*> seen(6);
+    std::vector<std::size_t> sizes(6);
+    std::vector<float> last(6);
+    std::vector<std::thread> askers;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+        askers.emplace_back([&, t] {
+            seen[t] = &clip->samples();
+            sizes[t] = seen[t]->size();
+            last[t] = seen[t]->back();  // finished by the time the asker gets it
+        });
+    for (auto& a : askers) a.join();
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_TRUE(clip->made());
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+        EXPECT_EQ(seen[t], &clip->samples()) << "asker " << t;
+        EXPECT_EQ(sizes[t], 20000u) << "asker " << t;
+        EXPECT_EQ(last[t], std::sin(0.001f * 19999.0f)) << "asker " << t;
+    }
 }
 
 TEST(MixerTest, EmptyOrNullClipsAreNotVoices) {
