@@ -25,6 +25,7 @@ void RealSky::awake() {
     // Same lens and frame as the main camera, or the sky would not sit behind its picture.
     cam.field_of_view = main->field_of_view;
     cam.viewport = main->viewport;
+    cam.lens_shift = main->lens_shift;
     if (auto* r = dome.get_component<MeshRenderer>(); r && r->mesh) {
         const Vec3 extent = glm::max(glm::abs(r->mesh->bounds_min), glm::abs(r->mesh->bounds_max));
         const Vec3 scale = dome.transform().lossy_scale();
@@ -53,6 +54,9 @@ void RealSky::late_update() {
     if (Camera* cam = sky_camera()) {
         cam->field_of_view = main->field_of_view;
         cam->viewport = main->viewport;
+        // A picture shifted on the screen (the chase view sits low) shifts the sky with it, or
+        // the sky's horizon stands above the world's with a band of bare haze between.
+        cam->lens_shift = main->lens_shift;
     }
 }
 

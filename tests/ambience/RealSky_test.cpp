@@ -81,6 +81,32 @@ TEST_F(RealSkyTest, AStillDomeKeepsItsPoseWhileTheSkyCameraTurnsWithTheMainOne) 
     EXPECT_LT(angle_between(sky.transform().rotation(), dome_before), 1e-4f);
 }
 
+// A direction lands on the same spot of the screen through both cameras, the main camera's
+// picture shifted on the screen or not: the sky's horizon meets the world's.
+TEST_F(RealSkyTest, TheSkyCameraDrawsEachDirectionWhereTheMainCameraDoes) {
+    main->lens_shift = Vec2(0.0f, -0.3f);
+    RealSky& sky = dome(0.0f);
+    auto screen_spot = [](const Camera& cam, Vec3 direction, float reach) {
+        const Vec3 at = cam.transform().position() + direction * reach;
+        const Vec4 clip = cam.projection_matrix(16.0f / 9.0f) * cam.view_matrix() * Vec4(at, 1);
+        return Vec2(clip.x, clip.y) / clip.w;
+    };
+    for (const Vec2 shift : {Vec2(0.0f, -0.3f), Vec2(0.25f, 0.1f)}) {
+        main->lens_shift = shift;  // the menu slides its picture sideways as it goes
+        runner.run_frames(1);
+        const Camera* cam = sky_camera(sky);
+        ASSERT_NE(cam, nullptr);
+        for (const Vec3 d : {Vec3(0.5f, 0.0f, 0.866f), Vec3(0.0f, 0.1f, 1.0f),
+                             Vec3(-0.3f, 0.05f, 0.95f), main->transform().forward()}) {
+            const Vec3 dir = glm::normalize(d);
+            const Vec2 world = screen_spot(*main, dir, 5000.0f);
+            const Vec2 sky_spot = screen_spot(*cam, dir, 50.0f);
+            EXPECT_NEAR(sky_spot.x, world.x, 1e-3f) << shift.x << "," << shift.y;
+            EXPECT_NEAR(sky_spot.y, world.y, 1e-3f) << shift.x << "," << shift.y;
+        }
+    }
+}
+
 TEST_F(RealSkyTest, TheDomeTurnsAboutTheWorldsVerticalAtItsSpeedOnTheGameClock) {
     // Tilted, so a turn about its own axis would differ from one about the world's.
     RealSky& sky = dome(6.0f, true, Vec3(20.0f, 0.0f, 0.0f));
