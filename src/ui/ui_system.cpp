@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <unordered_map>
@@ -15,10 +16,17 @@
 
 namespace ondrivel {
 
+// Kept flat so the per-frame check is one pass over twelve floats: anchor_min, anchor_max,
+// pivot, size_delta, then the local position's and local scale's x and y.
 struct UiSystem::Placement {
-    Vec2 anchor_min{0.0f}, anchor_max{0.0f}, pivot{0.0f}, size_delta{0.0f};
-    Vec2 position{0.0f}, scale{1.0f};
-    bool operator==(const Placement&) const = default;
+    static constexpr int kFloats = 12;
+    float v[kFloats] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+    Vec2 anchor_min() const { return Vec2(v[0], v[1]); }
+    Vec2 anchor_max() const { return Vec2(v[2], v[3]); }
+    Vec2 pivot() const { return Vec2(v[4], v[5]); }
+    Vec2 size_delta() const { return Vec2(v[6], v[7]); }
+    Vec2 position() const { return Vec2(v[8], v[9]); }
+    Vec2 scale() const { return Vec2(v[10], v[11]); }
 };
 
 struct UiSystem::Element {
@@ -28,6 +36,7 @@ struct UiSystem::Element {
     PointerHandler* pointer_handler = nullptr;  // the same, as one
     Button* button = nullptr;
     RectTransform* rect_transform = nullptr;
+    const Transform* transform = nullptr;  // the object's, read with the rectangle's settings
     int canvas = 0;
     int parent = -1;    // the element it lies in; -1 for a canvas object
     Vec2 origin{0.0f};  // the element's local frame: canvas = origin + scale * local
@@ -330,6 +339,7 @@ void UiSystem::gather_tree(GameObject& object, int parent, int canvas_index) {
     e.canvas = canvas_index;
     e.parent = parent;
     e.rect_transform = object.get_component<RectTransform>();
+    e.transform = &object.transform();
     for (auto& c : object.components()) {
         Component* comp = c.get();
         if (!comp->enabled()) continue;
@@ -348,10 +358,27 @@ void UiSystem::gather_tree(GameObject& object, int parent, int canvas_index) {
 }
 
 namespace {
-UiSystem::Placement placement_of(const RectTransform& rt) {
-    const Vec3 s = rt.game_object().transform().local_scale();
-    return {rt.anchor_min, rt.anchor_max,          rt.pivot,
-            rt.size_delta, rt.anchored_position(), Vec2(s.x, s.y)};
+// Reads the element's settings into `to`; true when any differs from what was there. Compared
+// bit for bit: a change of zero's sign places it again (as a fresh layout would), an unchanged
+// NaN does not (placing it again would give the same bits).
+bool read_placement(const RectTransform& rt, const Transform& t, UiSystem::Placement& to) {
+    const Vec3& p = t.local_position();
+    const Vec3& s = t.local_scale();
+    const float now[UiSystem::Placement::kFloats] = {rt.anchor_min.x,
+                                                     rt.anchor_min.y,
+                                                     rt.anchor_max.x,
+                                                     rt.anchor_max.y,
+                                                     rt.pivot.x,
+                                                     rt.pivot.y,
+                                                     rt.size_delta.x,
+                                                     rt.size_delta.y,
+                                                     p.x,
+                                                     p.y,
+                                                     s.x,
+                                                     s.y};
+    if (std::memcmp(now, to.v, sizeof now) == 0) return false;
+    std::memcpy(to.v, now, sizeof now);
+    return true;
 }
 }  // namespace
 
@@ -386,25 +413,19 @@ void UiSystem::place() {
         }
         const Element& parent = elements_[e.parent];
         e.moved = !e.placed || parent.moved;
-        if (rt) {
-            const Placement now = placement_of(*rt);
-            if (!(now == e.placement)) {
-                e.placement = now;
-                e.moved = true;
-            }
-        }
+        if (rt && read_placement(*rt, *e.transform, e.placement)) e.moved = true;
         if (!e.moved) continue;
         const UiRect& parent_rect = parent.local;
         if (rt) {
             const Placement& p = e.placement;
             const Vec2 psize = parent_rect.size();
-            const Vec2 amin = parent_rect.min + p.anchor_min * psize;
-            const Vec2 amax = parent_rect.min + p.anchor_max * psize;
-            const Vec2 size = (amax - amin) + p.size_delta;
-            const Vec2 pivot_at = amin + (amax - amin) * p.pivot + p.position;
+            const Vec2 amin = parent_rect.min + p.anchor_min() * psize;
+            const Vec2 amax = parent_rect.min + p.anchor_max() * psize;
+            const Vec2 size = (amax - amin) + p.size_delta();
+            const Vec2 pivot_at = amin + (amax - amin) * p.pivot() + p.position();
             e.origin = parent.origin + parent.scale * pivot_at;
-            e.scale = parent.scale * p.scale;
-            e.local = UiRect{-size * p.pivot, size * (Vec2(1.0f) - p.pivot)};
+            e.scale = parent.scale * p.scale();
+            e.local = UiRect{-size * p.pivot(), size * (Vec2(1.0f) - p.pivot())};
         } else {
             e.origin = parent.origin;
             e.scale = parent.scale;
