@@ -139,13 +139,16 @@ void build_runways(Engine& engine, GameObject& root, const WorldLayout& w) {
         runway.transform().set_position(a.centre + Vec3(0.0f, -0.7f, 0.0f));
         runway.transform().set_euler_angles(Vec3(0.0f, a.heading, 0.0f));
         runway.add_component<MeshRenderer>(meshes::box(Vec3(a.width, 2.0f, a.length)), asphalt);
-        runway.add_component<BoxCollider>(Vec3(a.width + 20.0f, 2.0f, a.length + 20.0f));
-        // Shoulders of tarmac either side, so a wheel off the edge is not a crash at once.
+        // Shoulders of tarmac round it, so a wheel off the edge is not a crash at once; drawn
+        // as far as the slab is solid and no farther, or the runway looks laid on a second,
+        // wider one.
+        constexpr float kShoulders = 20.0f;  // both sides together
+        runway.add_component<BoxCollider>(Vec3(a.width + kShoulders, 2.0f, a.length + kShoulders));
         auto& apron = engine.create_object("Apron", &runway);
         apron.set_tag("OBSTACLE");
         apron.transform().set_local_position(Vec3(0.0f, -0.15f, 0.0f));
         apron.add_component<MeshRenderer>(
-            meshes::box(Vec3(a.width + 40.0f, 2.0f, a.length + 40.0f)), tarmac);
+            meshes::box(Vec3(a.width + kShoulders, 2.0f, a.length + kShoulders)), tarmac);
         // The brake zone: a tall volume over the runway.
         auto& zone = engine.create_object("RunwayZone", &runway);
         zone.set_tag("OBSTACLE");
