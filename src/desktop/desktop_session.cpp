@@ -126,6 +126,7 @@ DesktopSession::DesktopSession(Engine& engine, std::shared_ptr<SdlVideo> sdl,
                options.remember_size_after) {
     // Apply what the app was asked before the window existed.
     engine_.app().set_keep_screen_awake(engine_.app().keep_screen_awake());
+    engine_.set_prefs_saved_once_shown(true);
     drawable_ = window_->drawable_size();
     engine_.set_renderer([this] {
         renderer_.render(engine_, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
@@ -232,6 +233,7 @@ DesktopSession::~DesktopSession() {
         if (auto* hub = engine_.service<SettingsHub>()) hub->remove_applier(settings_applier_);
     engine_.set_renderer(nullptr);
     renderer_.set_ui_source(nullptr);
+    engine_.set_prefs_saved_once_shown(false);  // saves what the last frame wrote
 }
 
 void DesktopSession::begin_frame() {
@@ -271,6 +273,7 @@ void DesktopSession::present() {
     }
     window_->swap();
     if (first_swap_ns_ == 0) first_swap_ns_ = monotonic_ns();
+    engine_.frame_shown();
 }
 
 long long DesktopSession::run(double max_seconds, long long max_frames) {

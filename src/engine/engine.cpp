@@ -521,7 +521,7 @@ void Engine::end_of_frame() {
         for (auto& c : components)
             if (c->owner_) destroy_component_now(*c);
     }
-    m.prefs.commit_pending();
+    if (!m.prefs_saved_once_shown) m.prefs.commit_pending();
 
     if (auto op = m.async_load) {
         if (!op->done) {
@@ -596,6 +596,15 @@ void Engine::set_renderer(std::function<void()> render) {
 }
 bool Engine::renders() const {
     return static_cast<bool>(impl_->render);
+}
+
+void Engine::set_prefs_saved_once_shown(bool after_showing) {
+    impl_->prefs_saved_once_shown = after_showing;
+    if (!after_showing) impl_->prefs.commit_pending();
+}
+
+void Engine::frame_shown() {
+    if (impl_->prefs_saved_once_shown) impl_->prefs.commit_pending();
 }
 
 }  // namespace ondrivel

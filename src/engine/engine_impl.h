@@ -59,6 +59,7 @@ struct Engine::Impl {
     int building = 0;  // >0 while a scene builder runs: wake-ups wait for the whole scene
     double physics_accumulator = 0.0;
     bool app_paused = false;
+    bool prefs_saved_once_shown = false;
     PhysicsStepper* physics = nullptr;
     std::function<void()> render;
     std::vector<std::function<void(int)>> scene_listeners;

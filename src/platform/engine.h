@@ -526,6 +526,11 @@ class Engine {
     // The installed stepper (null when none): how physics components find their world.
     PhysicsStepper* physics() const;
     void set_renderer(std::function<void()> render);
+    // A window shows each frame after frame() returns: with this set, what a frame wrote to
+    // the preferences is saved when the host says the frame is shown (frame_shown()) instead
+    // of at the frame's end, so the player does not wait on the disk to see it.
+    void set_prefs_saved_once_shown(bool after_showing);
+    void frame_shown();
     // Whether frames are drawn (a renderer is installed): headless, pictures nobody sees can be
     // made small.
     bool renders() const;

@@ -77,6 +77,30 @@ TEST_F(PrefStoreTest, EngineCommitsAtTheEndOfAFrameThatWrote) {
     EXPECT_EQ(reader.get_int("Coins", 0), 100);
 }
 
+// A window shows a frame after it ends: there the frame's writes are saved once it is shown,
+// and what is still unsaved when the window goes is saved then.
+TEST_F(PrefStoreTest, AWindowsFrameIsSavedOnceShown) {
+    HeadlessApp app;
+    auto s = open();
+    Engine engine(app, *s, log);
+    engine.set_prefs_saved_once_shown(true);
+    auto on_disk = [&] { return PrefStore(dir, log).get_int("Coins", 0); };
+    s->set_int("Coins", 100);
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(on_disk(), 0) << "not yet shown";
+    engine.frame_shown();
+    EXPECT_EQ(on_disk(), 100);
+    s->set_int("Coins", 200);
+    engine.frame(1.0 / 60);
+    engine.set_prefs_saved_once_shown(false);
+    EXPECT_EQ(on_disk(), 200) << "the window gone";
+    s->set_int("Coins", 300);
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(on_disk(), 300) << "each frame's end again";
+    engine.frame_shown();  // nothing pending: harmless
+    EXPECT_EQ(on_disk(), 300);
+}
+
 // A damaged file of every kind gives the last good copy, one log line and the file kept aside.
 TEST_F(PrefStoreTest, DamagedFileFallsBackToTheLastGoodCopy) {
     struct Case {
