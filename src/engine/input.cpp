@@ -36,51 +36,48 @@ bool default_name(std::string_view name) {
 
 }  // namespace
 
-void Input::declare(const std::string& name) {
-    declared_.insert(name);
+void Input::declare(std::string_view name) {
+    declared_.emplace(name);
 }
 
-bool Input::declared(const std::string& name) const {
-    return default_name(name) || declared_.count(name) != 0;
+bool Input::declared(std::string_view name) const {
+    return default_name(name) || declared_.contains(name);
 }
 
-bool Input::known(const std::string& name, const char* kind) const {
+bool Input::known(std::string_view name, const char* kind) const {
     if (declared(name)) return true;
-    if (warned_.insert(name).second && log_)
-        log_->warn(std::string("unknown input ") + kind + " \"" + name + "\" (reads 0)");
+    if (warned_.emplace(name).second && log_)
+        log_->warn(std::string("unknown input ") + kind + " \"" + std::string(name) +
+                   "\" (reads 0)");
     return false;
 }
 
 // Only known names are ever stored and none is forgotten, so a stored one is answered at
-// once; the list of known names is looked at only for the others (asked for every frame).
-float Input::axis(const std::string& name) const {
-    auto it = axes_.find(name);
-    if (it != axes_.end()) return it->second;
-    known(name, "axis");
+// once; the list of known names is looked at only for the others.
+float Input::axis(std::string_view name) const {
+    if (const float* v = axes_.find(name)) return *v;
+    if (known(name, "axis")) axes_.emplace(name, 0.0f);
     return 0.0f;
 }
 
-void Input::set_axis(const std::string& name, float value) {
-    auto it = axes_.find(name);
-    if (it != axes_.end())
-        it->second = value;
+void Input::set_axis(std::string_view name, float value) {
+    if (float* v = axes_.find(name))
+        *v = value;
     else if (known(name, "axis"))
-        axes_[name] = value;
+        axes_.emplace(name, value);
 }
 
-bool Input::button(const std::string& name) const {
-    auto it = buttons_.find(name);
-    if (it != buttons_.end()) return it->second;
-    known(name, "button");
+bool Input::button(std::string_view name) const {
+    if (const bool* v = buttons_.find(name)) return *v;
+    if (known(name, "button")) buttons_.emplace(name, false);
     return false;
 }
 
-void Input::set_button(const std::string& name, bool held) {
-    auto it = buttons_.find(name);
-    if (it != buttons_.end())
-        it->second = held;
+void Input::set_button(std::string_view name, bool held) {
+    if (bool* v = buttons_.find(name))
+        *v = held;
     else if (known(name, "button"))
-        buttons_[name] = held;
+        buttons_.emplace(name, held);
 }
 
 void Input::feed_key(const std::string& key, bool pressed) {

@@ -13,7 +13,9 @@
 // name must be declared first; an undeclared one reads 0 (or not held), is not stored, and is
 // logged once per distinct name, so a misspelt name shows in the log instead of reading 0.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -38,18 +40,21 @@ class Input {
     static constexpr const char* kBackKey = "Escape";
 
     // Makes `name` a known axis or button (a control of a scene's own).
-    void declare(const std::string& name);
-    bool declared(const std::string& name) const;
+    void declare(std::string_view name);
+    bool declared(std::string_view name) const;
     // Where undeclared names are reported; the engine sets its own log.
     void set_log(Log* log) { log_ = log; }
 
-    float axis(const std::string& name) const;
-    void set_axis(const std::string& name, float value);
-    bool button(const std::string& name) const;
-    void set_button(const std::string& name, bool held);
+    // Names are views, so the literals callers pass every frame build no strings.
+    float axis(std::string_view name) const;
+    void set_axis(std::string_view name, float value);
+    bool button(std::string_view name) const;
+    void set_button(std::string_view name, bool held);
 
-    bool key_down(const std::string& key) const { return !taken_ && raw_key_down(key); }
-    bool key_held(const std::string& key) const { return !taken_ && held_.count(key) != 0; }
+    bool key_down(std::string_view key) const { return !taken_ && raw_key_down(key); }
+    bool key_held(std::string_view key) const {
+        return !taken_ && !held_.empty() && held_.contains(key);
+    }
     const std::vector<std::string>& keys_down() const { return taken_ ? none_down_ : down_list_; }
     // The hardware back key (Escape on the desktop) went down this frame.
     bool back_pressed() const { return key_down(kBackKey); }
@@ -64,7 +69,7 @@ class Input {
     // does not reach the game as well.
     void take_for_overlay(bool taken);
     bool taken_by_overlay() const { return taken_; }
-    bool raw_key_down(const std::string& key) const { return down_.count(key) != 0; }
+    bool raw_key_down(std::string_view key) const { return !down_.empty() && down_.contains(key); }
     const std::vector<Touch>& raw_touches() const { return touches_; }
 
     // Where the mouse hovers (pixels, origin bottom left), also while no button is held, for
@@ -93,7 +98,43 @@ class Input {
     void begin_frame();
 
   private:
-    bool known(const std::string& name, const char* kind) const;
+    bool known(std::string_view name, const char* kind) const;
+    // Looked up by view as well as by string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+    // Names to values, never erased. Callers pass the same literals every frame, so the entry
+    // last found for a view's address is remembered and only its bytes compared next time.
+    template <class V>
+    class NameMap {
+      public:
+        V* find(std::string_view name) const {
+            Memo& m = memo_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % kMemo];
+            if (m.data == name.data() && m.entry && m.entry->first.size() == name.size() &&
+                std::char_traits<char>::compare(m.entry->first.data(), name.data(), name.size()) ==
+                    0)
+                return &m.entry->second;
+            auto it = map_.find(name);
+            if (it == map_.end()) return nullptr;
+            m = Memo{name.data(), &*it};
+            return &it->second;
+        }
+        void emplace(std::string_view name, V value) const { map_.emplace(name, value); }
+
+      private:
+        using Map = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+        static constexpr std::size_t kMemo = 32;
+        struct Memo {
+            const char* data = nullptr;
+            typename Map::value_type* entry = nullptr;
+        };
+        mutable Map map_;
+        mutable Memo memo_[kMemo];
+    };
     struct PendingKey {
         std::string key;
         bool pressed;
@@ -103,14 +144,15 @@ class Input {
         TouchPhase phase;
         Vec2 position;
     };
-    std::unordered_set<std::string> declared_;
-    mutable std::unordered_set<std::string> warned_;
+    NameSet declared_;
+    mutable NameSet warned_;
     Log* log_ = nullptr;
     StickTuning tuning_;
-    std::unordered_map<std::string, float> axes_;
-    std::unordered_map<std::string, bool> buttons_;
-    std::unordered_set<std::string> down_;
-    std::unordered_set<std::string> held_;
+    // A known name is stored (at 0 or not held) when first read, so later reads are one look-up.
+    NameMap<float> axes_;
+    NameMap<bool> buttons_;
+    NameSet down_;
+    NameSet held_;
     std::vector<std::string> down_list_;
     std::vector<PendingKey> pending_keys_;
     std::vector<PendingTouch> pending_touches_;

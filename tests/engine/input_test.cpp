@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/headless_app.h"
@@ -80,6 +82,35 @@ TEST(InputTest, AxesKeepTheirValuesUntilWritten) {
     for (int i = 0; i < 3; ++i) in.begin_frame();
     EXPECT_EQ(in.axis("Horizontal"), -0.5f);
     EXPECT_TRUE(in.button("Fire1"));
+}
+
+// Names are remembered by where the caller's text lies: the same buffer holding another name
+// (a reused string, a shorter or longer one, an unknown one) must read that name's value.
+TEST(InputTest, ANameReadFromAReusedBufferReadsWhatTheBufferNowSays) {
+    Input in;
+    in.set_axis("Horizontal", 0.25f);
+    in.set_axis("Vertical", -0.75f);
+    in.set_axis("Pad LeftX", 0.5f);
+    in.set_button("Fire1", true);
+    char buf[32] = "Horizontal";
+    EXPECT_EQ(in.axis(buf), 0.25f);
+    EXPECT_EQ(in.axis(buf), 0.25f);  // answered from what it remembered
+    std::strcpy(buf, "Vertical");
+    EXPECT_EQ(in.axis(buf), -0.75f);
+    std::strcpy(buf, "Verticax");  // same length, one byte off: unknown
+    EXPECT_EQ(in.axis(buf), 0.0f);
+    std::strcpy(buf, "Pad LeftX");
+    EXPECT_EQ(in.axis(std::string_view(buf, 8)), 0.0f);  // "Pad Left" is no axis
+    EXPECT_EQ(in.axis(buf), 0.5f);
+    in.set_axis(buf, -0.125f);  // written through the remembered entry
+    EXPECT_EQ(in.axis("Pad LeftX"), -0.125f);
+    std::strcpy(buf, "Fire1");
+    EXPECT_TRUE(in.button(buf));
+    EXPECT_EQ(in.axis(buf), 0.0f);  // buttons and axes apart
+    std::string s = "Vertical";
+    EXPECT_EQ(in.axis(s), -0.75f);
+    s = "Horizontal";
+    EXPECT_EQ(in.axis(s), 0.25f);
 }
 
 // Warnings in `lines` that name `name` in quotes.
