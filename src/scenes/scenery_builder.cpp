@@ -57,10 +57,14 @@ void build_ground_patches(Engine& engine, GameObject& ground, const WorldLayout&
     // than the runway's middle, and nearest-first drew it first).
     look->queue = 1;
     // Drawn in patches so the renderer culls what the camera does not see.
+    auto patches = meshes::heightfield_patches(*mesh, n, n, 32);
+    // The sea is opaque and covers the world: the sea bed under it is never seen.
+    if (w.sea)
+        share_out(static_cast<int>(patches.size()), [&](int i) {
+            meshes::cut_below(*patches[static_cast<std::size_t>(i)], w.water_level);
+        });
     int index = 0;
-    for (auto& patch : meshes::heightfield_patches(*mesh, n, n, 32)) {
-        // The sea is opaque and covers the world: the sea bed under it is never seen.
-        if (w.sea) meshes::cut_below(*patch, w.water_level);
+    for (auto& patch : patches) {
         if (patch->indices.empty()) continue;
         auto& part = engine.create_object("GroundPatch" + std::to_string(++index), &ground);
         part.add_component<MeshRenderer>(patch, look);
