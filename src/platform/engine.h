@@ -59,9 +59,11 @@ class Ref {
     Ref(std::nullptr_t) {}
     Ref(T* target) { assign(target); }
     Ref(T& target) { assign(&target); }
-    Ref(const std::shared_ptr<T>& target) : weak_(target) {}
+    Ref(const std::shared_ptr<T>& target) : weak_(target), target_(target.get()) {}
 
-    T* get() const { return weak_.lock().get(); }
+    // Read many times a frame: a check of the count instead of a lock (which would return the
+    // same pointer and let go of it at once).
+    T* get() const { return weak_.expired() ? nullptr : target_; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return !weak_.expired(); }
@@ -71,6 +73,7 @@ class Ref {
   private:
     void assign(T* target);
     std::weak_ptr<T> weak_;
+    T* target_ = nullptr;  // what weak_ points to, read while it has not expired
 };
 
 using Template = std::shared_ptr<GameObject>;
@@ -577,12 +580,15 @@ template <class T>
 void Ref<T>::assign(T* target) {
     if (!target) return;
     // A target not (yet) owned by a shared_ptr gives an empty reference, never a throw.
+    std::shared_ptr<T> owner;
     if constexpr (std::is_base_of_v<GameObject, T>) {
-        weak_ = std::static_pointer_cast<T>(target->weak_from_this().lock());
+        owner = std::static_pointer_cast<T>(target->weak_from_this().lock());
     } else {
-        weak_ =
+        owner =
             std::static_pointer_cast<T>(static_cast<Component*>(target)->weak_from_this().lock());
     }
+    weak_ = owner;
+    target_ = owner.get();
 }
 
 template <class T>
