@@ -15,19 +15,6 @@ int next_type_slot() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-// What each kind check came to for one concrete class: for a class, whether it is a T and
-// where the T sits relative to the Component part never change. Engines on other threads (tests)
-// may share a class, so the entries are atomic; racing writers write the same value.
-struct ComponentClass {
-    static constexpr int kSlots = 256;  // later slots are asked of dynamic_cast every time
-    static constexpr std::int32_t kUnknown = INT32_MIN;
-    static constexpr std::int32_t kNot = INT32_MIN + 1;
-    std::atomic<std::int32_t> offsets[kSlots];
-    ComponentClass() {
-        for (auto& o : offsets) o.store(kUnknown, std::memory_order_relaxed);
-    }
-};
-
 namespace {
 ComponentClass& class_of(const Component& c) {
     static std::mutex mutex;

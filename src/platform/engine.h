@@ -14,6 +14,8 @@
 //                             commit, requested scene load
 // Destroying an object or component takes effect at step 8; until then it is still there.
 
+#include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,7 +42,6 @@ class Component;
 class Engine;
 class GameObject;
 class ObjectIndex;
-struct ComponentClass;
 
 // A small number for each type, handed out on first use: what kind checks and the engine's
 // service and state tables look types up by, instead of hashing and comparing type names.
@@ -50,6 +51,19 @@ int type_slot() {
     static const int slot = next_type_slot();
     return slot;
 }
+
+// What each kind check came to for one concrete class: for a class, whether it is a T and
+// where the T sits relative to the Component part never change. Engines on other threads (tests)
+// may share a class, so the entries are atomic; racing writers write the same value.
+struct ComponentClass {
+    static constexpr int kSlots = 256;  // later slots are asked of dynamic_cast every time
+    static constexpr std::int32_t kUnknown = INT32_MIN;
+    static constexpr std::int32_t kNot = INT32_MIN + 1;
+    std::atomic<std::int32_t> offsets[kSlots];
+    ComponentClass() {
+        for (auto& o : offsets) o.store(kUnknown, std::memory_order_relaxed);
+    }
+};
 
 // A non-owning reference to an object or component; null once the target is freed.
 template <class T>
@@ -262,8 +276,17 @@ class Component : public std::enable_shared_from_this<Component> {
         if constexpr (std::is_same_v<U, Component>) {
             return this;
         } else {
-            return static_cast<T*>(cast_slot(
-                type_slot<U>(), [](Component* c) -> void* { return dynamic_cast<U*>(c); }));
+            // Answered here once the class's table knows; get_component asks this of every
+            // component on an object, many times a frame.
+            const int slot = type_slot<U>();
+            if (class_ && slot >= 0 && slot < ComponentClass::kSlots) {
+                const std::int32_t offset = class_->offsets[slot].load(std::memory_order_relaxed);
+                if (offset == ComponentClass::kNot) return nullptr;
+                if (offset != ComponentClass::kUnknown)
+                    return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
+            }
+            return static_cast<T*>(
+                cast_slot(slot, [](Component* c) -> void* { return dynamic_cast<U*>(c); }));
         }
     }
     template <class T>
