@@ -74,23 +74,31 @@ std::optional<MissionInfo> MissionCatalogue::find(std::int32_t level) {
     return table()[static_cast<std::size_t>(level - 1)];
 }
 
+namespace {
+// The row itself, for the one-field questions asked every frame (no copy of the texts).
+const MissionInfo* row_of(std::int32_t level) {
+    if (!MissionCatalogue::valid_level(level)) return nullptr;
+    return &table()[static_cast<std::size_t>(level - 1)];
+}
+}  // namespace
+
 Scenery MissionCatalogue::scenery(std::int32_t level) {
-    auto m = find(level);
+    const MissionInfo* m = row_of(level);
     return m ? m->scenery : Scenery::Beach;
 }
 
 std::int32_t MissionCatalogue::ring_target(std::int32_t level) {
-    auto m = find(level);
+    const MissionInfo* m = row_of(level);
     return m ? m->ring_target : 0;
 }
 
 OpponentRole MissionCatalogue::opponent(std::int32_t level) {
-    const auto info = find(level);
+    const MissionInfo* info = row_of(level);
     return info ? info->opponent : OpponentRole::None;
 }
 
 int MissionCatalogue::stars(std::int32_t level, float fuel_fill, float max_distance) {
-    const auto m = find(level);
+    const MissionInfo* m = row_of(level);
     const StarRule rule = m ? m->star_rule : StarRule::Fuel;
     switch (rule) {
         case StarRule::AlwaysThree:
