@@ -637,6 +637,19 @@ void UiSystem::set_focus(Button* button) {
 
 void UiSystem::handle_focus_keys() {
     const Input& in = engine_.input();
+    auto any_down = [&](std::initializer_list<const char*> keys) {
+        for (const char* k : keys)
+            if (in.raw_key_down(k)) return true;
+        return false;
+    };
+    Vec2 dir(0.0f);
+    if (any_down({"Up", "Pad Up"})) dir = Vec2(0, 1);
+    if (any_down({"Down", "Pad Down"})) dir = Vec2(0, -1);
+    if (any_down({"Left", "Pad Left"})) dir = Vec2(-1, 0);
+    if (any_down({"Right", "Pad Right"})) dir = Vec2(1, 0);
+    // No focus to keep or press and no arrow to move one: the frame's usual case, which needs
+    // no hit test per button.
+    if (!focus_.get() && (navigation_claimed_ || dir == Vec2(0.0f))) return;
     // Candidates in window pixels, y up, so that buttons of different canvases compare.
     struct Candidate {
         Button* button;
@@ -661,16 +674,6 @@ void UiSystem::handle_focus_keys() {
     }
     if (navigation_claimed_) return;
 
-    auto any_down = [&](std::initializer_list<const char*> keys) {
-        for (const char* k : keys)
-            if (in.raw_key_down(k)) return true;
-        return false;
-    };
-    Vec2 dir(0.0f);
-    if (any_down({"Up", "Pad Up"})) dir = Vec2(0, 1);
-    if (any_down({"Down", "Pad Down"})) dir = Vec2(0, -1);
-    if (any_down({"Left", "Pad Left"})) dir = Vec2(-1, 0);
-    if (any_down({"Right", "Pad Right"})) dir = Vec2(1, 0);
     if (dir != Vec2(0.0f) && !candidates.empty()) {
         Button* next = nullptr;
         if (!focus) {
