@@ -112,16 +112,20 @@ TEST_F(GameplayTest, WayPointerNamesEachKindOfObjective) {
     }
 }
 
-TEST_F(GameplayTest, WayPointerCallsTheChasedAeroplaneTheTarget) {
-    GameManager& g = fly(12);
-    run_seconds(0.5);
-    ASSERT_NE(g.Opponent.get(), nullptr);
-    g.StartCalculatingDistance = true;
-    runner.run_frames(1);
-    auto* pointer = engine->find_component<WayPointer>();
-    ASSERT_NE(pointer, nullptr);
-    EXPECT_EQ(pointer->target(), g.Opponent.get());
-    EXPECT_NE(pointer->readout().find("  TARGET  "), std::string::npos) << pointer->readout();
+// The chased aeroplane (level 12) is the target; the escorted one (level 6) is the aeroplane.
+TEST_F(GameplayTest, WayPointerPointsAtTheOtherAeroplaneAndNamesIt) {
+    for (const auto& [level, word] : {std::pair{12, "  TARGET  "}, std::pair{6, "  AEROPLANE  "}}) {
+        SCOPED_TRACE(level);
+        GameManager& g = fly(level);
+        run_seconds(0.5);
+        ASSERT_NE(g.Opponent.get(), nullptr);
+        g.StartCalculatingDistance = true;
+        runner.run_frames(1);
+        auto* pointer = engine->find_component<WayPointer>();
+        ASSERT_NE(pointer, nullptr);
+        EXPECT_EQ(pointer->target(), g.Opponent.get());
+        EXPECT_NE(pointer->readout().find(word), std::string::npos) << pointer->readout();
+    }
 }
 
 // The mini-map marks what the line points at: held at the edge on its side while it lies beyond
@@ -174,18 +178,6 @@ TEST_F(GameplayTest, TheMiniMapMarksWhereTheLinePoints) {
     EXPECT_EQ(pointer->target(), nullptr);
     EXPECT_FALSE(mark->shown());
     EXPECT_FALSE(dot()->active_self());
-}
-
-TEST_F(GameplayTest, WayPointerPointsAtTheWatchedAeroplane) {
-    GameManager& g = fly(6);  // the escort
-    run_seconds(0.5);
-    ASSERT_NE(g.Opponent.get(), nullptr);
-    g.StartCalculatingDistance = true;
-    runner.run_frames(1);
-    auto* pointer = engine->find_component<WayPointer>();
-    ASSERT_NE(pointer, nullptr);
-    EXPECT_EQ(pointer->target(), g.Opponent.get());
-    EXPECT_NE(pointer->readout().find("AEROPLANE"), std::string::npos) << pointer->readout();
 }
 
 // The bay and the end point are marked flat on what lies under them (a runway's top, the
