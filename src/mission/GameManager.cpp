@@ -80,6 +80,10 @@ int GameManager::level_to_fly(Prefs& prefs) {
     return MissionCatalogue::valid_level(stored) ? stored : MissionCatalogue::kFirstLevel;
 }
 
+int GameManager::plane_to_fly(Prefs& prefs) {
+    return prefs.get_int(prefkeys::PlayerNo, prefkeys::PlayerNoGameplayDefault);
+}
+
 void GameManager::awake() {
     prefs().set_int(prefkeys::MainMenu, 0);
     engine().time().set_time_scale(1.0);
@@ -107,7 +111,7 @@ void GameManager::awake() {
     }
 
     Position_To_create_Player = engine().find_with_tag("PTCP");
-    PlayerNO = prefs().get_int(prefkeys::PlayerNo, prefkeys::PlayerNoGameplayDefault);
+    PlayerNO = plane_to_fly(prefs());
     if (PlayerNO < 0 || static_cast<std::size_t>(PlayerNO) >= Player.size() ||
         !Player[static_cast<std::size_t>(PlayerNO)]) {
         log().warn("stored aeroplane " + std::to_string(PlayerNO) +

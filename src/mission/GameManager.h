@@ -26,6 +26,8 @@ class GameManager : public Behaviour<GameManager> {
     // The level a gameplay scene flies: the stored current level, or the first level when the
     // stored one has no mission.
     static int level_to_fly(Prefs& prefs);
+    // The aeroplane the player chose (as stored: awake falls back to 0 when it does not exist).
+    static int plane_to_fly(Prefs& prefs);
 
     // Scene data.
     std::vector<Template> Player;  // aeroplane templates by aeroplane number

@@ -6,7 +6,6 @@
 #include "mission/GameManager.h"
 #include "mission/MissionTemplate.h"
 #include "platform/audio.h"
-#include "progress/PrefKeys.h"
 #include "scenes/aircraft_kit.h"
 #include "scenes/ambience_builder.h"
 #include "scenes/draw_distance.h"
@@ -60,8 +59,7 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
     }
     // Only the aeroplane flown is made, and the first, which stands in for a stored choice
     // that does not exist: the ten were a tenth of a headless flight's start.
-    gm.Player = make_player_templates(
-        engine, {0, engine.prefs().get_int(prefkeys::PlayerNo, prefkeys::PlayerNoGameplayDefault)});
+    gm.Player = make_player_templates(engine, {0, GameManager::plane_to_fly(engine.prefs())});
     gm.WaterSplash = make_water_splash(engine);
     gm.CrashExplosion = make_crash_explosion(engine);
 
