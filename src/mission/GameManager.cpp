@@ -1,15 +1,12 @@
 #include "mission/GameManager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
-#include "mission/ReadoutFormat.h"
 #include "platform/settings.h"
-#include "platform/text_animator.h"
 #include "progress/PrefKeys.h"
 
 namespace ondrivel {
@@ -25,8 +22,6 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
-constexpr Vec4 kWhite{1.0f};
-constexpr Vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 }  // namespace
 
 void GameManager::visit_refs(RefVisitor& v) {
@@ -96,7 +91,7 @@ void GameManager::awake() {
     const bool hills = MissionCatalogue::scenery(CurrentLevelNumber) == Scenery::Hills;
     set_active(hills_Env, hills);
     set_active(beach_env, !hills);
-    mission_area_ = hills ? mission_area_hills : mission_area_beach;
+    mission_area = hills ? mission_area_hills : mission_area_beach;
 
     const std::size_t mission = static_cast<std::size_t>(CurrentLevelNumber - 1);
     if (mission < Missions.size() && Missions[mission]) {
@@ -139,15 +134,12 @@ void GameManager::awake() {
 void GameManager::start() {
     if (!mission_error.empty()) {
         SetInstructionText("This mission could not be loaded.");
-        set_active(GamePlay, false);
-        set_active(MF_Panel, true);
+        hud().show_unbuilt_mission();
         return;
     }
     GameStartMessage();
-    ValueToMinus = 1.0f / static_cast<float>(LevelTime);
+    session().begin(CurrentLevelNumber);
     invoke_repeating("Timer_Start", 1.0, 1.0, [this] { Timer_Start(); });
-    once = false;
-    MissionContinue = true;
     Sound_check();
     reset_plane_input();
     if (controls_help_on_first_flight &&
@@ -203,34 +195,7 @@ void GameManager::GameCompleteMessage() {
 // ---- clock ---------------------------------------------------------------------------------
 
 void GameManager::Timer_Start() {
-    if (active(MF_Panel) || active(MC_Panel)) return;
-    UiImage* gauge = fill_Image.get();
-    if (LevelTime <= 0) {
-        cancel_invoke("Timer_Start");
-        immobilise_plane();
-        if (gauge) gauge->set_fill_amount(0.0f);
-        engine_cut = true;
-        note("engine-cut");
-        return;
-    }
-    --LevelTime;
-    float fill = gauge ? gauge->fill_amount() : 0.0f;
-    fill -= ValueToMinus;
-    if (gauge) {
-        gauge->set_fill_amount(fill);
-        fill = gauge->fill_amount();
-    }
-    if (auto* label = FuelConter.get()) label->text = format00(fill * 100.0f);
-    if (fill > 0.2f) {
-        if (gauge) gauge->colour = kWhite;
-        if (auto* label = FuelConter.get()) label->colour = kWhite;
-    } else if (!once) {
-        if (gauge) gauge->colour = kRed;
-        if (auto* label = FuelConter.get()) label->colour = kRed;
-        SetInstructionText("Hurry up Captain. You are out of fuel.");
-        once = true;
-    }
-    note("fuel", FuelConter ? FuelConter->text : format00(fill * 100.0f));
+    session().tick();
 }
 
 // ---- per frame -----------------------------------------------------------------------------
@@ -269,52 +234,30 @@ void GameManager::update() {
     }
     AltitudeCalculator();
     SpeedCalculator();
-    if (ResetCamera) {
-        if (GameObject* cam = MainCamera.get()) {
-            const Quat from = cam->transform().rotation();
-            const Vec3 e = euler_from_quat(from);
-            const Quat level = quat_from_euler(Vec3(0.0f, e.y, 0.0f));
-            const float t = std::clamp(0.5f * static_cast<float>(time().delta_time()), 0.0f, 1.0f);
-            cam->transform().set_rotation(
-                glm::normalize(glm::lerp(from, glm::dot(from, level) < 0 ? -level : level, t)));
-        }
-    }
+    if (ResetCamera) ease_camera_level();
     if (StartCalculatingDistance) DistanceCalculator();
     watch_mission_area();
     watch_out_of_fuel();
 }
 
+void GameManager::ease_camera_level() {
+    GameObject* cam = MainCamera.get();
+    if (!cam) return;
+    const Quat from = cam->transform().rotation();
+    const Vec3 e = euler_from_quat(from);
+    const Quat level = quat_from_euler(Vec3(0.0f, e.y, 0.0f));
+    const float t = std::clamp(0.5f * static_cast<float>(time().delta_time()), 0.0f, 1.0f);
+    cam->transform().set_rotation(
+        glm::normalize(glm::lerp(from, glm::dot(from, level) < 0 ? -level : level, t)));
+}
+
 void GameManager::watch_mission_area() {
-    GameObject* plane = CurrentPlane.get();
-    if (!MissionContinue || mission_area_ <= 0.0f || !plane) return;
-    const Vec3 p = plane->transform().position();
-    const float out = std::max(std::abs(p.x), std::abs(p.z)) - mission_area_;
-    if (out > kAreaGrace) {
-        set_failure_cause(FailureCause::LeftArea);
-        MissionContinue = false;
-        Mission_Failed();
-    } else if (out > 0.0f) {
-        // Said again as each banner goes, for as long as the aeroplane stays out.
-        if (!turn_back_shown_ || !active(InstructionText)) SetInstructionText("Turn back");
-        turn_back_shown_ = true;
-    } else {
-        turn_back_shown_ = false;
-    }
+    if (GameObject* plane = CurrentPlane.get())
+        session().watch_area(plane->transform().position(), active(InstructionText));
 }
 
 void GameManager::watch_out_of_fuel() {
-    // A bay wins at parking speed, so an aeroplane standing still here is outside every bay.
-    if (!engine_cut || !MissionContinue || !CurrentPlane) return;
-    if (plane_body_speed() >= kRestSpeed) {
-        rest_seconds_ = 0.0;
-        return;
-    }
-    rest_seconds_ += time().delta_time();
-    if (rest_seconds_ >= kOutOfFuelRestSeconds) {
-        set_failure_cause(FailureCause::OutOfFuel);
-        MissionContinue = false;
-        Mission_Failed();
-    }
+    if (CurrentPlane) session().watch_rest(plane_body_speed(), time().delta_time());
 }
 
 // ---- instruments ---------------------------------------------------------------------------
@@ -327,73 +270,31 @@ void GameManager::SpeedCalculator() {
 }
 
 void GameManager::show_altitude(float a) {
-    if (auto* label = Altitude.get()) label->text = format00(a);
-    if (a >= 0.0f && a < 1000.0f) {
-        if (auto* tag = AltiTag.get())
-            tag->transform().set_local_position(Vec3(-70.0f, a / 2.9f - 170.0f, 0.0f));
-        if (auto* bar = AltiTudeFillImg.get()) bar->set_fill_amount(a / 1000.0f);
-    }
+    hud().show_altitude(a);
 }
-
 void GameManager::show_speed(float v) {
-    if (auto* label = SpeedText.get()) label->text = format00(v * 2.0f);
-    if (v >= 0.0f && v < 380.0f) {
-        if (auto* tag = SpeedTag.get())
-            tag->transform().set_local_position(Vec3(70.0f, v * 1.75f - 170.0f, 0.0f));
-        if (auto* bar = SpeedFillImg.get()) bar->set_fill_amount(v / 210.0f);
-    }
+    hud().show_speed(v);
 }
 
 void GameManager::DistanceCalculator() {
     GameObject* plane = CurrentPlane.get();
     GameObject* other = Opponent.get();
     if (!plane || !other) return;  // the watched aeroplane went with its scene
-    distance = glm::length(plane->transform().position() - other->transform().position());
-    if (GameObject* readout = DistanceText.get())
-        if (GameObject* child = readout->child(1))
-            if (auto* label = child->get_component<Text>()) label->text = format00(distance);
-    if (MaxDistance < distance) MaxDistance = distance;
-    if (distance > Range) {
-        set_failure_cause(FailureCause::TooFar);
-        Mission_Failed();
-        StartCalculatingDistance = false;
-        set_active(DistanceText, false);
-    }
-    if (MissionCatalogue::opponent(CurrentLevelNumber) == OpponentRole::Chase) {
-        GameObject* bar = HealthBar.get();
-        UiImage* fill = bar && bar->child(0) ? bar->child(0)->get_component<UiImage>() : nullptr;
-        if (!fill) return;
-        if (distance < MissionCatalogue::kChaseDrainRange) {
-            const float drain = MissionCatalogue::kChaseDrainPer60th * 60.0f *
-                                static_cast<float>(time().delta_time());
-            fill->set_fill_amount(fill->fill_amount() - drain);
-            if (GameObject* child = bar->child(1))
-                if (auto* label = child->get_component<Text>())
-                    label->text = format00(fill->fill_amount() * 100.0f);
-        }
-        if (fill->fill_amount() <= 0.0f) Mission_Complete();
-    }
+    session().watch_distance(
+        glm::length(plane->transform().position() - other->transform().position()),
+        time().delta_time());
 }
 
 // ---- banner and sounds ---------------------------------------------------------------------
 
 void GameManager::SetInstructionText(const std::string& message) {
-    set_active(InstructionText, true);
-    if (GameObject* banner = InstructionText.get()) {
-        if (GameObject* child = banner->child(0)) {
-            if (auto* anim = child->get_component<TextAnimator>())
-                anim->set_text_and_play(message);
-            else if (auto* label = child->get_component<Text>())
-                label->text = message;
-        }
-    }
+    hud().show_banner(message);
     // Earlier hides stay scheduled: a banner shown soon after another goes with the first's hide.
     invoke("InsOff", kBannerSeconds, [this] { InsOff(); });
-    note("banner", "\"" + message + "\"");
 }
 
 void GameManager::InsOff() {
-    set_active(InstructionText, false);
+    hud().hide_banner();
 }
 
 void GameManager::PickUpSoundFunc() {
@@ -406,9 +307,72 @@ void GameManager::FailedSoundFunc() {
 // ---- endings -------------------------------------------------------------------------------
 
 void GameManager::Mission_Complete() {
-    if (!MissionContinue) return;
-    MissionContinue = false;
-    note("complete");
+    session().complete();
+}
+
+void GameManager::MCActiveLate() {
+    session().show_success();
+}
+
+void GameManager::Mission_Failed() {
+    session().fail();
+}
+
+void GameManager::Drop_in_Water() {
+    session().splash();
+}
+
+void GameManager::Player_Got_Hit() {
+    session().crash();
+}
+
+void GameManager::on_mission_event(const MissionEvent& e) {
+    using Kind = MissionEvent::Kind;
+    switch (e.kind) {
+        case Kind::FuelBurnt:
+            hud().show_fuel(e);
+            break;
+        case Kind::EngineCut:
+            on_engine_cut();
+            break;
+        case Kind::Completed:
+            on_completed();
+            break;
+        case Kind::Succeeded:
+            on_succeeded(e.stars);
+            break;
+        case Kind::Crashed:
+            on_crashed(e.cause);
+            break;
+        case Kind::Splashed:
+            on_splashed();
+            break;
+        case Kind::Failed:
+            on_failed(e.cause);
+            break;
+        case Kind::DistanceRead:
+            hud().show_distance(e.value);
+            break;
+        case Kind::LeashBroken:
+            hud().hide_distance();
+            break;
+        case Kind::TargetHealth:
+            hud().show_target_health(e.value);
+            break;
+        case Kind::TurnBack:
+            hud().show_turn_back();
+            break;
+    }
+}
+
+void GameManager::on_engine_cut() {
+    cancel_invoke("Timer_Start");
+    immobilise_plane();
+    hud().show_engine_cut();
+}
+
+void GameManager::on_completed() {
+    hud().show_completed();
     HideMiniMap();
     immobilise_plane();
     set_follow_camera_enabled(false);
@@ -417,19 +381,11 @@ void GameManager::Mission_Complete() {
     set_active(AdObject, true);
 }
 
-void GameManager::MCActiveLate() {
-    const float fuel = fill_Image ? fill_Image->fill_amount() : 0.0f;
-    Stars_on_Complete_Mission(MissionCatalogue::stars(CurrentLevelNumber, fuel, MaxDistance));
-    set_active(GamePlay, false);
-    set_active(MC_Panel, true);
-    note("panel", "MC_Panel");
+void GameManager::on_succeeded(int stars) {
+    Stars_on_Complete_Mission(stars);
+    hud().show_success_panel();
     GameCompleteMessage();
-    if (CurrentLevelNumber >=
-        prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault))
-        prefs().set_int(prefkeys::LevelUnlocked, CurrentLevelNumber + 1);
-    note("unlocked",
-         std::to_string(prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault)));
-    StartCalculatingDistance = false;
+    unlock_next_level();
     // A won mission is the moment a player is most willing to rate the game.
     rateUspopUp();
 }
@@ -437,40 +393,46 @@ void GameManager::MCActiveLate() {
 void GameManager::Stars_on_Complete_Mission(int stars) {
     const std::int32_t coins = MissionCatalogue::coins_for_stars(stars);
     if (coins == 0) return;
-    for (std::size_t i = 0; i < Stars.size(); ++i)
-        set_active(Stars[i], static_cast<int>(i) == stars - 1);
+    pay_coins(coins);
+    hud().show_stars(stars, coins);
+    keep_best_stars(stars);
+}
+
+void GameManager::pay_coins(std::int32_t coins) {
     prefs().set_int(
         prefkeys::Coins,
         saturating_add(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault), coins));
-    if (auto* label = cash_on_MC.get()) label->text = std::to_string(coins);
-    note("stars", std::to_string(stars) + " coins " + std::to_string(coins));
+}
+
+void GameManager::keep_best_stars(int stars) {
     // The level's best, for its tile in the level selection: never lowered.
     const std::string best = prefkeys::level_stars(CurrentLevelNumber);
     if (stars > prefs().get_int(best, prefkeys::LevelStarsDefault)) prefs().set_int(best, stars);
 }
 
-void GameManager::set_failure_cause(FailureCause cause) {
-    if (failure_cause == FailureCause::None) failure_cause = cause;
+void GameManager::unlock_next_level() {
+    if (CurrentLevelNumber >=
+        prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault))
+        prefs().set_int(prefkeys::LevelUnlocked, CurrentLevelNumber + 1);
+    hud().show_unlocked(prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault));
 }
 
-void GameManager::Mission_Failed() {
-    note("failed");
-    if (auto* label = FailureReason.get()) label->text = failure_cause_text(failure_cause);
-    if (failure_cause != FailureCause::None) note("cause", failure_cause_text(failure_cause));
-    HideMiniMap();
-    set_active(GamePlay, false);
-    set_active(MF_Panel, true);
-    note("panel", "MF_Panel");
-    reset_plane_input();
-    immobilise_plane();
-    SetInstructionText("Oops! Better luck next time Cap.");
-    set_active(AdObject, true);
+void GameManager::on_crashed(FailureCause cause) {
+    // Only the aeroplane's own crash blows up: a rival or target at its end point ends the
+    // mission the same way.
+    if (cause == FailureCause::Crashed) {
+        if (GameObject* plane = CurrentPlane.get(); plane && CrashExplosion)
+            engine().instantiate(*CrashExplosion, plane->transform().position(), Quat(1, 0, 0, 0));
+        play(crashSound, 1.0f);
+    }
+    set_plane_input_enabled(false);
+    set_follow_camera_enabled(false);
+    ResetCamera = true;
+    invoke("Mission_Failed", 4.0, [this] { Mission_Failed(); });
+    invoke("StopCameraReset", 4.0, [this] { StopCameraReset(); });
 }
 
-void GameManager::Drop_in_Water() {
-    if (!MissionContinue) return;
-    MissionContinue = false;
-    set_failure_cause(FailureCause::Water);
+void GameManager::on_splashed() {
     if (GameObject* plane = CurrentPlane.get()) {
         if (WaterSplash)
             engine().instantiate(*WaterSplash, plane->transform().position(), Quat(1, 0, 0, 0));
@@ -483,20 +445,12 @@ void GameManager::Drop_in_Water() {
     invoke("StopCameraReset", 5.0, [this] { StopCameraReset(); });
 }
 
-void GameManager::Player_Got_Hit() {
-    if (!MissionContinue) return;
-    MissionContinue = false;
-    set_failure_cause(FailureCause::Crashed);
-    if (failure_cause == FailureCause::Crashed) {
-        if (GameObject* plane = CurrentPlane.get(); plane && CrashExplosion)
-            engine().instantiate(*CrashExplosion, plane->transform().position(), Quat(1, 0, 0, 0));
-        play(crashSound, 1.0f);
-    }
-    set_plane_input_enabled(false);
-    set_follow_camera_enabled(false);
-    ResetCamera = true;
-    invoke("Mission_Failed", 4.0, [this] { Mission_Failed(); });
-    invoke("StopCameraReset", 4.0, [this] { StopCameraReset(); });
+void GameManager::on_failed(FailureCause cause) {
+    hud().show_failure(cause);
+    HideMiniMap();
+    reset_plane_input();
+    immobilise_plane();
+    set_active(AdObject, true);
 }
 
 // ---- overlays and transitions --------------------------------------------------------------

@@ -7,12 +7,20 @@
 // the main thread; its delayed steps are named calls on the game clock, so they wait while
 // the time scale is 0 (pause, quit dialog). Fields marked "scene" are filled by the scene
 // builder and are not checked.
+//
+// The mission's rules are its MissionSession, a private base so that the session's fields are
+// the controller's own under the names the game gives them (LevelTime, once, MissionContinue,
+// the leash the objectives set...). The controller feeds it the clock and the aeroplane's
+// readings, acts on its events (the aeroplane, the camera, the named calls, the store) and has
+// them shown by its MissionHud.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "mission/FailureCause.h"
+#include "mission/MissionHud.h"
+#include "mission/MissionSession.h"
 #include "platform/aircraft.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -20,7 +28,7 @@
 
 namespace ondrivel {
 
-class GameManager : public Behaviour<GameManager> {
+class GameManager : public Behaviour<GameManager>, private MissionSession {
   public:
     GameManager() : Behaviour(kUpdate) {}
     // The level a gameplay scene flies: the stored current level, or the first level when the
@@ -53,33 +61,35 @@ class GameManager : public Behaviour<GameManager> {
     Ref<Text> FuelConter, Altitude, SpeedText, cash_on_MC;
     Ref<Text> FailureReason;  // the failure panel's line saying why
     // Half the side of the square mission area about the world's origin, per scenery, in world
-    // units (0: no limit). Past it the player is told to turn back; kAreaGrace further on the
-    // mission is lost, well before the ground ends.
+    // units (0: no limit). Past it the player is told to turn back; MissionSession::kAreaGrace
+    // further on the mission is lost, well before the ground ends.
     float mission_area_hills = 0.0f, mission_area_beach = 0.0f;
-    static constexpr float kAreaGrace = 2000.0f;          // world units
-    static constexpr double kOutOfFuelRestSeconds = 3.0;  // at rest after the engine cut
-    static constexpr float kRestSpeed = 0.5f;             // world units per second
     std::string store_url;  // the app's store page, opened by the rating pop-up
 
-    // Mission state.
+    // Mission state. The clock, fuel, outcome and leash are the session's fields (MissionSession
+    // gives their units), read and written here as the controller's.
     Ref<GameObject> Position_To_create_Player;
     std::int32_t PlayerNO = 0;
     Ref<GameObject> CurrentPlane;
     Ref<GameObject> MainCamera;
     std::int32_t CurrentLevelNumber = 0;
-    std::int32_t LevelTime = 0;  // whole seconds of fuel left
-    float ValueToMinus = 0.0f;   // fuel gauge fraction (0-1) burnt per second
+    using MissionSession::LevelTime;
+    using MissionSession::ValueToMinus;
     bool ResetCamera = false;
-    bool once = false;
-    bool MissionContinue = false;
-    bool StartCalculatingDistance = false;
-    float distance = 0.0f;     // world units to the opponent, this frame
-    float MaxDistance = 0.0f;  // world units, the largest distance seen this mission
-    float Range = 0.0f;        // world units; beyond it the mission fails
-    FailureCause failure_cause = FailureCause::None;
-    bool engine_cut = false;  // the fuel ran out and the engine was cut
+    using MissionSession::distance;
+    using MissionSession::engine_cut;
+    using MissionSession::failure_cause;
+    using MissionSession::MaxDistance;
+    using MissionSession::MissionContinue;
+    using MissionSession::once;
+    using MissionSession::Range;
+    using MissionSession::StartCalculatingDistance;
     // Set when the mission could not be built (no template); the scene shows why and waits.
     std::string mission_error;
+    // The mission's rules with all their state, for tests and tools that set what the HUD only
+    // shows (the fuel gauge's fill, the chased aeroplane's bar).
+    MissionSession& session() { return *this; }
+    const MissionSession& session() const { return *this; }
 
     static GameManager* Instance;
 
@@ -101,7 +111,7 @@ class GameManager : public Behaviour<GameManager> {
     void Player_Got_Hit();
     // Names why the mission is being lost, before calling Player_Got_Hit or Mission_Failed (a
     // rival or target at its end point). Only the first cause of a mission is kept.
-    void set_failure_cause(FailureCause cause);
+    using MissionSession::set_failure_cause;
 
     // Called by the scene's buttons.
     void Pause_Resume();
@@ -150,9 +160,24 @@ class GameManager : public Behaviour<GameManager> {
     void mute_for_overlay();
     void unmute_after_overlay();
     float volume_before_overlay_ = 1.0f;  // master volume (0-1) when the open overlay muted it
-    // The mends for missions that could otherwise never end.
+    // The mends for missions that could otherwise never end: the aeroplane's readings for them.
     void watch_mission_area();
     void watch_out_of_fuel();
+    // After a crash or a water landing the camera eases level while the failure is due.
+    void ease_camera_level();
+    // What the controller does on each of its session's events; MissionHud shows them.
+    void on_mission_event(const MissionEvent& event) override;
+    void on_engine_cut();
+    void on_completed();
+    void on_succeeded(int stars);
+    void on_crashed(FailureCause cause);
+    void on_splashed();
+    void on_failed(FailureCause cause);
+    MissionHud hud() { return MissionHud(*this); }
+    // What a success pays and keeps.
+    void pay_coins(std::int32_t coins);
+    void keep_best_stars(int stars);
+    void unlock_next_level();
     void play(const AudioClipPtr& clip, float volume);
     void set_master_volume(float v);
     void set_active(const Ref<GameObject>& o, bool on);
@@ -169,15 +194,9 @@ class GameManager : public Behaviour<GameManager> {
     GameObject* find_follow_camera_object() const;
     // Makes the spawned aeroplane the player's: the follow camera and the mini-map take it.
     void publish_plane();
-    void note(const std::string& kind, const std::string& details = "") {
-        if (on_event) on_event(kind, details);
-    }
     Ref<Aeroplane> plane_;           // the flight model of CurrentPlane
     bool help_over_pause_ = false;   // the open controls help was opened from the pause panel
     bool help_hid_minimap_ = false;  // and it hid the mini-map, which comes back with it
-    float mission_area_ = 0.0f;
-    bool turn_back_shown_ = false;
-    double rest_seconds_ = 0.0;
 };
 
 }  // namespace ondrivel

@@ -172,7 +172,7 @@ TEST_F(GameplayTest, AWinKeepsTheLevelsBestStarsAndNothingElseWritesThem) {
     const std::string best = prefkeys::level_stars(1);
     auto win_with_fuel = [&](float fill) {
         GameManager& g = fly(1);
-        g.fill_Image->set_fill_amount(fill);
+        g.session().fuel_fill = fill;  // what the gauge shows
         g.Mission_Complete();
         run_seconds(2.1);
         EXPECT_TRUE(active("MC_Panel"));

@@ -316,7 +316,7 @@ TEST_F(ObjectivesTest, OpponentAtAnEndPointLosesRaceAndChaseOnly) {
         EXPECT_TRUE(gm->MissionContinue);
         if (level == 12) {
             // Almost arrested: the bar does not save a mission the target escapes.
-            gm->HealthBar->child(0)->get_component<UiImage>()->set_fill_amount(0.01f);
+            gm->session().target_health = 0.01f;
         }
         route.on_trigger_enter(volume("EndPoint"));
         const bool loses = level == 3 || level == 9 || level == 12;
