@@ -131,17 +131,27 @@ TEST_F(GameplayTest, OnTheSeaTheWaterFlowsTheBoatsBobAndTheFarWorldIsLeftToTheFo
 TEST_F(GameplayTest, FuelWarningAtTick272AndEngineCutAtTick341) {
     GameManager& g = fly(1);  // 340 s of fuel
     int warned_at = 0, cut_at = 0;
+    const Vec4 white(1.0f), red(1.0f, 0.0f, 0.0f, 1.0f);
+    std::vector<std::string> wrong_colour;  // the gauge and its counter: white, red from 272
     // Tick n leaves 340 - n seconds; the cut comes on the tick after the last one.
     g.on_event = [&](const std::string& kind, const std::string& details) {
         if (kind == "banner" && details == "\"Hurry up Captain. You are out of fuel.\"")
             warned_at = 340 - g.LevelTime;
         if (kind == "engine-cut") cut_at = 341 - g.LevelTime;
+        if (kind == "fuel") {
+            const int tick = 340 - g.LevelTime;
+            const Vec4 want = tick < 272 ? white : red;
+            EXPECT_EQ(details, g.FuelConter->text);
+            if (g.fill_Image->colour != want || g.FuelConter->colour != want)
+                wrong_colour.push_back(std::to_string(tick));
+        }
     };
     // Keep the aeroplane out of trouble: the clock is what is tested.
     g.CurrentPlane->get_component<Rigidbody>()->is_kinematic = true;
     run_seconds(342.5);
     EXPECT_EQ(warned_at, 272);
     EXPECT_EQ(cut_at, 341);
+    EXPECT_TRUE(wrong_colour.empty()) << "first at tick " << wrong_colour.front();
     EXPECT_EQ(g.fill_Image->fill_amount(), 0.0f);
     EXPECT_FALSE(g.is_invoking("Timer_Start"));
     EXPECT_TRUE(active("GamePlay"));  // running out of fuel alone does not fail the mission
