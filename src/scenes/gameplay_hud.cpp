@@ -177,12 +177,8 @@ void build_banner(GameObject& canvas, GameManager& gm) {
     gm.InstructionText = banner;
 }
 
-void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
-    auto& play = engine.create_object("GamePlay", &canvas);
-    play.add_component<RectTransform>().stretch();
-    gm.GamePlay = play;
-
-    // Stick bottom left, throttle bottom right, brake beside it.
+// Bottom left; the stick the thumb drags.
+GameObject& build_touch_stick(GameObject& play) {
     auto& stick = ui::image(play, "TouchStick", Vec2(0.0f), Vec2(40.0f, 40.0f),
                             Vec2(220.0f, 220.0f), Vec4(1, 1, 1, 0.22f));
     stick.get_component<UiImage>()->sprite = icons::disc(128);
@@ -191,6 +187,11 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
         ui::image(stick, "Knob", Vec2(0.5f), Vec2(0.0f), Vec2(90.0f, 90.0f), Vec4(1, 1, 1, 0.7f));
     knob.get_component<UiImage>()->sprite = icons::disc(64);
     knob.get_component<UiImage>()->raycast_target = false;
+    return stick;
+}
+
+// Bottom right: the throttle lever, and the engine's power beside it.
+GameObject& build_throttle(GameObject& play) {
     auto& lever = ui::image(play, "Throttle", Vec2(1.0f, 0.0f), Vec2(-130.0f, 40.0f),
                             Vec2(90.0f, 260.0f), Vec4(1, 1, 1, 0.18f));
     lever.add_component<ThrottleLever>();
@@ -214,6 +215,13 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
               Vec2(42.0f, 20.0f), 16.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f))
         .get_component<Text>()
         ->shadow = true;
+    return lever;
+}
+
+// Stick bottom left, throttle bottom right, brake beside it; they fade while untouched.
+void build_flight_controls(GameObject& play, GameManager& gm) {
+    GameObject& stick = build_touch_stick(play);
+    GameObject& lever = build_throttle(play);
     auto& brake = ui::button(play, "Brake_Btn", "BRAKE", Vec2(1.0f, 0.0f), Vec2(-232.0f, 40.0f),
                              Vec2(140.0f, 90.0f), nullptr, kRed);
     brake.add_component<BrakeButton>();
@@ -221,9 +229,11 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     gm.Brake_Btn = brake;
     auto& fade = play.add_component<TouchControlsFade>();
     fade.controls = {Ref<GameObject>(stick), Ref<GameObject>(lever), Ref<GameObject>(brake)};
+}
 
-    // Where to go, bottom centre between the stick and the brake, above the ad banner (50 units
-    // of a canvas of this scale) that lies under it.
+// Where to go, bottom centre between the stick and the brake, above the ad banner (50 units
+// of a canvas of this scale) that lies under it; and its mark on the mini-map.
+void build_way_pointer(GameObject& play, GameManager& gm) {
     auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 56.0f),
                           Vec2(260.0f, 50.0f), 30.0f, kGold);
     auto* wt = way.get_component<Text>();
@@ -232,24 +242,26 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     wt->shadow = true;
     wt->wrap = false;
     auto& pointer = way.add_component<WayPointer>();
-    // Its mark on the mini-map: a red dot ringed in white, clear on ground, sea and runway.
+    // A red dot ringed in white, clear on ground, sea and runway.
     GameObject* goal =
         gm.MiniMap ? gm.MiniMap->find_child("MiniMapCanvas/MiniMapFrame/GoalMark") : nullptr;
-    if (auto* map = gm.MiniMap ? gm.MiniMap->get_component<MiniMap>() : nullptr; goal && map) {
-        auto& rim = ui::image(*goal, "Rim", Vec2(0.5f), Vec2(0.0f), Vec2(18.0f), Vec4(1.0f));
-        auto& dot = ui::image(*goal, "Dot", Vec2(0.5f), Vec2(0.0f), Vec2(12.0f),
-                              Vec4(0.95f, 0.2f, 0.2f, 1));
-        for (GameObject* o : {&rim, &dot}) {
-            o->get_component<UiImage>()->sprite = icons::disc(32);
-            o->get_component<UiImage>()->raycast_target = false;
-            o->set_active(false);
-        }
-        auto& mark = goal->add_component<MapMark>();
-        mark.pointer = Ref<WayPointer>(pointer);
-        mark.map = Ref<MiniMap>(*map);
+    auto* map = gm.MiniMap ? gm.MiniMap->get_component<MiniMap>() : nullptr;
+    if (!goal || !map) return;
+    auto& rim = ui::image(*goal, "Rim", Vec2(0.5f), Vec2(0.0f), Vec2(18.0f), Vec4(1.0f));
+    auto& dot =
+        ui::image(*goal, "Dot", Vec2(0.5f), Vec2(0.0f), Vec2(12.0f), Vec4(0.95f, 0.2f, 0.2f, 1));
+    for (GameObject* o : {&rim, &dot}) {
+        o->get_component<UiImage>()->sprite = icons::disc(32);
+        o->get_component<UiImage>()->raycast_target = false;
+        o->set_active(false);
     }
+    auto& mark = goal->add_component<MapMark>();
+    mark.pointer = Ref<WayPointer>(pointer);
+    mark.map = Ref<MiniMap>(*map);
+}
 
-    // Fuel gauge along the top.
+// Along the top: the gauge the mission's clock drains, and its percentage.
+void build_fuel_gauge(GameObject& play, GameManager& gm) {
     auto& fuel =
         ui::image(play, "Fuel", Vec2(0.5f, 1.0f), Vec2(15.0f, -40.0f), Vec2(320.0f, 28.0f), kTrack);
     auto& gauge =
@@ -269,9 +281,11 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     fc.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
     fc.get_component<Text>()->shadow = true;
     gm.FuelConter = fc.get_component<Text>();
+}
 
-    // Altitude and speed on the left.
-    // Top left: the captions at the column's top edge, the tracks above the stick.
+// Altitude and speed top left: the captions at the column's top edge, the tracks above the
+// stick.
+void build_instruments(GameObject& canvas, GameObject& play, GameManager& gm) {
     auto& inst = ui::element(play, "Instruments", Vec2(0.0f, 1.0f), Vec2(24.0f, -16.0f),
                              Vec2(260.0f, 500.0f));
     auto& fit = inst.add_component<FitAboveStick>();
@@ -280,12 +294,11 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
                Vec4(0.35f, 0.75f, 1.0f, 0.9f));
     instrument(inst, "SpeedText", 70.0f, gm.SpeedFillImg, gm.SpeedTag, gm.SpeedText,
                Vec4(0.4f, 1.0f, 0.5f, 0.9f));
+}
 
-    op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-30.0f, -275.0f), Vec2(70.0f, 70.0f),
-              &GameManager::Pause_Resume);
-
-    // Escort and chase readouts, shown by the computer-flown aeroplane when it starts.
-    // Under the banner.
+// Escort and chase readouts under the banner, shown by the computer-flown aeroplane when it
+// starts.
+void build_opponent_readouts(GameObject& play, GameManager& gm) {
     auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -162.0f),
                            Vec2(220.0f, 50.0f), kTrack);
     ui::label(dist, "Caption", "DISTANCE", Vec2(0.0f, 0.5f), Vec2(10.0f, 0.0f), Vec2(120.0f, 30.0f),
@@ -305,10 +318,21 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     gm.HealthBar = health;
 }
 
-void build_panels(GameObject& canvas, GameManager& gm) {
-    // The banner goes under the panels: their dimming covers it, and they sit clear of it.
-    build_banner(canvas, gm);
-    // What to do, low in the middle above the where-to-go line, clear of the controls.
+void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
+    auto& play = engine.create_object("GamePlay", &canvas);
+    play.add_component<RectTransform>().stretch();
+    gm.GamePlay = play;
+    build_flight_controls(play, gm);
+    build_way_pointer(play, gm);
+    build_fuel_gauge(play, gm);
+    build_instruments(canvas, play, gm);
+    op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-30.0f, -275.0f), Vec2(70.0f, 70.0f),
+              &GameManager::Pause_Resume);
+    build_opponent_readouts(play, gm);
+}
+
+// What to do, low in the middle above the where-to-go line, clear of the controls.
+void build_mission_task(GameObject& canvas, GameManager& gm) {
     auto& task = ui::image(canvas, "MissionTask", Vec2(0.5f, 0.0f), Vec2(0.0f, 140.0f),
                            Vec2(560.0f, 40.0f), kTrack);
     task.get_component<UiImage>()->raycast_target = false;
@@ -319,6 +343,10 @@ void build_panels(GameObject& canvas, GameManager& gm) {
     auto& line = task.add_component<TaskLine>();
     line.gm = Ref<GameManager>(gm);
     line.label = Ref<Text>(*task_text.get_component<Text>());
+}
+
+// The result: one of three rows of stars, the coins won, and the way on.
+void build_success_panel(GameObject& canvas, GameManager& gm) {
     auto& mc = dialog(canvas, "MC_Panel", "MISSION COMPLETE", Vec2(640.0f, 420.0f));
     auto& mcbox = *mc.find_child("Box");
     for (int stars = 1; stars <= 3; ++stars) {
@@ -346,7 +374,9 @@ void build_panels(GameObject& canvas, GameManager& gm) {
     op_button(mcbox, gm, "NextMission", "NEXT", Vec2(0.5f, 0.0f), Vec2(210.0f, 30.0f),
               Vec2(180.0f, 70.0f), &GameManager::NextMission, kGreen);
     gm.MC_Panel = mc;
+}
 
+void build_failure_panel(GameObject& canvas, GameManager& gm) {
     auto& mf = dialog(canvas, "MF_Panel", "MISSION FAILED", Vec2(560.0f, 320.0f));
     auto& mfbox = *mf.find_child("Box");
     // Why it ended, on a line of its own under the title.
@@ -358,7 +388,9 @@ void build_panels(GameObject& canvas, GameManager& gm) {
     op_button(mfbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(110.0f, 40.0f),
               Vec2(180.0f, 70.0f), &GameManager::RestartMission, kGreen);
     gm.MF_Panel = mf;
+}
 
+void build_pause_panel(GameObject& canvas, GameManager& gm) {
     auto& pause = dialog(canvas, "PausePanel", "PAUSED", Vec2(560.0f, 440.0f));
     auto& pbox = *pause.find_child("Box");
     op_button(pbox, gm, "Pause_Resume", "RESUME", Vec2(0.5f), Vec2(0.0f, 60.0f),
@@ -375,7 +407,10 @@ void build_panels(GameObject& canvas, GameManager& gm) {
     op_button(pbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(125.0f, 30.0f), Vec2(220.0f, 64.0f),
               &GameManager::Home);
     gm.PausePanel = pause;
+}
 
+// The quit question and the rating pop-up.
+void build_questions(GameObject& canvas, GameManager& gm) {
     auto& quit = dialog(canvas, "QuitPanel", "QUIT THE GAME?", Vec2(560.0f, 300.0f));
     auto& qbox = *quit.find_child("Box");
     op_button(qbox, gm, "Quit_Yes", "YES", Vec2(0.5f, 0.0f), Vec2(-110.0f, 40.0f),
@@ -391,7 +426,9 @@ void build_panels(GameObject& canvas, GameManager& gm) {
     op_button(rbox, gm, "rateUspopUp_close", "LATER", Vec2(0.5f, 0.0f), Vec2(120.0f, 40.0f),
               Vec2(200.0f, 70.0f), &GameManager::rateUspopUp_close);
     gm.RateUsPopUP = rate;
+}
 
+void build_loading_panels(GameObject& canvas, GameManager& gm) {
     auto& loading = ui::panel(canvas, "Loading", Vec4(0.04f, 0.06f, 0.1f, 1.0f));
     ui::label(loading, "Text", "LOADING...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 44.0f);
     loading.set_active(false);
@@ -400,6 +437,17 @@ void build_panels(GameObject& canvas, GameManager& gm) {
     ui::label(advert, "Text", "LOADING AD...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 40.0f);
     advert.set_active(false);
     gm.LoadingAdvert = advert;
+}
+
+void build_panels(GameObject& canvas, GameManager& gm) {
+    // The banner goes under the panels: their dimming covers it, and they sit clear of it.
+    build_banner(canvas, gm);
+    build_mission_task(canvas, gm);
+    build_success_panel(canvas, gm);
+    build_failure_panel(canvas, gm);
+    build_pause_panel(canvas, gm);
+    build_questions(canvas, gm);
+    build_loading_panels(canvas, gm);
 }
 
 }  // namespace
