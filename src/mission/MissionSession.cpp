@@ -77,19 +77,19 @@ void MissionSession::fail() {
 }
 
 void MissionSession::crash() {
-    if (!MissionContinue) return;
-    MissionContinue = false;
-    set_failure_cause(FailureCause::Crashed);
-    failure_pending_ = true;
-    emit(MissionEvent::Kind::Crashed);
+    close_with_failure_due(FailureCause::Crashed, MissionEvent::Kind::Crashed);
 }
 
 void MissionSession::splash() {
+    close_with_failure_due(FailureCause::Water, MissionEvent::Kind::Splashed);
+}
+
+void MissionSession::close_with_failure_due(FailureCause cause, MissionEvent::Kind kind) {
     if (!MissionContinue) return;
     MissionContinue = false;
-    set_failure_cause(FailureCause::Water);
+    set_failure_cause(cause);
     failure_pending_ = true;
-    emit(MissionEvent::Kind::Splashed);
+    emit(kind);
 }
 
 void MissionSession::set_failure_cause(FailureCause cause) {

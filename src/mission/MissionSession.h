@@ -115,6 +115,8 @@ class MissionSession {
 
   private:
     void emit(MissionEvent::Kind kind);
+    // A crash or a splash: closes the open mission, the failure to come later.
+    void close_with_failure_due(FailureCause cause, MissionEvent::Kind kind);
     std::int32_t level_ = 0;
     OpponentRole role_ = OpponentRole::None;
     MissionOutcome outcome_ = MissionOutcome::Running;
