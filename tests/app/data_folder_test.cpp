@@ -8,8 +8,10 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <set>
@@ -52,30 +54,133 @@ Result run_binary(const fs::path& dir, const std::string& args) {
     return r;
 }
 
+// Whether every folder from the root down to `p` lets others through (the unprivileged user
+// is "others" everywhere), with the first one that does not.
+std::string unreachable_ancestor(const fs::path& p) {
+    fs::path at;
+    for (const fs::path& part : fs::absolute(p)) {
+        at /= part;
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0) return at.string() + " (" + std::strerror(errno) + ")";
+        if (S_ISDIR(st.st_mode) && (st.st_mode & S_IXOTH) == 0)
+            return at.string() + " (mode " + std::to_string((st.st_mode & 07777) >> 6) +
+                   std::to_string((st.st_mode >> 3) & 7) + std::to_string(st.st_mode & 7) + ")";
+    }
+    return "";
+}
+
+// The game as another user can run it: the binary (linked, or copied across file systems) and
+// its data in a fresh folder of mode 755 beside the test's own, since a build under a home
+// folder of mode 700 cannot be reached by anyone else. Removed with the object.
+class UnprivilegedCopy {
+  public:
+    explicit UnprivilegedCopy(const fs::path& beside) : root_(beside.string() + ".game") {
+        std::error_code ec;
+        fs::create_directories(root_ / "bin", ec);
+        if (ec) {
+            problem_ = "cannot make " + root_.string() + ": " + ec.message();
+            return;
+        }
+        fs::permissions(root_, fs::perms(0755), ec);
+        fs::permissions(root_ / "bin", fs::perms(0755), ec);
+        binary_ = root_ / "bin" / "ondrivel";
+        fs::create_hard_link(ONDRIVEL_BINARY, binary_, ec);
+        if (ec) fs::copy_file(ONDRIVEL_BINARY, binary_, ec);
+        if (ec) {
+            problem_ = "cannot copy the game: " + ec.message();
+            return;
+        }
+        fs::permissions(binary_, fs::perms(0755), ec);
+        assets_ = root_ / "assets";
+        fs::copy(ONDRIVEL_ASSETS, assets_, fs::copy_options::recursive, ec);
+        if (ec) {
+            problem_ = "cannot copy the game's data: " + ec.message();
+            return;
+        }
+        // Files made by the copy keep the umask's modes; the other user only reads them.
+        for (const auto& e : fs::recursive_directory_iterator(root_, ec))
+            fs::permissions(
+                e.path(),
+                e.is_directory()
+                    ? fs::perms(0755)
+                    : fs::perms(0644) | (e.path() == binary_ ? fs::perms(0111) : fs::perms::none),
+                ec);
+        if (const std::string no = unreachable_ancestor(binary_); !no.empty())
+            problem_ = "another user cannot reach " + no;
+    }
+    ~UnprivilegedCopy() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    const std::string& problem() const { return problem_; }
+    const fs::path& binary() const { return binary_; }
+    const fs::path& assets() const { return assets_; }
+
+  private:
+    fs::path root_, binary_, assets_;
+    std::string problem_;
+};
+
 // Runs the binary as a user who cannot write to files it does not own (root would write
-// through any mode bits), with stdout and stderr in files beside `dir`.
-Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& args) {
+// through any mode bits), with stdout and stderr in files beside `dir`. `harness` says why
+// the game could not be started that way (then nothing ran), so a caller can skip instead of
+// reading the harness's trouble as the game's.
+Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& args,
+                        std::string& harness) {
+    Result r;
+    if (geteuid() != 0) {
+        harness = "needs root to run the game as another user";
+        return r;
+    }
+    UnprivilegedCopy game(dir);
+    if (!game.problem().empty()) {
+        harness = game.problem();
+        return r;
+    }
+    if (const std::string no = unreachable_ancestor(dir); !no.empty()) {
+        harness = "another user cannot reach the data folder: " + no;
+        return r;
+    }
     const fs::path out_file = dir.string() + ".out", err_file = dir.string() + ".err";
     const int out_fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err_fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Result r;
+    // The child says through this pipe why it could not become the other user or start the
+    // game; a successful exec closes it unwritten.
+    int report[2];
+    if (out_fd < 0 || err_fd < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+        harness = std::string("cannot set up the child: ") + std::strerror(errno);
+        return r;
+    }
+    std::vector<std::string> all = {game.binary().string(), "--data-dir", dir.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string assets = "ONDRIVEL_ASSETS=" + game.assets().string();
     const pid_t pid = fork();
     if (pid == 0) {
+        ::close(report[0]);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(99);
-        std::vector<std::string> all = {ONDRIVEL_BINARY, "--data-dir", dir.string()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ONDRIVEL_BINARY, argv.data());
-        _exit(98);
+        auto fail = [&](const char* what) {
+            const std::string why = std::string(what) + ": " + std::strerror(errno);
+            [[maybe_unused]] const ssize_t n = ::write(report[1], why.data(), why.size());
+            _exit(127);
+        };
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            fail("cannot become user 65534");
+        ::putenv(const_cast<char*>(assets.c_str()));
+        execv(game.binary().c_str(), argv.data());
+        fail(("cannot start " + game.binary().string() + " as user 65534").c_str());
     }
+    ::close(report[1]);
     ::close(out_fd);
     ::close(err_fd);
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(report[0], buf, sizeof buf)) > 0)
+        harness.append(buf, static_cast<std::size_t>(n));
+    ::close(report[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -313,8 +418,11 @@ TEST_F(DataFolderTest, ReadOnlyFolderMakesAWonSimFail) {
     fs::create_directories(dir / "prefs");
     fs::permissions(dir / "prefs", fs::perms(0555));
     fs::permissions(dir, fs::perms(0555));
-    const Result r = run_unprivileged(dir, {"sim", "--level", "11", "--bot", "--plane", "2"});
+    std::string harness;
+    const Result r =
+        run_unprivileged(dir, {"sim", "--level", "11", "--bot", "--plane", "2"}, harness);
     fs::permissions(dir, fs::perms(0755));
+    if (!harness.empty()) GTEST_SKIP() << harness;
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.out.find("complete\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("stars"), std::string::npos) << r.out;
