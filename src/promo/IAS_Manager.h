@@ -115,11 +115,13 @@ class IAS_Manager : public Behaviour<IAS_Manager> {
         HttpRequestPtr request;
     };
     Routine DownloadFeed(bool main, bool& ok);
-    // The main build's passes over the feed, between its waits; false when the feed's screens
-    // are out of order (the build ends).
+    // The main build's steps between its waits. An entry is left out for the bundle's own
+    // app, or as installed where its screen does not take installed apps.
     bool main_entry_skipped(const IasFeedEntry& e,
                             const std::vector<bool>& SkipInstalledCheck) const;
     void main_screen_out_of_order(int screen);
+    // Counting each screen's candidates and choosing its banner: false when the feed's screens
+    // are out of order (the build ends, not ready).
     bool group_main_screens(const std::vector<IasFeedEntry>& entries,
                             const std::vector<bool>& SkipInstalledCheck,
                             std::vector<IAS_Grouping>& groupings);
@@ -129,6 +131,7 @@ class IAS_Manager : public Behaviour<IAS_Manager> {
     bool choose_main_banners(const std::vector<IasFeedEntry>& entries,
                              const std::vector<bool>& SkipInstalledCheck,
                              const std::vector<IAS_Grouping>& groupings);
+    // The main banners' images; `ok` false when a file error ended the build.
     Routine LoadMainImages(bool& ok);
     Routine LoadBanner(std::string imgurl, ImageStep& step);
     // Takes the image from memory, or sends its request; false when there is nothing to wait
