@@ -157,51 +157,54 @@ struct Layout {
     Vec3 main_wheels[2];
 };
 
-// The fuselage, wings, tail, nacelles, struts and floats as one vertex-coloured mesh.
-MeshPtr body_mesh(const Design& d, const std::string& name, Layout& layout) {
-    auto body = std::make_shared<Mesh>();
-    body->name = name + " body";
-    Mesh& b = *body;
+// The barrel with its nose and tail cones, the canopy and a cheat line down each side.
+void add_fuselage(Mesh& b, const Design& d) {
     const float half = d.length * 0.5f;
     const float r = d.radius;
     along_z(b, *meshes::cylinder(r, d.length, 14), Vec3(0, 0, -half), d.main);
     along_z(b, *meshes::cone(r, d.nose, 14), Vec3(0, 0, half), d.second);
     along_z(b, *meshes::cone(r, d.tail, 14), Vec3(0, 0, -half), d.main, true);
-    // Canopy and a cheat line down each side.
     b.append(*meshes::sphere(r * 0.62f, 12, 8),
              at(Vec3(0, r * 0.62f, half * 0.45f)) * glm::scale(Mat4(1.0f), Vec3(1, 0.8f, 1.9f)),
              Vec4(0.15f, 0.22f, 0.32f, 1.0f));
     for (float side : {-1.0f, 1.0f})
         box(b, Vec3(side * r * 0.98f, -r * 0.1f, 0), Vec3(0.06f, r * 0.25f, d.length * 0.9f),
             d.trim);
+}
 
-    // Wings.
-    const float wy = d.wing_height * r;
-    auto wing = [&](float y, float span, Vec4 colour) {
-        if (d.sweep == 0.0f) {
-            box(b, Vec3(0, y, d.wing_z), Vec3(span, 0.18f, d.chord), colour);
-        } else {
-            for (float side : {-1.0f, 1.0f})
-                box(b, Vec3(side * span * 0.25f, y, d.wing_z - span * 0.25f * std::tan(d.sweep)),
-                    Vec3(span * 0.5f, 0.18f, d.chord), colour, turn(side * d.sweep, kY));
-        }
+// One wing at height `y`, straight or swept, with trim at its tips.
+void add_wing(Mesh& b, const Design& d, float y, float span, Vec4 colour) {
+    if (d.sweep == 0.0f) {
+        box(b, Vec3(0, y, d.wing_z), Vec3(span, 0.18f, d.chord), colour);
+    } else {
         for (float side : {-1.0f, 1.0f})
-            box(b,
-                Vec3(side * (span * 0.5f - 0.3f), y + 0.02f,
-                     d.wing_z - (span * 0.5f - 0.3f) * std::tan(d.sweep)),
-                Vec3(0.6f, 0.2f, d.chord * 1.02f), d.trim);
-    };
-    wing(wy, d.span, d.main);
-    if (d.biplane) {
-        const float top = wy + 2.0f * r + 0.6f;
-        wing(top, d.span * 0.95f, d.second);
-        for (float side : {-1.0f, 1.0f})
-            for (float dz : {-0.5f, 0.5f})
-                box(b, Vec3(side * d.span * 0.33f, (wy + top) * 0.5f, d.wing_z + dz),
-                    Vec3(0.08f, top - wy, 0.08f), d.trim);
+            box(b, Vec3(side * span * 0.25f, y, d.wing_z - span * 0.25f * std::tan(d.sweep)),
+                Vec3(span * 0.5f, 0.18f, d.chord), colour, turn(side * d.sweep, kY));
     }
+    for (float side : {-1.0f, 1.0f})
+        box(b,
+            Vec3(side * (span * 0.5f - 0.3f), y + 0.02f,
+                 d.wing_z - (span * 0.5f - 0.3f) * std::tan(d.sweep)),
+            Vec3(0.6f, 0.2f, d.chord * 1.02f), d.trim);
+}
 
-    // Tail.
+// The wing at `wy`, and a biplane's upper wing with the struts between the two.
+void add_wings(Mesh& b, const Design& d, float wy) {
+    add_wing(b, d, wy, d.span, d.main);
+    if (!d.biplane) return;
+    const float top = wy + 2.0f * d.radius + 0.6f;
+    add_wing(b, d, top, d.span * 0.95f, d.second);
+    for (float side : {-1.0f, 1.0f})
+        for (float dz : {-0.5f, 0.5f})
+            box(b, Vec3(side * d.span * 0.33f, (wy + top) * 0.5f, d.wing_z + dz),
+                Vec3(0.08f, top - wy, 0.08f), d.trim);
+}
+
+// The tailplane and fin, or a twin-boom's booms with a fin on each; returns where the
+// tailplane of a single fuselage sits.
+float add_tail(Mesh& b, const Design& d, float wy) {
+    const float half = d.length * 0.5f;
+    const float r = d.radius;
     const float tail_z = -half - d.tail * 0.7f;
     if (d.twin_boom) {
         const float bx = d.span * 0.5f * d.engine_at[0];
@@ -220,32 +223,41 @@ MeshPtr body_mesh(const Design& d, const std::string& name, Layout& layout) {
         box(b, Vec3(0, r * 0.4f + d.fin * 0.85f, tail_z - 0.1f), Vec3(0.14f, d.fin * 0.3f, 1.32f),
             d.trim);
     }
+    return tail_z;
+}
 
-    // Engines: nacelles on the wings (or the nose and tail of the racer).
-    std::vector<Vec3>& props = layout.propellers;
+// Nacelles on the wings (or the nose and tail of the racer); each propeller's hub goes into
+// `props`.
+void add_engines(Mesh& b, const Design& d, float wy, std::vector<Vec3>& props) {
+    const float half = d.length * 0.5f;
     if (d.centreline) {
         props.push_back(Vec3(0, 0, half + d.nose + 0.05f));
         props.push_back(Vec3(0, 0, -half - d.tail - 0.15f));
-    } else {
-        std::vector<float> xs;
-        const float hs = d.span * 0.5f;
-        xs.push_back(-d.engine_at[0] * hs);
-        xs.push_back(d.engine_at[0] * hs);
-        if (d.engines == 4) {
-            xs.insert(xs.begin(), -d.engine_at[1] * hs);
-            xs.push_back(d.engine_at[1] * hs);
-        }
-        const float ny = d.biplane ? wy + r + 0.3f : wy - (d.wing_height > 0.5f ? 0.35f : 0.0f);
-        for (float x : xs) {
-            const float z = d.wing_z + d.chord * 0.5f - std::abs(x) * std::tan(d.sweep);
-            const float len = 2.2f;
-            along_z(b, *meshes::cylinder(0.42f, len, 10), Vec3(x, ny, z - len + 0.6f), d.second);
-            along_z(b, *meshes::cone(0.42f, 0.5f, 10), Vec3(x, ny, z + 0.6f), d.trim);
-            props.push_back(Vec3(x, ny, z + 1.12f));
-        }
+        return;
     }
+    std::vector<float> xs;
+    const float hs = d.span * 0.5f;
+    xs.push_back(-d.engine_at[0] * hs);
+    xs.push_back(d.engine_at[0] * hs);
+    if (d.engines == 4) {
+        xs.insert(xs.begin(), -d.engine_at[1] * hs);
+        xs.push_back(d.engine_at[1] * hs);
+    }
+    const float r = d.radius;
+    const float ny = d.biplane ? wy + r + 0.3f : wy - (d.wing_height > 0.5f ? 0.35f : 0.0f);
+    for (float x : xs) {
+        const float z = d.wing_z + d.chord * 0.5f - std::abs(x) * std::tan(d.sweep);
+        const float len = 2.2f;
+        along_z(b, *meshes::cylinder(0.42f, len, 10), Vec3(x, ny, z - len + 0.6f), d.second);
+        along_z(b, *meshes::cone(0.42f, 0.5f, 10), Vec3(x, ny, z + 0.6f), d.trim);
+        props.push_back(Vec3(x, ny, z + 1.12f));
+    }
+}
 
-    // Gear: struts down to the wheels, or floats.
+// Struts down to the wheels, whose places go into `layout`, and the floats of an amphibian.
+void add_gear(Mesh& b, const Design& d, float wy, Layout& layout) {
+    const float half = d.length * 0.5f;
+    const float r = d.radius;
     const float wheel_y = -d.gear + kWheelRadius;
     const float track = std::max(1.2f, r * 1.6f);
     const Vec3 nose_wheel(0, wheel_y, half * 0.72f);
@@ -259,16 +271,28 @@ MeshPtr body_mesh(const Design& d, const std::string& name, Layout& layout) {
     for (const Vec3& w : main_wheels)
         box(b, Vec3(w.x * 0.6f, (wheel_y - r) * 0.5f, w.z), Vec3(0.12f, d.gear - 0.2f, 0.12f),
             Vec4(0.3f, 0.3f, 0.3f, 1.0f), turn(w.x > 0 ? 0.35f : -0.35f, kZ));
-    if (d.floats) {
-        for (float side : {-1.0f, 1.0f}) {
-            along_z(b, *meshes::cylinder(0.35f, d.length * 0.9f, 10),
-                    Vec3(side * (track + 0.6f), wheel_y + 0.15f, -half * 0.8f), d.trim);
-            box(b, Vec3(side * (track + 0.3f), (wheel_y + wy) * 0.5f, d.wing_z),
-                Vec3(0.08f, wy - wheel_y, 0.08f), d.trim);
-        }
+    if (!d.floats) return;
+    for (float side : {-1.0f, 1.0f}) {
+        along_z(b, *meshes::cylinder(0.35f, d.length * 0.9f, 10),
+                Vec3(side * (track + 0.6f), wheel_y + 0.15f, -half * 0.8f), d.trim);
+        box(b, Vec3(side * (track + 0.3f), (wheel_y + wy) * 0.5f, d.wing_z),
+            Vec3(0.08f, wy - wheel_y, 0.08f), d.trim);
     }
+}
+
+// The fuselage, wings, tail, nacelles, struts and floats as one vertex-coloured mesh.
+MeshPtr body_mesh(const Design& d, const std::string& name, Layout& layout) {
+    auto body = std::make_shared<Mesh>();
+    body->name = name + " body";
+    Mesh& b = *body;
+    const float wy = d.wing_height * d.radius;
+    add_fuselage(b, d);
+    add_wings(b, d, wy);
+    const float tail_z = add_tail(b, d, wy);
+    add_engines(b, d, wy, layout.propellers);
+    add_gear(b, d, wy, layout);
     body->recompute_bounds();
-    layout.half = half;
+    layout.half = d.length * 0.5f;
     layout.wing_y = wy;
     layout.tail_z = tail_z;
     return body;

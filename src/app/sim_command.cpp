@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/cli.h"
@@ -11,6 +12,7 @@
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
+#include "engine/pref_store.h"
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/ReadoutFormat.h"
@@ -42,6 +44,111 @@ float route_length(Engine& engine) {
         leg(end->transform().position());
     return length;
 }
+
+// The transcript's lines. A win's lines wait until the store has committed what they report:
+// from the first "stars" or "unlocked" line, every line is held until the end of a frame finds
+// nothing left to save, so a kill or a failing disk never leaves a win printed but not kept.
+class Transcript {
+  public:
+    Transcript(Engine& engine, PrefStore& prefs, std::ostream& out)
+        : engine_(engine), prefs_(prefs), out_(out) {}
+
+    void line(const std::string& kind, const std::string& details) {
+        char t[32];
+        std::snprintf(t, sizeof t, "t=%.2f ", engine_.time().time());
+        std::string text = t + kind + (details.empty() ? "" : " ") + details + '\n';
+        const bool progress = kind == "stars" || kind == "unlocked";
+        if (held_.empty() && !progress)
+            out_ << text;
+        else
+            held_.push_back({progress, std::move(text)});
+    }
+
+    void release_if_saved() {
+        if (held_.empty() || prefs_.pending()) return;
+        for (const auto& h : held_) out_ << h.text;
+        out_.flush();
+        held_.clear();
+    }
+
+    // At the end: what could not be saved is said instead of being reported as kept (true).
+    bool unsaved() {
+        if (prefs_.commit_pending()) {
+            release_if_saved();
+            return false;
+        }
+        for (const auto& h : held_)
+            if (!h.progress) out_ << h.text;
+        held_.clear();
+        line("error", "\"Progress could not be saved: " + prefs_.save_problem() + "\"");
+        return true;
+    }
+
+  private:
+    struct Held {
+        bool progress;
+        std::string text;
+    };
+    Engine& engine_;
+    PrefStore& prefs_;
+    std::ostream& out_;
+    std::vector<Held> held_;
+};
+
+// Gives a new mission's aeroplane the bot (if asked) and its controller's events to the
+// transcript; `result` becomes 0 at the success panel, 1 at the failure panel.
+void hook_mission(bool bot, Transcript& transcript, int& result) {
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return;
+    if (bot)
+        if (GameObject* plane = gm->CurrentPlane.get()) plane->add_component<BotPilot>();
+    gm->on_event = [&transcript, &result](const std::string& kind, const std::string& details) {
+        transcript.line(kind, details);
+        if (kind == "panel") result = details == "MC_Panel" ? 0 : 1;
+    };
+}
+
+// The once-a-second "state" line: the instruments, and while a distance is watched the
+// distance and the health bar's text.
+std::string state_details(const GameManager& gm) {
+    std::string watch;
+    if (gm.StartCalculatingDistance) {
+        watch = " dist=" + format00(gm.distance);
+        if (GameObject* bar = gm.HealthBar.get(); bar && bar->active_self())
+            if (GameObject* child = bar->child(1))
+                if (auto* label = child->get_component<Text>()) watch += " health=" + label->text;
+    }
+    return "alt=" + (gm.Altitude ? gm.Altitude->text : std::string("?")) +
+           " speed=" + (gm.SpeedText ? gm.SpeedText->text : std::string("?")) + watch;
+}
+
+// Flies frames until a result panel, the time limit or a quit; the exit code.
+int fly_mission(Engine& engine, App& app, Transcript& transcript, bool bot, double seconds,
+                const int& result) {
+    HeadlessRunner runner(engine);
+    double next_state = 1.0;
+    const int max_frames = static_cast<int>(seconds * 60.0) + 1;
+    for (int frame = 0; frame < max_frames && result < 0 && !app.quit_requested(); ++frame) {
+        // Without a pilot the aeroplane flies with the stick centred and the throttle open.
+        if (GameManager* gm = GameManager::Instance; !bot && gm && gm->MissionContinue)
+            engine.input().set_axis("Vertical", 1.0f);
+        runner.run_frames(1);
+        transcript.release_if_saved();
+        GameManager* gm = GameManager::Instance;
+        if (gm && engine.time().time() + 1e-9 >= next_state) {
+            next_state += 1.0;
+            transcript.line("state", state_details(*gm));
+        }
+        if (gm && !gm->mission_error.empty()) {
+            transcript.line("error", "\"" + gm->mission_error + "\"");
+            transcript.unsaved();
+            return 1;
+        }
+    }
+    if (result < 0) transcript.line("timeout", "");
+    if (transcript.unsaved()) return 1;
+    return result == 0 ? 0 : 1;
+}
 }  // namespace
 
 int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
@@ -55,7 +162,6 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     std::string error;
     if (!table.parse(cl.args, error)) return usage(error);
     const int level = args->level, plane = args->plane;
-    const double seconds = args->seconds;
     const bool bot = args->bot;
     if (level == 0) return usage("say which level to fly");
 
@@ -66,95 +172,17 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     runtime.prefs().set_int(prefkeys::CurrentLevel, level);
     if (plane >= 0) runtime.prefs().set_int(prefkeys::PlayerNo, plane);
 
-    // A win's lines wait until the store has committed what they report: from the first
-    // "stars" or "unlocked" line, every line is held until the end of a frame finds nothing
-    // left to save, so a kill or a failing disk never leaves a win printed but not kept.
-    struct Held {
-        bool progress;
-        std::string text;
-    };
-    std::vector<Held> held;
-    auto line = [&](const std::string& kind, const std::string& details) {
-        char t[32];
-        std::snprintf(t, sizeof t, "t=%.2f ", engine.time().time());
-        std::string text = t + kind + (details.empty() ? "" : " ") + details + '\n';
-        const bool progress = kind == "stars" || kind == "unlocked";
-        if (held.empty() && !progress)
-            out << text;
-        else
-            held.push_back({progress, std::move(text)});
-    };
-    auto release_if_saved = [&] {
-        if (held.empty() || runtime.prefs().pending()) return;
-        for (const auto& h : held) out << h.text;
-        out.flush();
-        held.clear();
-    };
-    // At the end: what could not be saved is said instead of being reported as kept.
-    auto unsaved = [&] {
-        if (runtime.prefs().commit_pending()) {
-            release_if_saved();
-            return false;
-        }
-        for (const auto& h : held)
-            if (!h.progress) out << h.text;
-        held.clear();
-        line("error", "\"Progress could not be saved: " + runtime.prefs().save_problem() + "\"");
-        return true;
-    };
+    Transcript transcript(engine, runtime.prefs(), out);
     int result = -1;  // 0 success panel, 1 failure panel
-    auto hook = [&] {
-        if (GameManager* gm = GameManager::Instance) {
-            if (bot)
-                if (GameObject* plane = gm->CurrentPlane.get()) plane->add_component<BotPilot>();
-            gm->on_event = [&](const std::string& kind, const std::string& details) {
-                line(kind, details);
-                if (kind == "panel") result = details == "MC_Panel" ? 0 : 1;
-            };
-        }
-    };
     engine.add_scene_listener([&](int index) {
-        line("scene", std::to_string(index));
-        hook();
+        transcript.line("scene", std::to_string(index));
+        hook_mission(bot, transcript, result);
         if (auto info = MissionCatalogue::find(level))
-            line("mission", "limit=" + std::to_string(info->time_limit) +
-                                " route=" + std::to_string(static_cast<int>(route_length(engine))));
+            transcript.line("mission", "limit=" + std::to_string(info->time_limit) + " route=" +
+                                           std::to_string(static_cast<int>(route_length(engine))));
     });
     engine.load_scene_now(2);
-
-    HeadlessRunner runner(engine);
-    double next_state = 1.0;
-    const int max_frames = static_cast<int>(seconds * 60.0) + 1;
-    for (int frame = 0; frame < max_frames && result < 0 && !app.quit_requested(); ++frame) {
-        // Without a pilot the aeroplane flies with the stick centred and the throttle open.
-        if (GameManager* gm = GameManager::Instance; !bot && gm && gm->MissionContinue)
-            engine.input().set_axis("Vertical", 1.0f);
-        runner.run_frames(1);
-        release_if_saved();
-        GameManager* gm = GameManager::Instance;
-        if (gm && engine.time().time() + 1e-9 >= next_state) {
-            next_state += 1.0;
-            std::string watch;
-            if (gm->StartCalculatingDistance) {
-                watch = " dist=" + format00(gm->distance);
-                if (GameObject* bar = gm->HealthBar.get(); bar && bar->active_self())
-                    if (GameObject* child = bar->child(1))
-                        if (auto* label = child->get_component<Text>())
-                            watch += " health=" + label->text;
-            }
-            line("state", "alt=" + (gm->Altitude ? gm->Altitude->text : std::string("?")) +
-                              " speed=" + (gm->SpeedText ? gm->SpeedText->text : std::string("?")) +
-                              watch);
-        }
-        if (gm && !gm->mission_error.empty()) {
-            line("error", "\"" + gm->mission_error + "\"");
-            unsaved();
-            return 1;
-        }
-    }
-    if (result < 0) line("timeout", "");
-    if (unsaved()) return 1;
-    return result == 0 ? 0 : 1;
+    return fly_mission(engine, app, transcript, bot, args->seconds, result);
 }
 
 }  // namespace ondrivel

@@ -122,11 +122,10 @@ BenchSamples bench_frames(Engine& engine, DesktopSession& session, int warm_up, 
     return s;
 }
 
-}  // namespace
-
-int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std::ostream& err,
-                   const BenchFlight& flight, std::shared_ptr<DesktopSession::SdlVideo> video) {
-    const bool measured = o.bench || !o.screenshot.empty();
+// The window and session a run asks for: a measurement (screenshot or benchmark) keeps the
+// window it was given, a game takes the player's settings.
+DesktopSession::Options session_options(const Engine& engine, const PlayOptions& o, bool measured,
+                                        std::shared_ptr<DesktopSession::SdlVideo> video) {
     DesktopSession::Options so;
     so.video = std::move(video);
     so.window.width = o.width;
@@ -150,6 +149,72 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
         so.window.fullscreen = o.fullscreen || p.fullscreen;
         so.window.vsync = p.vsync;
     }
+    return so;
+}
+
+// Multisampling on a software rasteriser costs about two thirds of the frame rate: until
+// the player picks a quality, such a machine starts at the one that holds 60 frames.
+void start_software_gl_at_low(Engine& engine, DesktopSession& session) {
+    auto* hub = engine.service<SettingsHub>();
+    if (!hub || hub->quality_chosen()) return;
+    const std::string driver = session.renderer().driver_description();
+    if (is_software_driver(driver) && hub->current().quality != GraphicsQuality::Low) {
+        PlayerSettings p = hub->current();
+        p.quality = GraphicsQuality::Low;
+        hub->adopt(p);
+        engine.log().info("software OpenGL (" + driver +
+                          "): graphics quality starts at low; Settings can raise it");
+    }
+}
+
+// Fixed frames, so the same command gives the same picture; the last is written as a PNG.
+int write_screenshot(Engine& engine, DesktopSession& session, const PlayOptions& o,
+                     const BenchFlight& flight, std::ostream& out, std::ostream& err) {
+    App& app = engine.app();
+    const int frames = o.frames > 0 ? o.frames : kScreenshotFrames;
+    for (int i = 1; i <= frames && !app.quit_requested(); ++i) {
+        const bool placed = o.path_at >= 0.0 && flight && flight(engine, o.path_at);
+        session.begin_frame();
+        engine.frame(o.frame_time);
+        if (i == frames) {
+            if (o.path_at >= 0.0 && !placed) {
+                err << "ondrivel play: this scene has no flight path for --path-at\n";
+                return 2;
+            }
+            const Image shot = session.capture();
+            std::string error;
+            if (!write_png(shot, o.screenshot, error)) {
+                err << "ondrivel play: " << error << '\n';
+                return 1;
+            }
+            out << "ondrivel play: wrote " << o.screenshot.string() << " (" << shot.width << "x"
+                << shot.height << ", frame " << frames << ")\n";
+        }
+        session.present();
+    }
+    return 0;
+}
+
+// The start as it stands, then along `flight` if the scene has one.
+void run_bench(Engine& engine, DesktopSession& session, const PlayOptions& o,
+               const BenchFlight& flight, std::ostream& out) {
+    const int frames = o.frames > 0 ? o.frames : kBenchFrames;
+    const BenchSamples parked = bench_frames(engine, session, kBenchWarmUp, frames, {});
+    report_bench("ondrivel play --bench, the start", parked, session, out);
+    if (flight && !engine.app().quit_requested() && flight(engine, 0.0)) {
+        const BenchSamples flown =
+            bench_frames(engine, session, kFlightWarmUp, frames * kFlightFrames / kBenchFrames,
+                         [&](double progress) { flight(engine, progress); });
+        report_bench("ondrivel play --bench, the flight path", flown, session, out);
+    }
+}
+
+}  // namespace
+
+int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std::ostream& err,
+                   const BenchFlight& flight, std::shared_ptr<DesktopSession::SdlVideo> video) {
+    const bool measured = o.bench || !o.screenshot.empty();
+    const DesktopSession::Options so = session_options(engine, o, measured, std::move(video));
     if (!engine.has_scene(o.scene)) {
         err << "ondrivel play: there is no scene " << o.scene << '\n';
         return 2;
@@ -167,55 +232,10 @@ int play_in_window(Engine& engine, const PlayOptions& o, std::ostream& out, std:
         err << "ondrivel play: " << error << '\n';
         return 1;
     }
-    // Multisampling on a software rasteriser costs about two thirds of the frame rate: until
-    // the player picks a quality, such a machine starts at the one that holds 60 frames.
-    if (auto* hub = engine.service<SettingsHub>(); hub && !measured && !hub->quality_chosen()) {
-        const std::string driver = session->renderer().driver_description();
-        if (is_software_driver(driver) && hub->current().quality != GraphicsQuality::Low) {
-            PlayerSettings p = hub->current();
-            p.quality = GraphicsQuality::Low;
-            hub->adopt(p);
-            engine.log().info("software OpenGL (" + driver +
-                              "): graphics quality starts at low; Settings can raise it");
-        }
-    }
-    App& app = engine.app();
-
-    if (!o.screenshot.empty()) {
-        // Fixed frames, so the same command gives the same picture.
-        const int frames = o.frames > 0 ? o.frames : kScreenshotFrames;
-        for (int i = 1; i <= frames && !app.quit_requested(); ++i) {
-            const bool placed = o.path_at >= 0.0 && flight && flight(engine, o.path_at);
-            session->begin_frame();
-            engine.frame(o.frame_time);
-            if (i == frames) {
-                if (o.path_at >= 0.0 && !placed) {
-                    err << "ondrivel play: this scene has no flight path for --path-at\n";
-                    return 2;
-                }
-                const Image shot = session->capture();
-                if (!write_png(shot, o.screenshot, error)) {
-                    err << "ondrivel play: " << error << '\n';
-                    return 1;
-                }
-                out << "ondrivel play: wrote " << o.screenshot.string() << " (" << shot.width << "x"
-                    << shot.height << ", frame " << frames << ")\n";
-            }
-            session->present();
-        }
-        return 0;
-    }
-
+    if (!measured) start_software_gl_at_low(engine, *session);
+    if (!o.screenshot.empty()) return write_screenshot(engine, *session, o, flight, out, err);
     if (o.bench) {
-        const int frames = o.frames > 0 ? o.frames : kBenchFrames;
-        const BenchSamples parked = bench_frames(engine, *session, kBenchWarmUp, frames, {});
-        report_bench("ondrivel play --bench, the start", parked, *session, out);
-        if (flight && !app.quit_requested() && flight(engine, 0.0)) {
-            const BenchSamples flown =
-                bench_frames(engine, *session, kFlightWarmUp, frames * kFlightFrames / kBenchFrames,
-                             [&](double progress) { flight(engine, progress); });
-            report_bench("ondrivel play --bench, the flight path", flown, *session, out);
-        }
+        run_bench(engine, *session, o, flight, out);
         return 0;
     }
 

@@ -1,7 +1,9 @@
 #include "desktop/play_options.h"
 
-#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/parse_number.h"
 
@@ -13,10 +15,9 @@ struct PlayArgs {
     bool scene_given = false;
 };
 
-OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
-    OptionTable t;
-    t.command = window_only ? "adtest" : "play";
-    t.options = {
+// The window's size and how long it stays.
+std::vector<OptionEntry> window_options(const std::shared_ptr<PlayArgs>& a) {
+    return {
         {"--size", "WxH", "the window's size in pixels (default 1280x720)",
          [a](const std::string& v, std::string& error) {
              const auto x = v.find('x');
@@ -50,6 +51,12 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
              error = "--frames wants a whole number from 1 to 1000000";
              return false;
          }},
+    };
+}
+
+// A picture of a fixed frame, or the frame rate.
+std::vector<OptionEntry> measure_options(const std::shared_ptr<PlayArgs>& a) {
+    return {
         {"--screenshot", "FILE", "draw the frames with a fixed step and write the last as a PNG",
          [a](const std::string& v, std::string& error) {
              a->o.screenshot = v;
@@ -63,6 +70,29 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
          "flight over the scenery of 1.5 times the frames)",
          [a](const std::string&, std::string&) {
              a->o.bench = true;
+             return true;
+         }},
+    };
+}
+
+// Where the game starts, what it flies and how: play's own.
+OptionEntry scene_option(const std::shared_ptr<PlayArgs>& a) {
+    return {"--scene", "N", "start in scene N: 0 start, 1 menu, 2 gameplay",
+            [a](const std::string& v, std::string& error) {
+                a->scene_given = true;
+                if (parse_number(v, a->o.scene) && a->o.scene >= 0 && a->o.scene <= 99) return true;
+                error = "--scene wants a scene number (0 start, 1 menu, 2 gameplay)";
+                return false;
+            }};
+}
+
+std::vector<OptionEntry> game_options(const std::shared_ptr<PlayArgs>& a) {
+    return {
+        {"--bench-start", "",
+         "start the game 5 times, each time afresh, and print how long each\n"
+         "took from its start to its first frame on screen, and the median",
+         [a](const std::string&, std::string&) {
+             a->o.bench_start = true;
              return true;
          }},
         {"--level", "N", "fly level N (1 to 20)",
@@ -80,40 +110,27 @@ OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
              error = "--path-at wants a point of the flight from 0 to 1";
              return false;
          }},
+        {"--headless", "", "never open a window: the game runs, drawing nothing",
+         [a](const std::string&, std::string&) {
+             a->o.headless = true;
+             return true;
+         }},
     };
+}
+
+void append(std::vector<OptionEntry>& to, std::vector<OptionEntry> more) {
+    to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+OptionTable play_table(const std::shared_ptr<PlayArgs>& a, bool window_only) {
+    OptionTable t;
+    t.command = window_only ? "adtest" : "play";
     // adtest has a scene of its own (no level to fly, no flight to place a picture on), no use
     // without a window, and no start of the game to time.
-    if (window_only) {
-        std::erase_if(t.options, [](const OptionEntry& o) {
-            return o.name == "--level" || o.name == "--path-at";
-        });
-        return t;
-    }
-    OptionEntry bench_start{"--bench-start", "",
-                            "start the game 5 times, each time afresh, and print how long each\n"
-                            "took from its start to its first frame on screen, and the median",
-                            [a](const std::string&, std::string&) {
-                                a->o.bench_start = true;
-                                return true;
-                            }};
-    const auto bench = std::find_if(t.options.begin(), t.options.end(),
-                                    [](const OptionEntry& o) { return o.name == "--bench"; });
-    t.options.insert(bench + 1, std::move(bench_start));
-    t.options.insert(
-        t.options.begin(),
-        OptionEntry{"--scene", "N", "start in scene N: 0 start, 1 menu, 2 gameplay",
-                    [a](const std::string& v, std::string& error) {
-                        a->scene_given = true;
-                        if (parse_number(v, a->o.scene) && a->o.scene >= 0 && a->o.scene <= 99)
-                            return true;
-                        error = "--scene wants a scene number (0 start, 1 menu, 2 gameplay)";
-                        return false;
-                    }});
-    t.options.push_back({"--headless", "", "never open a window: the game runs, drawing nothing",
-                         [a](const std::string&, std::string&) {
-                             a->o.headless = true;
-                             return true;
-                         }});
+    if (!window_only) t.options.push_back(scene_option(a));
+    append(t.options, window_options(a));
+    append(t.options, measure_options(a));
+    if (!window_only) append(t.options, game_options(a));
     return t;
 }
 }  // namespace

@@ -188,51 +188,9 @@ Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
         co_return;
     }
     const std::vector<IasFeedEntry> entries = feed->entries;
-    auto skipped = [&](const IasFeedEntry& e) {
-        if (contains(e.adurl, BundleID)) return true;
-        const std::size_t k = static_cast<std::size_t>(e.screen - 1);
-        const bool include_installed =
-            e.screen >= 1 && k < SkipInstalledCheck.size() && SkipInstalledCheck[k];
-        return !include_installed && counts_as_installed(e.adurl);
-    };
-    auto malformed = [&](int screen) {
-        problem("Promotion feed screen " + std::to_string(screen) +
-                " is out of order (screens must run 1, 2, 3, ... from the end of the feed); "
-                "main set not ready");
-        MainBuildFailed = true;
-    };
-
-    // Screen pass: how many usable candidates each screen has.
     std::vector<IAS_Grouping> groupings;
-    int prev = 0;
-    for (const IasFeedEntry& e : entries) {
-        if (e.screen != prev) {
-            groupings.emplace_back();
-            if (e.screen < 1 || static_cast<std::size_t>(e.screen) > groupings.size()) {
-                malformed(e.screen);
-                co_return;
-            }
-            groupings[e.screen - 1].ScreenID = e.screen;
-            prev = e.screen;
-        }
-        if (skipped(e)) continue;
-        if (e.screen < 1 || static_cast<std::size_t>(e.screen) > groupings.size()) {
-            malformed(e.screen);
-            co_return;
-        }
-        groupings[e.screen - 1].SlotIDs.push_back(e.slot);
-    }
-
-    // Re-run test: a screen left without candidates takes installed apps too.
-    bool any_empty = false;
-    for (const auto& g : groupings) {
-        SkipInstalledCheck.push_back(g.SlotIDs.empty());
-        if (g.SlotIDs.empty()) {
-            any_empty = true;
-            problem("All games in slot installed (Main) Screen ID: " + std::to_string(g.ScreenID));
-        }
-    }
-    if (any_empty) {
+    if (!group_main_screens(entries, SkipInstalledCheck, groupings)) co_return;
+    if (flag_empty_screens(groupings, SkipInstalledCheck)) {
         // A screen still empty with installed apps let in would ask again for ever.
         if (rerun) {
             problem(
@@ -244,13 +202,78 @@ Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
         start_routine(FetchMainBanners(SkipInstalledCheck));
         co_return;
     }
+    if (!choose_main_banners(entries, SkipInstalledCheck, groupings)) co_return;
+    co_await LoadMainImages(ok);
+    if (!ok) co_return;
 
-    // Choice pass: each screen's next candidate after its stored position.
+    co_await WaitEndOfFrame{};
+    Main_IASReady = true;
+    MainLastUpdated = static_cast<float>(time().time());
+    OnIASComplete();
+    DebugLog("Main IAS marked as ready!");
+}
+
+bool IAS_Manager::main_entry_skipped(const IasFeedEntry& e,
+                                     const std::vector<bool>& SkipInstalledCheck) const {
+    if (contains(e.adurl, BundleID)) return true;
+    const std::size_t k = static_cast<std::size_t>(e.screen - 1);
+    const bool include_installed =
+        e.screen >= 1 && k < SkipInstalledCheck.size() && SkipInstalledCheck[k];
+    return !include_installed && counts_as_installed(e.adurl);
+}
+
+void IAS_Manager::main_screen_out_of_order(int screen) {
+    problem("Promotion feed screen " + std::to_string(screen) +
+            " is out of order (screens must run 1, 2, 3, ... from the end of the feed); "
+            "main set not ready");
+    MainBuildFailed = true;
+}
+
+bool IAS_Manager::group_main_screens(const std::vector<IasFeedEntry>& entries,
+                                     const std::vector<bool>& SkipInstalledCheck,
+                                     std::vector<IAS_Grouping>& groupings) {
+    int prev = 0;
+    for (const IasFeedEntry& e : entries) {
+        if (e.screen != prev) {
+            groupings.emplace_back();
+            if (e.screen < 1 || static_cast<std::size_t>(e.screen) > groupings.size()) {
+                main_screen_out_of_order(e.screen);
+                return false;
+            }
+            groupings[e.screen - 1].ScreenID = e.screen;
+            prev = e.screen;
+        }
+        if (main_entry_skipped(e, SkipInstalledCheck)) continue;
+        if (e.screen < 1 || static_cast<std::size_t>(e.screen) > groupings.size()) {
+            main_screen_out_of_order(e.screen);
+            return false;
+        }
+        groupings[e.screen - 1].SlotIDs.push_back(e.slot);
+    }
+    return true;
+}
+
+bool IAS_Manager::flag_empty_screens(const std::vector<IAS_Grouping>& groupings,
+                                     std::vector<bool>& SkipInstalledCheck) {
+    bool any_empty = false;
+    for (const auto& g : groupings) {
+        SkipInstalledCheck.push_back(g.SlotIDs.empty());
+        if (g.SlotIDs.empty()) {
+            any_empty = true;
+            problem("All games in slot installed (Main) Screen ID: " + std::to_string(g.ScreenID));
+        }
+    }
+    return any_empty;
+}
+
+bool IAS_Manager::choose_main_banners(const std::vector<IasFeedEntry>& entries,
+                                      const std::vector<bool>& SkipInstalledCheck,
+                                      const std::vector<IAS_Grouping>& groupings) {
     std::vector<int> positions;
-    prev = 0;
+    int prev = 0;
     int counter = 0;
     for (const IasFeedEntry& e : entries) {
-        if (skipped(e)) continue;
+        if (main_entry_skipped(e, SkipInstalledCheck)) continue;
         if (e.screen == prev) {
             ++counter;
         } else {
@@ -267,16 +290,20 @@ Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
             counter = 0;
         }
         if (static_cast<std::size_t>(e.screen) > positions.size()) {
-            malformed(e.screen);
-            co_return;
+            main_screen_out_of_order(e.screen);
+            return false;
         }
         if (counter == positions[e.screen - 1]) {
             Main_BannerURLs.push_back(e.adurl);
             Main_BannerImageURLs.push_back(e.imgurl);
         }
     }
+    return true;
+}
 
-    // Images: banners outside includedScreenIDs keep a blank texture.
+Routine IAS_Manager::LoadMainImages(bool& ok) {
+    ok = true;
+    // Banners outside includedScreenIDs keep a blank texture.
     Main_BannerTextures.assign(Main_BannerURLs.size(), nullptr);
     for (std::size_t i = 0; i < Main_BannerImageURLs.size(); ++i) {
         Main_BannerTextures[i] = blank_texture();
@@ -290,16 +317,11 @@ Routine IAS_Manager::FetchMainBanners(std::vector<bool> SkipInstalledCheck) {
         co_await LoadBanner(Main_BannerImageURLs[i], step);
         if (!step.ok) {
             MainBuildFailed = true;
+            ok = false;
             co_return;
         }
         if (step.texture && i < Main_BannerTextures.size()) Main_BannerTextures[i] = step.texture;
     }
-
-    co_await WaitEndOfFrame{};
-    Main_IASReady = true;
-    MainLastUpdated = static_cast<float>(time().time());
-    OnIASComplete();
-    DebugLog("Main IAS marked as ready!");
 }
 
 Routine IAS_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
@@ -375,106 +397,126 @@ Routine IAS_Manager::FetchBackscreenBanners(bool SkipInstalledCheck) {
 }
 
 Routine IAS_Manager::LoadBanner(std::string imgurl, ImageStep& step) {
+    for (;;) {
+        ImageFetch fetch;
+        // Nothing to wait for when memory holds it or it cannot be fetched.
+        if (!start_image_fetch(imgurl, step, fetch)) co_return;
+        co_await wait_for(fetch.request);
+        if (!finish_image_fetch(imgurl, fetch, step)) continue;
+        co_return;
+    }
+}
+
+bool IAS_Manager::start_image_fetch(const std::string& imgurl, ImageStep& step, ImageFetch& fetch) {
+    const bool main = step.main;
+    const IasImageKey parts = ias_image_key(imgurl);
+    fetch.key = parts.key;
+    fetch.stamp = parts.stamp;
+    if (!NeedToDownload(fetch.key, fetch.stamp)) {
+        step.texture = CachedTextures[fetch.key];
+        return false;
+    }
+    DebugLog(std::string(main ? "Re-downloading (main) " : "Re-downloading (backscreen) ") +
+             fetch.key);
+    Files* fs = fetch.files = files();
+    const std::string dir = fs ? fs->data_path() : std::string();
+    if (dir.empty()) {
+        problem("Promotion images not loaded: no data directory in this run");
+        step.ok = false;
+        return false;
+    }
+    const std::string name = ias_cache_file_name(fetch.key, fetch.stamp);
+    fetch.LocalName = dir + "/" + name;
+    fetch.NeedToRewrite = false;
+    fetch.FileExists = fs->exists(fetch.LocalName);
+    report_cache_file(name, fetch.LocalName, main);
+    Http* http = engine().service<Http>();
+    if (!http) {
+        problem("Promotion images not loaded: no network service in this run");
+        step.ok = false;
+        return false;
+    }
+    if (fetch.FileExists && UseCaching) {
+        DebugLog(main ? "A local file was found and caching is enabled! (Main)"
+                      : "A local file was found and caching is enabled!");
+        fetch.request = http->get(file_url(fetch.LocalName), HttpKind::Image);
+    } else {
+        DebugLog((main ? "Re-downloading (main) banner from URL: "
+                       : "Re-downloading banner from URL: ") +
+                 imgurl);
+        fetch.request = http->get(imgurl, HttpKind::Image);
+        fetch.NeedToRewrite = true;
+    }
+    return true;
+}
+
+void IAS_Manager::report_cache_file(const std::string& name, const std::string& LocalName,
+                                    bool main) {
+    const auto dot = name.rfind('.');
+    const auto us = name.rfind('_');
+    const std::string base = name.substr(0, us);
+    const std::string ext = dot != std::string::npos && dot > us ? name.substr(dot) : "";
+    for (const std::string& line : {"Filename: " + base, "Filetype: " + ext,
+                                    "FullFilename: " + name, "LocalName: " + LocalName}) {
+        if (main)
+            DebugLog(line);
+        else
+            log().info(line);
+    }
+}
+
+bool IAS_Manager::finish_image_fetch(const std::string& imgurl, const ImageFetch& fetch,
+                                     ImageStep& step) {
     const bool main = step.main;
     const std::string set = main ? "Main" : "Backscreen";
-    for (;;) {
-        const IasImageKey parts = ias_image_key(imgurl);
-        const std::string& key = parts.key;
-        const int stamp = parts.stamp;
-        if (!NeedToDownload(key, stamp)) {
-            step.texture = CachedTextures[key];
-            co_return;
-        }
-        DebugLog(std::string(main ? "Re-downloading (main) " : "Re-downloading (backscreen) ") +
-                 key);
-        Files* fs = files();
-        const std::string dir = fs ? fs->data_path() : std::string();
-        if (dir.empty()) {
-            problem("Promotion images not loaded: no data directory in this run");
-            step.ok = false;
-            co_return;
-        }
-        const std::string name = ias_cache_file_name(key, stamp);
-        const std::string LocalName = dir + "/" + name;
-        bool NeedToRewrite = false;
-        const bool FileExists = fs->exists(LocalName);
-        {
-            const auto dot = name.rfind('.');
-            const auto us = name.rfind('_');
-            const std::string base = name.substr(0, us);
-            const std::string ext = dot != std::string::npos && dot > us ? name.substr(dot) : "";
-            for (const std::string& line : {"Filename: " + base, "Filetype: " + ext,
-                                            "FullFilename: " + name, "LocalName: " + LocalName}) {
-                if (main)
-                    DebugLog(line);
-                else
-                    log().info(line);
-            }
-        }
-        Http* http = engine().service<Http>();
-        if (!http) {
-            problem("Promotion images not loaded: no network service in this run");
-            step.ok = false;
-            co_return;
-        }
-        HttpRequestPtr request;
-        if (FileExists && UseCaching) {
-            DebugLog(main ? "A local file was found and caching is enabled! (Main)"
-                          : "A local file was found and caching is enabled!");
-            request = http->get(file_url(LocalName), HttpKind::Image);
-        } else {
-            DebugLog((main ? "Re-downloading (main) banner from URL: "
-                           : "Re-downloading banner from URL: ") +
-                     imgurl);
-            request = http->get(imgurl, HttpKind::Image);
-            NeedToRewrite = true;
-        }
-        co_await wait_for(request);
-
-        if (!request->error().empty()) {
-            DebugLog("IAS Image (" + set + ") Error: " + request->error());
-            if (!NeedToRewrite) {
-                DebugLog("IAS Image (" + set + ") is corrupt and will be deleted!");
-                std::string why;
-                if (!fs->remove(LocalName, &why)) {
-                    problem("Promotion image cache: " + why + "; " +
-                            (main ? "main" : "back-screen") + " set not ready");
-                    step.ok = false;
-                    co_return;
-                }
-                continue;  // the file is gone: this time from the network
-            }
-            // A failed fetch is kept out of both caches, so the next build asks again; the
-            // banner shows the blank texture meanwhile.
-            problem("Promotion image " + imgurl + " not loaded: " + request->error());
-            step.texture = nullptr;
-            co_return;
-        }
-        if (NeedToRewrite) {
-            DebugLog("IAS Image (" + set + ") WritingAllBytes!");
+    const HttpRequest& request = *fetch.request;
+    Files* fs = fetch.files;
+    if (!request.error().empty()) {
+        DebugLog("IAS Image (" + set + ") Error: " + request.error());
+        if (!fetch.NeedToRewrite) {
+            DebugLog("IAS Image (" + set + ") is corrupt and will be deleted!");
             std::string why;
-            if (!fs->write_all_bytes(LocalName, request->bytes(), &why)) {
+            if (!fs->remove(fetch.LocalName, &why)) {
                 problem("Promotion image cache: " + why + "; " + (main ? "main" : "back-screen") +
                         " set not ready");
                 step.ok = false;
-                co_return;
+                return true;
             }
-        } else {
-            DebugLog("IAS Image (" + set + ") SettingLastWriteTime!");
-            if (FileExists) {
-                std::string why;
-                if (!fs->set_last_write_time(LocalName, fs->now(), &why))
-                    DebugLog("IAS Image (" + set +
-                             ") File IO Exception with set last write time: " + why);
-            } else {
-                DebugLog("IAS Image (" + set +
-                         ") File did not exist, could not set last write time!");
-            }
+            return false;  // the file is gone: this time from the network
         }
-        step.texture = request->image();
-        SetCachedTexture(key, stamp, step.texture);
-        co_return;
+        // A failed fetch is kept out of both caches, so the next build asks again; the
+        // banner shows the blank texture meanwhile.
+        problem("Promotion image " + imgurl + " not loaded: " + request.error());
+        step.texture = nullptr;
+        return true;
     }
+    if (fetch.NeedToRewrite) {
+        DebugLog("IAS Image (" + set + ") WritingAllBytes!");
+        std::string why;
+        if (!fs->write_all_bytes(fetch.LocalName, request.bytes(), &why)) {
+            problem("Promotion image cache: " + why + "; " + (main ? "main" : "back-screen") +
+                    " set not ready");
+            step.ok = false;
+            return true;
+        }
+    } else {
+        DebugLog("IAS Image (" + set + ") SettingLastWriteTime!");
+        touch_cache_file(fetch, set);
+    }
+    step.texture = request.image();
+    SetCachedTexture(fetch.key, fetch.stamp, step.texture);
+    return true;
+}
+
+void IAS_Manager::touch_cache_file(const ImageFetch& fetch, const std::string& set) {
+    if (!fetch.FileExists) {
+        DebugLog("IAS Image (" + set + ") File did not exist, could not set last write time!");
+        return;
+    }
+    Files* fs = fetch.files;
+    std::string why;
+    if (!fs->set_last_write_time(fetch.LocalName, fs->now(), &why))
+        DebugLog("IAS Image (" + set + ") File IO Exception with set last write time: " + why);
 }
 
 void IAS_Manager::ResetMainBanners() {

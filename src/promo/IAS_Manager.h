@@ -104,8 +104,44 @@ class IAS_Manager : public Behaviour<IAS_Manager> {
         bool ok = true;
         ImagePtr texture;
     };
+    // One banner image on its way in: where it is cached and where it is read from.
+    struct ImageFetch {
+        std::string key;
+        int stamp = 0;
+        Files* files = nullptr;
+        std::string LocalName;
+        bool FileExists = false;
+        bool NeedToRewrite = false;  // fetched from the network: written to LocalName
+        HttpRequestPtr request;
+    };
     Routine DownloadFeed(bool main, bool& ok);
+    // The main build's steps between its waits. An entry is left out for the bundle's own
+    // app, or as installed where its screen does not take installed apps.
+    bool main_entry_skipped(const IasFeedEntry& e,
+                            const std::vector<bool>& SkipInstalledCheck) const;
+    void main_screen_out_of_order(int screen);
+    // Counting each screen's candidates and choosing its banner: false when the feed's screens
+    // are out of order (the build ends, not ready).
+    bool group_main_screens(const std::vector<IasFeedEntry>& entries,
+                            const std::vector<bool>& SkipInstalledCheck,
+                            std::vector<IAS_Grouping>& groupings);
+    // Appends each screen's re-run flag; true when a screen was left without candidates.
+    bool flag_empty_screens(const std::vector<IAS_Grouping>& groupings,
+                            std::vector<bool>& SkipInstalledCheck);
+    bool choose_main_banners(const std::vector<IasFeedEntry>& entries,
+                             const std::vector<bool>& SkipInstalledCheck,
+                             const std::vector<IAS_Grouping>& groupings);
+    // The main banners' images; `ok` false when a file error ended the build.
+    Routine LoadMainImages(bool& ok);
     Routine LoadBanner(std::string imgurl, ImageStep& step);
+    // Takes the image from memory, or sends its request; false when there is nothing to wait
+    // for (taken from memory, or not fetchable: step.ok false).
+    bool start_image_fetch(const std::string& imgurl, ImageStep& step, ImageFetch& fetch);
+    void report_cache_file(const std::string& name, const std::string& LocalName, bool main);
+    // Caches what the finished request brought; false when its cache file was corrupt and is
+    // gone, so the image must be loaded again.
+    bool finish_image_fetch(const std::string& imgurl, const ImageFetch& fetch, ImageStep& step);
+    void touch_cache_file(const ImageFetch& fetch, const std::string& set);
     // The set's kept feed, or null (and one log line) when it holds a fault.
     const IasFeed* read_feed(bool main);
     bool isAd(int screen) const;

@@ -96,18 +96,25 @@ PixelRect viewport_pixels(const ViewportRect& rect, int width, int height) {
     return r;
 }
 
-FramePlan plan_frame(const Engine& engine, int width, int height) {
-    FramePlan plan;
+namespace {
+
+// The active scene's cameras in depth order and its mesh renderers in scene order; the first
+// light and render settings go into `plan`.
+struct SceneDrawables {
     std::vector<const Camera*> cameras;
     std::vector<const MeshRenderer*> renderers;
+};
+
+SceneDrawables find_drawables(const Engine& engine, FramePlan& plan) {
+    SceneDrawables found;
     engine.visit_active([&](GameObject& o) {
         for (const auto& c : o.components()) {
             if (!c->enabled() || c->being_destroyed()) continue;
             const Component* comp = c.get();
             if (auto* r = comp->as<MeshRenderer>()) {
-                renderers.push_back(r);
+                found.renderers.push_back(r);
             } else if (auto* cam = comp->as<Camera>()) {
-                cameras.push_back(cam);
+                found.cameras.push_back(cam);
             } else if (auto* l = comp->as<Light>()) {
                 if (!plan.light) plan.light = l;
             } else if (auto* s = comp->as<RenderSettings>()) {
@@ -115,19 +122,23 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
             }
         }
     });
-    std::stable_sort(cameras.begin(), cameras.end(),
+    std::stable_sort(found.cameras.begin(), found.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return found;
+}
 
-    // World bounds once per renderer, shared by every camera.
-    struct Placed {
-        const MeshRenderer* r;
-        Mat4 model;
-        Vec3 centre;
-        float radius;
-        bool mirrored;
-        int layer;
-        Mat4 to_mesh;  // world to mesh space, for patches with coarser versions
-    };
+// A renderer's world bounds, worked out once and shared by every camera.
+struct Placed {
+    const MeshRenderer* r;
+    Mat4 model;
+    Vec3 centre;
+    float radius;
+    bool mirrored;
+    int layer;
+    Mat4 to_mesh;  // world to mesh space, for patches with coarser versions
+};
+
+std::vector<Placed> place_renderers(const std::vector<const MeshRenderer*>& renderers) {
     std::vector<Placed> placed;
     placed.reserve(renderers.size());
     for (const MeshRenderer* r : renderers) {
@@ -142,8 +153,72 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
                           glm::determinant(glm::mat3(model)) < 0.0f, r->game_object().layer(),
                           mesh.lod ? glm::inverse(model) : Mat4(1.0f)});
     }
+    return placed;
+}
 
-    for (const Camera* cam : cameras) {
+// A terrain patch seen by a perspective camera at `eye` (world space): the steps it is drawn
+// at, and its blend toward the coarser ones when its vertices carry them.
+void choose_patch_steps(DrawItem& item, const Placed& p, const PatchLod& lod, const Vec3& eye) {
+    const PatchLodChoice c =
+        choose_patch_lod(lod, Vec3(p.to_mesh * Vec4(eye, 1.0f)), glm::length(Vec3(p.model[0])));
+    if (lod.morph.size() == item.mesh->vertices.size()) {
+        item.morph = true;
+        std::copy(std::begin(c.blend), std::end(c.blend), item.morph_blend);
+    }
+    const bool fine =
+        c.inner == 0 && c.sides[0] == 0 && c.sides[1] == 0 && c.sides[2] == 0 && c.sides[3] == 0;
+    if (fine) return;
+    item.ranges[item.range_count++] = lod.inner[c.inner];
+    for (int side = 0; side < 4; ++side)
+        item.ranges[item.range_count++] = lod.sides[side][c.sides[side]][c.inner];
+}
+
+DrawItem draw_item(const Placed& p, const Camera& cam, const Vec3& eye, float centre_distance) {
+    DrawItem item;
+    item.renderer = p.r;
+    item.mesh = p.r->mesh.get();
+    item.material = p.r->material ? p.r->material.get() : &default_material();
+    item.model = p.model;
+    item.distance = centre_distance;
+    item.blended = item.material->colour.w < 1.0f;
+    item.mirrored = p.mirrored;
+    const PatchLod* lod = item.mesh->lod.get();
+    if (lod && lod->inner_levels > 0 && !cam.orthographic) choose_patch_steps(item, p, *lod, eye);
+    return item;
+}
+
+// Opaque items by their material's queue and nearest first within it, then blended items
+// farthest first.
+bool draws_before(const DrawItem& a, const DrawItem& b) {
+    if (a.blended != b.blended) return !a.blended;
+    if (a.blended) return a.distance > b.distance;
+    if (a.material->queue != b.material->queue) return a.material->queue < b.material->queue;
+    return a.distance < b.distance;
+}
+
+// What the pass's camera draws of `placed`: inside its layer distances and its frustum.
+void add_items(CameraPass& pass, const std::vector<Placed>& placed) {
+    const Camera& cam = *pass.camera;
+    const Frustum frustum(pass.projection * pass.view);
+    const Vec3 ahead = cam.transform().forward();
+    for (const Placed& p : placed) {
+        const float centre_distance = glm::length(p.centre - pass.position);
+        const float measured =
+            cam.layer_cull_spherical ? centre_distance : glm::dot(p.centre - pass.position, ahead);
+        if (!cam.draws(p.layer, std::max(0.0f, measured - p.radius))) continue;
+        if (!frustum.touches_sphere(p.centre, p.radius)) continue;
+        pass.items.push_back(draw_item(p, cam, pass.position, centre_distance));
+    }
+    std::stable_sort(pass.items.begin(), pass.items.end(), draws_before);
+}
+
+}  // namespace
+
+FramePlan plan_frame(const Engine& engine, int width, int height) {
+    FramePlan plan;
+    const SceneDrawables found = find_drawables(engine, plan);
+    const std::vector<Placed> placed = place_renderers(found.renderers);
+    for (const Camera* cam : found.cameras) {
         CameraPass pass;
         pass.camera = cam;
         pass.viewport = viewport_pixels(cam->viewport, width, height);
@@ -152,50 +227,7 @@ FramePlan plan_frame(const Engine& engine, int width, int height) {
         pass.projection = cam->projection_matrix(static_cast<float>(pass.viewport.width) /
                                                  static_cast<float>(pass.viewport.height));
         pass.position = cam->transform().position();
-        const Frustum frustum(pass.projection * pass.view);
-        const Vec3 ahead = cam->transform().forward();
-        for (const Placed& p : placed) {
-            const float centre_distance = glm::length(p.centre - pass.position);
-            const float measured = cam->layer_cull_spherical
-                                       ? centre_distance
-                                       : glm::dot(p.centre - pass.position, ahead);
-            if (!cam->draws(p.layer, std::max(0.0f, measured - p.radius))) continue;
-            if (!frustum.touches_sphere(p.centre, p.radius)) continue;
-            DrawItem item;
-            item.renderer = p.r;
-            item.mesh = p.r->mesh.get();
-            item.material = p.r->material ? p.r->material.get() : &default_material();
-            item.model = p.model;
-            item.distance = centre_distance;
-            item.blended = item.material->colour.w < 1.0f;
-            item.mirrored = p.mirrored;
-            const PatchLod* lod = item.mesh->lod.get();
-            if (lod && lod->inner_levels > 0 && !cam->orthographic) {
-                const PatchLodChoice c =
-                    choose_patch_lod(*lod, Vec3(p.to_mesh * Vec4(pass.position, 1.0f)),
-                                     glm::length(Vec3(p.model[0])));
-                if (lod->morph.size() == item.mesh->vertices.size()) {
-                    item.morph = true;
-                    std::copy(std::begin(c.blend), std::end(c.blend), item.morph_blend);
-                }
-                const bool fine = c.inner == 0 && c.sides[0] == 0 && c.sides[1] == 0 &&
-                                  c.sides[2] == 0 && c.sides[3] == 0;
-                if (!fine) {
-                    item.ranges[item.range_count++] = lod->inner[c.inner];
-                    for (int side = 0; side < 4; ++side)
-                        item.ranges[item.range_count++] = lod->sides[side][c.sides[side]][c.inner];
-                }
-            }
-            pass.items.push_back(item);
-        }
-        std::stable_sort(pass.items.begin(), pass.items.end(),
-                         [](const DrawItem& a, const DrawItem& b) {
-                             if (a.blended != b.blended) return !a.blended;
-                             if (a.blended) return a.distance > b.distance;
-                             if (a.material->queue != b.material->queue)
-                                 return a.material->queue < b.material->queue;
-                             return a.distance < b.distance;
-                         });
+        add_items(pass, placed);
         plan.passes.push_back(std::move(pass));
     }
     return plan;

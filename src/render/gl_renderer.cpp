@@ -209,6 +209,95 @@ struct WorldProgram {
     std::uint64_t pass = 0;  // the camera pass whose uniforms it holds
 };
 
+// What every program drawing one camera's pass is given, worked out once for the pass.
+struct PassUniforms {
+    Mat4 view_projection{1.0f};
+    Vec3 light_direction{0.0f, -1.0f, 0.0f};
+    Vec3 light_colour{0.0f};
+    const RenderSettings* look = nullptr;  // never null: a scene without one gets no fog
+    Vec3 camera{0.0f};
+};
+
+PassUniforms pass_uniforms(const CameraPass& pass, const FramePlan& plan) {
+    static const RenderSettings kNoSettings = [] {
+        RenderSettings s;
+        s.fog = false;
+        return s;
+    }();
+    PassUniforms u;
+    u.look = plan.settings ? plan.settings : &kNoSettings;
+    if (plan.light) {
+        u.light_direction = glm::normalize(plan.light->transform().forward());
+        u.light_colour = plan.light->colour * plan.light->intensity;
+    }
+    u.view_projection = pass.projection * pass.view;
+    u.camera = pass.position;
+    return u;
+}
+
+// Sets the pass's rectangle as the viewport and scissor and clears it as the camera asks.
+void clear_target(const Camera& cam, const PixelRect& r) {
+    glViewport(r.x, r.y, r.width, r.height);
+    glScissor(r.x, r.y, r.width, r.height);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (cam.clear_mode == ClearMode::SolidColour) {
+        glClearColor(cam.background.x, cam.background.y, cam.background.z, cam.background.w);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clear_mode == ClearMode::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+void set_blending(bool blending) {
+    if (blending) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);  // see-through things must not hide each other
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void set_faces(const DrawItem& item, const Material& mat) {
+    if (mat.double_sided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
+    // The engine-to-GL view flips Z, which turns outward-wound triangles clockwise on screen;
+    // a mirroring model matrix flips them back.
+    glFrontFace(item.mirrored ? GL_CCW : GL_CW);
+}
+
+// The program features an item needs: what its material asks for and its mesh can give.
+unsigned item_features(const DrawItem& item, const Material& mat, bool mesh_morphs,
+                       bool main_texture, bool second_texture, bool scene_fog) {
+    unsigned features = 0;
+    if (!mat.unlit) features |= kLit;
+    if (!mat.unlit && mat.fog && scene_fog) features |= kFog;
+    if ((features & kFog) && mat.fog_per_pixel) features |= kPixelFog;
+    if (main_texture) features |= kMainTexture;
+    if (second_texture) features |= kSecondTexture;
+    if (mat.double_sided && !mat.unlit) features |= kDoubleSided;
+    if (item.morph && mesh_morphs) features |= kMorph;
+    return features;
+}
+
+void set_item_uniforms(const WorldProgram& w, unsigned features, const DrawItem& item,
+                       const Material& mat) {
+    glUniformMatrix4fv(w.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    if (features & kMorph) glUniform1fv(w.morph, PatchLod::kMorphSlots, item.morph_blend);
+    if (features & kLit) {
+        const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.model));
+        glUniformMatrix3fv(w.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    }
+    glUniform2fv(w.uv_offset, 1, glm::value_ptr(mat.texture_offset));
+    glUniform2fv(w.uv_scale, 1, glm::value_ptr(mat.texture_scale));
+    glUniform4fv(w.colour, 1, glm::value_ptr(mat.colour));
+}
+
 }  // namespace
 
 // The picture of a camera drawn only every few frames, kept in a framebuffer of its own.
@@ -284,6 +373,16 @@ struct GlRenderer::Impl {
     WorldProgram* world_program(unsigned features);
     // Draws the pass into `target` of the bound framebuffer.
     void draw_pass(const CameraPass& pass, const FramePlan& plan, const PixelRect& target);
+    // One pass's drawing so far: the program bound and whether blending is on.
+    struct PassContext {
+        PassUniforms uniforms;
+        WorldProgram* bound = nullptr;
+        bool blending = false;
+    };
+    // Binds the program for `features`, giving it this pass's uniforms the first time.
+    WorldProgram* use(unsigned features, PassContext& pc);
+    void draw_item(const DrawItem& item, PassContext& pc);
+    void draw_elements(const DrawItem& item, const GlResourceCache::GpuMesh& gpu);
     void draw_kept(const CameraPass& pass, const FramePlan& plan);
     void draw_ui(const UiDrawList& list, int width, int height);
 };
@@ -582,141 +681,93 @@ void GlRenderer::Impl::draw_kept(const CameraPass& pass, const FramePlan& plan) 
 
 void GlRenderer::Impl::draw_pass(const CameraPass& pass, const FramePlan& plan,
                                  const PixelRect& r) {
-    const Camera& cam = *pass.camera;
-    glViewport(r.x, r.y, r.width, r.height);
-    glScissor(r.x, r.y, r.width, r.height);
-    glEnable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    if (cam.clear_mode == ClearMode::SolidColour) {
-        glClearColor(cam.background.x, cam.background.y, cam.background.z, cam.background.w);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (cam.clear_mode == ClearMode::DepthOnly) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
-
-    static const RenderSettings kNoSettings = [] {
-        RenderSettings s;
-        s.fog = false;
-        return s;
-    }();
-    const RenderSettings& look = plan.settings ? *plan.settings : kNoSettings;
-    Vec3 light_direction(0.0f, -1.0f, 0.0f), light_colour(0.0f);
-    if (plan.light) {
-        light_direction = glm::normalize(plan.light->transform().forward());
-        light_colour = plan.light->colour * plan.light->intensity;
-    }
-    const Mat4 view_projection = pass.projection * pass.view;
+    clear_target(*pass.camera, r);
+    PassContext pc{pass_uniforms(pass, plan)};
     ++pass_serial;
-    WorldProgram* bound = nullptr;
-    // Binds the program for `features`, giving it this pass's uniforms the first time.
-    auto use = [&](unsigned features) -> WorldProgram* {
-        WorldProgram* w = world_program(features);
-        if (!w) return nullptr;
-        if (w != bound) {
-            glUseProgram(w->program.id());
-            bound = w;
-        }
-        if (w->pass != pass_serial) {
-            w->pass = pass_serial;
-            glUniformMatrix4fv(w->view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
-            glUniform3fv(w->light_direction, 1, glm::value_ptr(light_direction));
-            glUniform3fv(w->light_colour, 1, glm::value_ptr(light_colour));
-            glUniform3fv(w->ambient, 1, glm::value_ptr(look.ambient));
-            glUniform3fv(w->fog_colour, 1, glm::value_ptr(look.fog_colour));
-            glUniform2f(w->fog_range, look.fog_start, look.fog_end);
-            glUniform3fv(w->camera, 1, glm::value_ptr(pass.position));
-        }
-        return w;
-    };
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    bool blending = false;
-    for (const DrawItem& item : pass.items) {
-        const GlResourceCache::GpuMesh& gpu = cache.mesh(item.renderer->mesh);
-        if (gpu.index_count == 0) continue;
-        const Material& mat = *item.material;
-        if (item.blended != blending) {
-            blending = item.blended;
-            if (blending) {
-                glEnable(GL_BLEND);
-                glDepthMask(GL_FALSE);  // see-through things must not hide each other
-            } else {
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-            }
-        }
-        if (mat.double_sided) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-        }
-        // The engine-to-GL view flips Z, which turns outward-wound triangles clockwise on screen;
-        // a mirroring model matrix flips them back.
-        glFrontFace(item.mirrored ? GL_CCW : GL_CW);
-
-        const GLuint main = mat.main_texture ? cache.texture(mat.main_texture) : 0;
-        // "_Texture01" is a second layer multiplied in with the mesh's own coordinates (sky
-        // domes carry their day picture there).
-        const ImagePtr second_image = mat.texture("_Texture01");
-        const GLuint second = second_image ? cache.texture(second_image) : 0;
-        unsigned features = 0;
-        if (!mat.unlit) features |= kLit;
-        if (!mat.unlit && mat.fog && look.fog) features |= kFog;
-        if ((features & kFog) && mat.fog_per_pixel) features |= kPixelFog;
-        if (main) features |= kMainTexture;
-        if (second) features |= kSecondTexture;
-        if (mat.double_sided && !mat.unlit) features |= kDoubleSided;
-        if (item.morph && gpu.morph) features |= kMorph;
-        WorldProgram* w = use(features);
-        if (!w) continue;  // the driver refused this combination (logged once): not drawn
-        glUniformMatrix4fv(w->model, 1, GL_FALSE, glm::value_ptr(item.model));
-        if (features & kMorph) glUniform1fv(w->morph, PatchLod::kMorphSlots, item.morph_blend);
-        if (features & kLit) {
-            const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.model));
-            glUniformMatrix3fv(w->normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-        }
-        glUniform2fv(w->uv_offset, 1, glm::value_ptr(mat.texture_offset));
-        glUniform2fv(w->uv_scale, 1, glm::value_ptr(mat.texture_scale));
-        glUniform4fv(w->colour, 1, glm::value_ptr(mat.colour));
-        if (main) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, main);
-        }
-        if (second) {
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, second);
-            glActiveTexture(GL_TEXTURE0);
-        }
-        glBindVertexArray(gpu.vao);
-        ++stats.draw_calls;
-        if (item.range_count > 0 && gpu.lod_end > 0) {
-            // A coarser version of a terrain patch: its pieces in one call.
-            GLsizei counts[5];
-            const void* starts[5];
-            GLsizei n = 0;
-            for (int i = 0; i < item.range_count; ++i) {
-                const PatchLod::Range& r = item.ranges[i];
-                if (r.count == 0 || r.first + r.count > static_cast<std::uint32_t>(gpu.lod_end))
-                    continue;
-                counts[n] = static_cast<GLsizei>(r.count);
-                starts[n] = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(r.first) *
-                                                          sizeof(std::uint32_t));
-                stats.triangles += r.count / 3;
-                ++n;
-            }
-            glMultiDrawElements(GL_TRIANGLES, counts, GL_UNSIGNED_INT, starts, n);
-        } else {
-            glDrawElements(GL_TRIANGLES, gpu.index_count, GL_UNSIGNED_INT, nullptr);
-            stats.triangles += gpu.index_count / 3;
-        }
-    }
+    for (const DrawItem& item : pass.items) draw_item(item, pc);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+}
+
+WorldProgram* GlRenderer::Impl::use(unsigned features, PassContext& pc) {
+    WorldProgram* w = world_program(features);
+    if (!w) return nullptr;
+    if (w != pc.bound) {
+        glUseProgram(w->program.id());
+        pc.bound = w;
+    }
+    if (w->pass != pass_serial) {
+        w->pass = pass_serial;
+        const PassUniforms& u = pc.uniforms;
+        glUniformMatrix4fv(w->view_projection, 1, GL_FALSE, glm::value_ptr(u.view_projection));
+        glUniform3fv(w->light_direction, 1, glm::value_ptr(u.light_direction));
+        glUniform3fv(w->light_colour, 1, glm::value_ptr(u.light_colour));
+        glUniform3fv(w->ambient, 1, glm::value_ptr(u.look->ambient));
+        glUniform3fv(w->fog_colour, 1, glm::value_ptr(u.look->fog_colour));
+        glUniform2f(w->fog_range, u.look->fog_start, u.look->fog_end);
+        glUniform3fv(w->camera, 1, glm::value_ptr(u.camera));
+    }
+    return w;
+}
+
+void GlRenderer::Impl::draw_item(const DrawItem& item, PassContext& pc) {
+    const GlResourceCache::GpuMesh& gpu = cache.mesh(item.renderer->mesh);
+    if (gpu.index_count == 0) return;
+    const Material& mat = *item.material;
+    if (item.blended != pc.blending) {
+        pc.blending = item.blended;
+        set_blending(pc.blending);
+    }
+    set_faces(item, mat);
+    const GLuint main = mat.main_texture ? cache.texture(mat.main_texture) : 0;
+    // "_Texture01" is a second layer multiplied in with the mesh's own coordinates (sky
+    // domes carry their day picture there).
+    const ImagePtr second_image = mat.texture("_Texture01");
+    const GLuint second = second_image ? cache.texture(second_image) : 0;
+    const unsigned features =
+        item_features(item, mat, gpu.morph, main != 0, second != 0, pc.uniforms.look->fog);
+    WorldProgram* w = use(features, pc);
+    if (!w) return;  // the driver refused this combination (logged once): not drawn
+    set_item_uniforms(*w, features, item, mat);
+    if (main) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, main);
+    }
+    if (second) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, second);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glBindVertexArray(gpu.vao);
+    ++stats.draw_calls;
+    draw_elements(item, gpu);
+}
+
+void GlRenderer::Impl::draw_elements(const DrawItem& item, const GlResourceCache::GpuMesh& gpu) {
+    if (item.range_count <= 0 || gpu.lod_end <= 0) {
+        glDrawElements(GL_TRIANGLES, gpu.index_count, GL_UNSIGNED_INT, nullptr);
+        stats.triangles += gpu.index_count / 3;
+        return;
+    }
+    // A coarser version of a terrain patch: its pieces in one call.
+    GLsizei counts[5];
+    const void* starts[5];
+    GLsizei n = 0;
+    for (int i = 0; i < item.range_count; ++i) {
+        const PatchLod::Range& r = item.ranges[i];
+        if (r.count == 0 || r.first + r.count > static_cast<std::uint32_t>(gpu.lod_end)) continue;
+        counts[n] = static_cast<GLsizei>(r.count);
+        starts[n] = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(r.first) *
+                                                  sizeof(std::uint32_t));
+        stats.triangles += r.count / 3;
+        ++n;
+    }
+    glMultiDrawElements(GL_TRIANGLES, counts, GL_UNSIGNED_INT, starts, n);
 }
 
 void GlRenderer::Impl::draw_ui(const UiDrawList& list, int width, int height) {
