@@ -23,6 +23,7 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "progress/Wallet.h"
 
 namespace ondrivel {
 
@@ -32,7 +33,7 @@ class Vehicle_selection : public Behaviour<Vehicle_selection> {
 
     static constexpr int kGameplayScene = 2;
     static constexpr int kLevelCount = 20;
-    static constexpr std::int32_t kRewardCoins = 300;
+    static constexpr std::int32_t kRewardCoins = Wallet::kRewardVideoCoins;
     static constexpr const char* kLockWarning =
         "Please complete previous missions to unlock next ones.";
 

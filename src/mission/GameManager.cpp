@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
@@ -11,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/text_animator.h"
 #include "progress/PrefKeys.h"
+#include "progress/Wallet.h"
 
 namespace ondrivel {
 
@@ -18,13 +18,6 @@ GameManager* GameManager::Instance = nullptr;
 
 namespace {
 constexpr double kBannerSeconds = 5.0;
-
-// Stored counters stop at the largest value instead of wrapping round to a negative one.
-std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
-    const std::int64_t sum = std::int64_t{a} + b;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 constexpr Vec4 kWhite{1.0f};
 constexpr Vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 }  // namespace
@@ -260,10 +253,7 @@ void GameManager::update() {
             Pause_Resume();
     }
     if (prefs().get_int(prefkeys::VideoUnlock, prefkeys::VideoUnlockDefault) == 1) {
-        prefs().set_int(prefkeys::TotalWatchedVideos,
-                        saturating_add(prefs().get_int(prefkeys::TotalWatchedVideos,
-                                                       prefkeys::TotalWatchedVideosDefault),
-                                       1));
+        Wallet(prefs()).count_watched_video();
         prefs().flush();
         prefs().set_int(prefkeys::VideoUnlock, 0);
     }
@@ -424,11 +414,9 @@ void GameManager::MCActiveLate() {
     set_active(MC_Panel, true);
     note("panel", "MC_Panel");
     GameCompleteMessage();
-    if (CurrentLevelNumber >=
-        prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault))
-        prefs().set_int(prefkeys::LevelUnlocked, CurrentLevelNumber + 1);
-    note("unlocked",
-         std::to_string(prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault)));
+    Wallet wallet(prefs());
+    wallet.unlock_after(CurrentLevelNumber);
+    note("unlocked", std::to_string(wallet.levels_unlocked()));
     StartCalculatingDistance = false;
     // A won mission is the moment a player is most willing to rate the game.
     rateUspopUp();
@@ -439,14 +427,12 @@ void GameManager::Stars_on_Complete_Mission(int stars) {
     if (coins == 0) return;
     for (std::size_t i = 0; i < Stars.size(); ++i)
         set_active(Stars[i], static_cast<int>(i) == stars - 1);
-    prefs().set_int(
-        prefkeys::Coins,
-        saturating_add(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault), coins));
+    Wallet wallet(prefs());
+    wallet.add_coins(coins);
     if (auto* label = cash_on_MC.get()) label->text = std::to_string(coins);
     note("stars", std::to_string(stars) + " coins " + std::to_string(coins));
     // The level's best, for its tile in the level selection: never lowered.
-    const std::string best = prefkeys::level_stars(CurrentLevelNumber);
-    if (stars > prefs().get_int(best, prefkeys::LevelStarsDefault)) prefs().set_int(best, stars);
+    wallet.record_stars(CurrentLevelNumber, stars);
 }
 
 void GameManager::set_failure_cause(FailureCause cause) {
