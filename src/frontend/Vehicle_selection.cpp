@@ -69,6 +69,7 @@ void Vehicle_selection::awake() {
     prefs().set_int(prefkeys::MainMenu, 1);
     engine().time().set_time_scale(1.0);
     instance = this;
+    AdSceneHosts::of(engine()).register_host(AdScene::Menu, *this);
     main_cam = Ref<GameObject>(game_object());
     temp = prefs().get_int(prefkeys::PlayerNo, prefkeys::PlayerNoMenuDefault);
     if (temp < 0 || temp >= static_cast<int>(cars_in_garage.size())) {
@@ -97,6 +98,7 @@ void Vehicle_selection::start() {
 
 void Vehicle_selection::on_destroy() {
     if (instance == this) instance = nullptr;
+    AdSceneHosts::of(engine()).unregister_host(AdScene::Menu, *this);
 }
 
 void Vehicle_selection::update() {
@@ -369,6 +371,10 @@ void Vehicle_selection::show_rewarded_video() {
     } else {
         log().info("no ad manager; the rewarded video is left out");
     }
+}
+
+void Vehicle_selection::show_loading_advert(bool shown) {
+    set_active(loading_advert_panel, shown);
 }
 
 void Vehicle_selection::GetRewardCash() {

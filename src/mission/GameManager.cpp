@@ -81,6 +81,7 @@ void GameManager::awake() {
     prefs().set_int(prefkeys::MainMenu, 0);
     engine().time().set_time_scale(1.0);
     Instance = this;
+    AdSceneHosts::of(engine()).register_host(AdScene::Gameplay, *this);
 
     CurrentLevelNumber = level_to_fly(prefs());
     if (const int stored = prefs().get_int(prefkeys::CurrentLevel, prefkeys::CurrentLevelDefault);
@@ -150,6 +151,7 @@ void GameManager::start() {
 
 void GameManager::on_destroy() {
     if (Instance == this) Instance = nullptr;
+    AdSceneHosts::of(engine()).unregister_host(AdScene::Gameplay, *this);
 }
 
 // The overlays mute the game; closing one gives back the volume the player had (sound off stays
@@ -612,6 +614,14 @@ void GameManager::HideMiniMap() {
 
 void GameManager::WatchVideoAdForFreeCar() {
     prefs().set_int(prefkeys::AdForCar, 1);
+}
+
+void GameManager::show_loading_advert(bool shown) {
+    set_active(LoadingAdvert, shown);
+}
+
+void GameManager::grant_reward_coins() {
+    Wallet(prefs()).add_reward_video_coins();
 }
 
 }  // namespace ondrivel

@@ -3,15 +3,16 @@
 // the fuel clock, shows banners and instruments, handles pause, quit and the back key, and ends
 // the mission in success (stars, coins, the next level unlocked) or failure.
 //
-// One per load of scene 2, published in Instance (cleared when it goes). Everything runs on
-// the main thread; its delayed steps are named calls on the game clock, so they wait while
-// the time scale is 0 (pause, quit dialog). Fields marked "scene" are filled by the scene
-// builder and are not checked.
+// One per load of scene 2, published in Instance and as the gameplay scene's ad scene host
+// (both cleared when it goes). Everything runs on the main thread; its delayed steps are named
+// calls on the game clock, so they wait while the time scale is 0 (pause, quit dialog). Fields
+// marked "scene" are filled by the scene builder and are not checked.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ads/AdSceneHost.h"
 #include "mission/FailureCause.h"
 #include "platform/aircraft.h"
 #include "platform/audio.h"
@@ -20,7 +21,7 @@
 
 namespace ondrivel {
 
-class GameManager : public Behaviour<GameManager> {
+class GameManager : public Behaviour<GameManager>, public AdSceneHost {
   public:
     GameManager() : Behaviour(kUpdate) {}
     // The level a gameplay scene flies: the stored current level, or the first level when the
@@ -117,6 +118,10 @@ class GameManager : public Behaviour<GameManager> {
     void ShowMiniMap();
     void HideMiniMap();
     void WatchVideoAdForFreeCar();
+    // What the ad manager reaches while the gameplay scene runs: `LoadingAdvert`, and a
+    // rewarded coins video that pays out here goes into the wallet as the garage's would.
+    void show_loading_advert(bool shown) override;
+    void grant_reward_coins() override;
     // The controls help: from the pause panel's button, F1 in flight, and the first flight. It
     // stops the mission's clock like the pause panel; closing it marks it seen and goes back to
     // where it was opened from.
