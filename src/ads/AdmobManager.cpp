@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "frontend/Vehicle_selection.h"
-#include "mission/GameManager.h"
+#include "ads/AdSceneHost.h"
 #include "platform/analytics.h"
 #include "progress/PrefKeys.h"
+#include "progress/Wallet.h"
 
 namespace ondrivel {
 
@@ -316,23 +316,25 @@ void AdmobManager::ShowInterstitial() {
     RequestInterstitial(false);
 }
 
-GameObject* AdmobManager::advert_panel() {
-    if (prefs().get_int(prefkeys::MainMenu, prefkeys::MainMenuDefault) == 1) {
-        if (Vehicle_selection* vs = Vehicle_selection::instance)
-            return vs->loading_advert_panel.get();
-    } else if (GameManager* gm = GameManager::Instance) {
-        return gm->LoadingAdvert.get();
+AdSceneHost* AdmobManager::scene_host() {
+    const bool menu = prefs().get_int(prefkeys::MainMenu, prefkeys::MainMenuDefault) == 1;
+    return AdSceneHosts::of(engine()).host(menu ? AdScene::Menu : AdScene::Gameplay);
+}
+
+void AdmobManager::show_advert_panel(bool shown) {
+    if (AdSceneHost* host = scene_host()) {
+        host->show_loading_advert(shown);
+    } else {
+        log().info("no loading-advert panel in this scene; the ad shows without it");
     }
-    log().info("no loading-advert panel in this scene; the ad shows without it");
-    return nullptr;
 }
 
 Routine AdmobManager::wait_advert(int n) {
-    if (GameObject* panel = advert_panel()) panel->set_active(true);
+    show_advert_panel(true);
     co_await WaitRealSeconds{2.0};
     if (auto& ad = *interstitial_slot(n)) ad->show();
     co_await WaitRealSeconds{1.0};
-    if (GameObject* panel = advert_panel()) panel->set_active(false);
+    show_advert_panel(false);
     co_await WaitRealSeconds{2.0};
     intersNo() = n;
     RequestInterstitial(false);
@@ -469,10 +471,14 @@ void AdmobManager::GiveReward() {
     if (prefs().get_int(prefkeys::AdForCar, prefkeys::RewardOptionDefault) == 1)
         prefs().set_int(prefkeys::VideoUnlock, 1);
     if (prefs().get_int(prefkeys::AdForCoins, prefkeys::RewardOptionDefault) == 1) {
-        // The coins go into the store even if the garage has gone meanwhile: the player
-        // watched to the end.
-        if (!Vehicle_selection::instance) log().info("reward coins paid with the garage closed");
-        Vehicle_selection::GetRewardCash(prefs());
+        if (AdSceneHost* host = scene_host()) {
+            host->grant_reward_coins();
+        } else {
+            // The coins go into the store even with no scene to take them: the player watched
+            // to the end.
+            log().info("reward coins paid with the garage closed");
+            Wallet(prefs()).add_reward_video_coins();
+        }
     }
 }
 

@@ -19,6 +19,8 @@
 
 namespace ondrivel {
 
+class AdSceneHost;
+
 enum class BannerAdSizes {
     StandardBanner_320x50 = 0,
     LargeBanner_320x100 = 1,
@@ -164,7 +166,10 @@ class AdmobManager : public Behaviour<AdmobManager> {
     bool show_rewarded_interstitial();
     void request_banner_view(const std::function<std::shared_ptr<BannerView>(int)>& make);
     void log_analytics(const std::string& name, std::initializer_list<std::string> pairs);
-    GameObject* advert_panel();
+    // The running scene's host, as "MainMenu" names it; null when that scene's controller is
+    // not alive (the ad test scene, or between scenes).
+    AdSceneHost* scene_host();
+    void show_advert_panel(bool shown);
     Routine wait_advert(int n);
     Routine retry_banner(double delay);
 

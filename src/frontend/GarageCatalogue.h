@@ -1,16 +1,19 @@
 #pragma once
 // The garage's aeroplane catalogue: what each aeroplane number costs, which key records its
 // ownership, which milestone grants it, and its speed, handling and brake bars. Plain constant
-// data, no state; any thread.
+// data, no state; any thread. The keys are read and written through the wallet
+// (progress/Wallet.h), never from here.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "progress/Wallet.h"
+
 namespace ondrivel::garage {
 
-inline constexpr int kAeroplaneCount = 10;  // numbers 0..9; 0 is owned from the start
+inline constexpr int kAeroplaneCount = Wallet::kAeroplaneCount;  // 0..9; 0 owned from the start
 inline constexpr std::int32_t kPriceStep = 5000;
 inline constexpr std::int32_t kVideosStep = 10;
 

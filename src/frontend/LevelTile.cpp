@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
-#include "progress/PrefKeys.h"
+#include "progress/Wallet.h"
 
 namespace ondrivel {
 
 int LevelTile::best_stars() const {
-    return std::clamp(prefs().get_int(prefkeys::level_stars(level), prefkeys::LevelStarsDefault), 0,
-                      3);
+    return std::clamp(Wallet(prefs()).best_stars(level), 0, 3);
 }
 
 void LevelTile::refresh() {
-    const bool open =
-        level <= prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault);
+    const bool open = Wallet(prefs()).level_unlocked(level);
     if (GameObject* row = star_row.get()) row->set_active(open);
     const int best = best_stars();
     for (std::size_t i = 0; i < stars.size(); ++i)

@@ -1,7 +1,7 @@
 #pragma once
 // A level's tile in the level selection: shows the best stars earned on that level (the
-// preference prefkeys::level_stars, 0 to 3) as lit stars, each time the tile shows. A locked
-// level shows no stars at all (its padlock takes their place). Main thread; on enable.
+// wallet's best_stars, 0 to 3) as lit stars, each time the tile shows. A locked level shows no
+// stars at all (its padlock takes their place). Main thread; on enable.
 
 #include <vector>
 

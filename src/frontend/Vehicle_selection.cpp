@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "frontend/GarageCatalogue.h"
 #include "platform/settings.h"
 #include "platform/text_animator.h"
 #include "progress/PrefKeys.h"
+#include "progress/Wallet.h"
 #include "promo/IAS_Manager.h"
 
 namespace ondrivel {
@@ -69,6 +69,7 @@ void Vehicle_selection::awake() {
     prefs().set_int(prefkeys::MainMenu, 1);
     engine().time().set_time_scale(1.0);
     instance = this;
+    AdSceneHosts::of(engine()).register_host(AdScene::Menu, *this);
     main_cam = Ref<GameObject>(game_object());
     temp = prefs().get_int(prefkeys::PlayerNo, prefkeys::PlayerNoMenuDefault);
     if (temp < 0 || temp >= static_cast<int>(cars_in_garage.size())) {
@@ -97,11 +98,11 @@ void Vehicle_selection::start() {
 
 void Vehicle_selection::on_destroy() {
     if (instance == this) instance = nullptr;
+    AdSceneHosts::of(engine()).unregister_host(AdScene::Menu, *this);
 }
 
 void Vehicle_selection::update() {
-    if (Text* cash = Cash_text.get())
-        cash->text = std::to_string(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault));
+    if (Text* cash = Cash_text.get()) cash->text = std::to_string(Wallet(prefs()).coins());
 
     const Settings* settings = engine().service<Settings>();
     // The settings screen takes the back key while it is open.
@@ -178,8 +179,7 @@ void Vehicle_selection::Level_To_Garage() {
 }
 
 void Vehicle_selection::Lockings() {
-    const std::int32_t unlocked =
-        prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault);
+    const std::int32_t unlocked = Wallet(prefs()).levels_unlocked();
     for (std::size_t i = 0; i < Locks.size(); ++i)
         set_active(Locks[i], static_cast<std::int64_t>(i) >= unlocked);
 }
@@ -189,7 +189,7 @@ void Vehicle_selection::Level_To_Play(int no) {
         log().warn("no level " + std::to_string(no) + " to play");
         return;
     }
-    if (prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault) < no) {
+    if (!Wallet(prefs()).level_unlocked(no)) {
         set_active(LevelLockWarning, true);
         if (GameObject* w = LevelLockWarning.get())
             if (auto* anim = w->get_component_in_children<TextAnimator>())
@@ -266,7 +266,7 @@ void Vehicle_selection::Vehical_lock() {
     }
     const auto item = garage::for_sale(temp);
     if (!item) return;
-    if (prefs().get_int(item->ownership_key, prefkeys::OwnedDefault) == 1) {
+    if (Wallet(prefs()).owns(temp)) {
         set_active(buy_button, false);
         set_active(car_select_button, true);
         if (Text* p = Price_text.get()) p->text = garage::kOwnedLabel;
@@ -298,22 +298,19 @@ void Vehicle_selection::Previous() {
 
 void Vehicle_selection::Purchase_vehical() {
     play(clickBtn);
+    Wallet wallet(prefs());
     if (const auto item = garage::for_sale(temp)) {
-        if (prefs().get_int(prefkeys::Coins, prefkeys::CoinsAffordDefault) < item->price) {
+        if (wallet.buy_aeroplane(temp, item->price)) {
+            set_active(buy_button, false);
+            set_active(car_select_button, true);
+        } else {
             set_active(not_enough_cash, true);
             // Hidden 2.5 s after the latest refused attempt.
             cancel_invoke("warning_off");
             invoke("warning_off", 2.5, [this] { warning_off(); });
-        } else {
-            set_active(buy_button, false);
-            set_active(car_select_button, true);
-            prefs().set_int(item->ownership_key, 1);
-            prefs().set_int(prefkeys::Coins,
-                            prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault) - item->price);
         }
     }
-    if (Text* cash = Cash_text.get())
-        cash->text = std::to_string(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault));
+    if (Text* cash = Cash_text.get()) cash->text = std::to_string(wallet.coins());
     Vehical_lock();
 }
 
@@ -322,17 +319,15 @@ void Vehicle_selection::warning_off() {
 }
 
 void Vehicle_selection::Locking() {
+    Wallet wallet(prefs());
     for (int k = 1; k < garage::kAeroplaneCount; ++k) {
         const auto item = garage::for_sale(k);
-        const bool due =
-            prefs().get_int(prefkeys::Coins, prefkeys::CoinsAffordDefault) >=
-                item->milestone_coins ||
-            prefs().get_int(prefkeys::TotalWatchedVideos, prefkeys::TotalWatchedVideosDefault) >=
-                item->milestone_videos;
-        if (due && prefs().get_int(item->milestone_flag, prefkeys::MilestoneDefault) == 0) {
-            prefs().set_int(item->ownership_key, 1);
+        const bool due = wallet.coins_for_affordability() >= item->milestone_coins ||
+                         wallet.watched_videos() >= item->milestone_videos;
+        if (due && !wallet.milestone_granted(k)) {
+            wallet.grant_aeroplane(k);
             Vehical_lock();
-            prefs().set_int(item->milestone_flag, 1);
+            wallet.mark_milestone_granted(k);
         }
     }
 }
@@ -378,16 +373,16 @@ void Vehicle_selection::show_rewarded_video() {
     }
 }
 
+void Vehicle_selection::show_loading_advert(bool shown) {
+    set_active(loading_advert_panel, shown);
+}
+
 void Vehicle_selection::GetRewardCash() {
     GetRewardCash(prefs());
 }
 
 void Vehicle_selection::GetRewardCash(Prefs& store) {
-    // Saturates: a balance edited up to the top must not wrap round to a debt.
-    const std::int64_t coins =
-        std::int64_t{store.get_int(prefkeys::Coins, prefkeys::CoinsDefault)} + kRewardCoins;
-    store.set_int(prefkeys::Coins, static_cast<std::int32_t>(std::min<std::int64_t>(
-                                       coins, std::numeric_limits<std::int32_t>::max())));
+    Wallet(store).add_reward_video_coins();
 }
 
 // ---- Garage camera ----

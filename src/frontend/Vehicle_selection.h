@@ -5,10 +5,11 @@
 // milestone unlocks and orbits and zooms its camera; level selection shows the locks and starts
 // a mission by writing "CurrentLevel" and loading scene 2.
 //
-// One per load of scene 1, sitting on the garage camera and published in `instance` (cleared
-// when it goes). Main thread; delayed steps are named calls on the game clock. Fields marked
-// "scene" are filled by the scene builder and are not checked, except that an out-of-range
-// "Player No" (the store file is the player's to edit) falls back to aeroplane 0.
+// One per load of scene 1, sitting on the garage camera and published in `instance` and as the
+// menu's ad scene host (both cleared when it goes). Main thread; delayed steps are named calls
+// on the game clock. Fields marked "scene" are filled by the scene builder and are not checked,
+// except that an out-of-range "Player No" (the store file is the player's to edit) falls back
+// to aeroplane 0.
 //
 // What drives the two garage steps that no button calls: `Detail` runs every frame while the
 // garage panel is shown, so the bars glide to the model on show; `Locking` runs each time the
@@ -19,20 +20,22 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdSceneHost.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "progress/Wallet.h"
 
 namespace ondrivel {
 
-class Vehicle_selection : public Behaviour<Vehicle_selection> {
+class Vehicle_selection : public Behaviour<Vehicle_selection>, public AdSceneHost {
   public:
     Vehicle_selection() : Behaviour(kUpdate) {}
 
     static constexpr int kGameplayScene = 2;
     static constexpr int kLevelCount = 20;
-    static constexpr std::int32_t kRewardCoins = 300;
+    static constexpr std::int32_t kRewardCoins = Wallet::kRewardVideoCoins;
     static constexpr const char* kLockWarning =
         "Please complete previous missions to unlock next ones.";
 
@@ -111,6 +114,11 @@ class Vehicle_selection : public Behaviour<Vehicle_selection> {
     // gone still lands: the ad manager calls the static form with the engine's store.
     void GetRewardCash();
     static void GetRewardCash(Prefs& prefs);
+
+    // What the ad manager reaches while the menu scene runs: `loading_advert_panel` and
+    // GetRewardCash.
+    void show_loading_advert(bool shown) override;
+    void grant_reward_coins() override { GetRewardCash(); }
 
   private:
     void show_rewarded_video();

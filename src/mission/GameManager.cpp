@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
 #include "platform/settings.h"
 #include "progress/PrefKeys.h"
+#include "progress/Wallet.h"
 
 namespace ondrivel {
 
@@ -15,13 +15,6 @@ GameManager* GameManager::Instance = nullptr;
 
 namespace {
 constexpr double kBannerSeconds = 5.0;
-
-// Stored counters stop at the largest value instead of wrapping round to a negative one.
-std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
-    const std::int64_t sum = std::int64_t{a} + b;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 }  // namespace
 
 void GameManager::visit_refs(RefVisitor& v) {
@@ -83,6 +76,7 @@ void GameManager::awake() {
     prefs().set_int(prefkeys::MainMenu, 0);
     engine().time().set_time_scale(1.0);
     Instance = this;
+    AdSceneHosts::of(engine()).register_host(AdScene::Gameplay, *this);
 
     CurrentLevelNumber = level_to_fly(prefs());
     if (const int stored = prefs().get_int(prefkeys::CurrentLevel, prefkeys::CurrentLevelDefault);
@@ -149,6 +143,7 @@ void GameManager::start() {
 
 void GameManager::on_destroy() {
     if (Instance == this) Instance = nullptr;
+    AdSceneHosts::of(engine()).unregister_host(AdScene::Gameplay, *this);
 }
 
 // The overlays mute the game; closing one gives back the volume the player had (sound off stays
@@ -225,10 +220,7 @@ void GameManager::update() {
             Pause_Resume();
     }
     if (prefs().get_int(prefkeys::VideoUnlock, prefkeys::VideoUnlockDefault) == 1) {
-        prefs().set_int(prefkeys::TotalWatchedVideos,
-                        saturating_add(prefs().get_int(prefkeys::TotalWatchedVideos,
-                                                       prefkeys::TotalWatchedVideosDefault),
-                                       1));
+        Wallet(prefs()).count_watched_video();
         prefs().flush();
         prefs().set_int(prefkeys::VideoUnlock, 0);
     }
@@ -399,22 +391,18 @@ void GameManager::Stars_on_Complete_Mission(int stars) {
 }
 
 void GameManager::pay_coins(std::int32_t coins) {
-    prefs().set_int(
-        prefkeys::Coins,
-        saturating_add(prefs().get_int(prefkeys::Coins, prefkeys::CoinsDefault), coins));
+    Wallet(prefs()).add_coins(coins);
 }
 
 void GameManager::keep_best_stars(int stars) {
     // The level's best, for its tile in the level selection: never lowered.
-    const std::string best = prefkeys::level_stars(CurrentLevelNumber);
-    if (stars > prefs().get_int(best, prefkeys::LevelStarsDefault)) prefs().set_int(best, stars);
+    Wallet(prefs()).record_stars(CurrentLevelNumber, stars);
 }
 
 void GameManager::unlock_next_level() {
-    if (CurrentLevelNumber >=
-        prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault))
-        prefs().set_int(prefkeys::LevelUnlocked, CurrentLevelNumber + 1);
-    hud().show_unlocked(prefs().get_int(prefkeys::LevelUnlocked, prefkeys::LevelUnlockedDefault));
+    Wallet wallet(prefs());
+    wallet.unlock_after(CurrentLevelNumber);
+    hud().show_unlocked(wallet.levels_unlocked());
 }
 
 void GameManager::on_crashed(FailureCause cause) {
@@ -580,6 +568,14 @@ void GameManager::HideMiniMap() {
 
 void GameManager::WatchVideoAdForFreeCar() {
     prefs().set_int(prefkeys::AdForCar, 1);
+}
+
+void GameManager::show_loading_advert(bool shown) {
+    set_active(LoadingAdvert, shown);
+}
+
+void GameManager::grant_reward_coins() {
+    Wallet(prefs()).add_reward_video_coins();
 }
 
 }  // namespace ondrivel

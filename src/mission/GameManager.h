@@ -3,7 +3,8 @@
 // the fuel clock, shows banners and instruments, handles pause, quit and the back key, and ends
 // the mission in success (stars, coins, the next level unlocked) or failure.
 //
-// One per load of scene 2, published in Instance (cleared when it goes). Everything runs on
+// One per load of scene 2, published in Instance and as the gameplay scene's ad scene host
+// (both cleared when it goes). Everything runs on
 // the main thread; its delayed steps are named calls on the game clock, so they wait while
 // the time scale is 0 (pause, quit dialog). Fields marked "scene" are filled by the scene
 // builder and are not checked.
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdSceneHost.h"
 #include "mission/FailureCause.h"
 #include "mission/MissionHud.h"
 #include "mission/MissionSession.h"
@@ -28,7 +30,7 @@
 
 namespace ondrivel {
 
-class GameManager : public Behaviour<GameManager>, private MissionSession {
+class GameManager : public Behaviour<GameManager>, public AdSceneHost, private MissionSession {
   public:
     GameManager() : Behaviour(kUpdate) {}
     // The level a gameplay scene flies: the stored current level, or the first level when the
@@ -127,6 +129,10 @@ class GameManager : public Behaviour<GameManager>, private MissionSession {
     void ShowMiniMap();
     void HideMiniMap();
     void WatchVideoAdForFreeCar();
+    // What the ad manager reaches while the gameplay scene runs: `LoadingAdvert`, and a
+    // rewarded coins video that pays out here goes into the wallet as the garage's would.
+    void show_loading_advert(bool shown) override;
+    void grant_reward_coins() override;
     // The controls help: from the pause panel's button, F1 in flight, and the first flight. It
     // stops the mission's clock like the pause panel; closing it marks it seen and goes back to
     // where it was opened from.

@@ -2,6 +2,9 @@
 // Every key the game keeps in the preference store, with the default each reader assumes while
 // the key is absent. No key string is spelled anywhere else in the game's code. All hold
 // integers; flags are 0/1 and each reader states its own test at the call site.
+//
+// The economy's keys (coins, best stars, unlocks, ownership, milestones, counted videos) are
+// read and written only through progress/Wallet.h, which keeps their defaults.
 
 #include <array>
 #include <cstdint>
@@ -11,32 +14,25 @@ namespace ondrivel::prefkeys {
 
 // Progress and economy.
 inline constexpr const char* Coins = "Coins";
-inline constexpr std::int32_t CoinsDefault = 0;         // display and arithmetic
-inline constexpr std::int32_t CoinsAffordDefault = 50;  // the garage's two affordability tests
 inline constexpr const char* LevelUnlocked = "Level_Unlocked";
-inline constexpr std::int32_t LevelUnlockedDefault = 1;
 // "LevelStars" followed by N: the most stars won on level N (1..3), written by a win only when
 // it beats the stored count.
 inline std::string level_stars(int level) {
     return "LevelStars" + std::to_string(level);
 }
-inline constexpr std::int32_t LevelStarsDefault = 0;
 inline constexpr const char* CurrentLevel = "CurrentLevel";
 inline constexpr std::int32_t CurrentLevelDefault = 0;
 inline constexpr const char* PlayerNo = "Player No";
 inline constexpr std::int32_t PlayerNoMenuDefault = 0;      // read by the menu scene
 inline constexpr std::int32_t PlayerNoGameplayDefault = 1;  // read by the gameplay scene
-inline constexpr std::int32_t OwnedDefault = 0;             // buyCar2..buyCar10
 // "buyCar" followed by N holds 1 once aeroplane N-1 is owned (aeroplane 0 has no key).
 inline std::string buy_car(int aeroplane) {
     return "buyCar" + std::to_string(aeroplane + 1);
 }
-// Milestone flag k (1..9) of the garage's video unlocks; tested non-zero.
+// Milestone flag k (1..9) of the garage's milestone unlocks; tested non-zero.
 inline constexpr std::array<const char*, 9> Milestones = {"ONE", "two",   "three", "four", "five",
                                                           "six", "seven", "eight", "nine"};
-inline constexpr std::int32_t MilestoneDefault = 0;
 inline constexpr const char* TotalWatchedVideos = "TotoalWatchedVideos";
-inline constexpr std::int32_t TotalWatchedVideosDefault = 0;
 inline constexpr const char* VideoUnlock = "video_unlock";
 inline constexpr std::int32_t VideoUnlockDefault = 0;
 

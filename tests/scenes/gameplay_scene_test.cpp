@@ -221,6 +221,26 @@ TEST_F(GameplayTest, StoredCountersStopAtTheTop) {
     EXPECT_EQ(prefs->get_int(prefkeys::FuelTank, -1), 0);
 }
 
+// What the ad manager reaches of the gameplay scene, while the scene lives and no longer.
+TEST_F(GameplayTest, TheControllerHostsTheAdPanelAndCoinsWhileItsSceneLives) {
+    GameManager& g = fly(1);
+    AdSceneHost* host = AdSceneHosts::of(*engine).host(AdScene::Gameplay);
+    ASSERT_EQ(host, &g);
+    EXPECT_EQ(AdSceneHosts::of(*engine).host(AdScene::Menu), nullptr);
+    EXPECT_FALSE(active("LoadingAdvert"));
+    host->show_loading_advert(true);
+    EXPECT_TRUE(active("LoadingAdvert"));
+    host->show_loading_advert(false);
+    EXPECT_FALSE(active("LoadingAdvert"));
+    prefs->set_int(prefkeys::Coins, 100);
+    host->grant_reward_coins();
+    EXPECT_EQ(prefs->get_int(prefkeys::Coins, 0), 400);
+    engine->load_scene(1);
+    runner.run_frames(2);
+    EXPECT_EQ(GameManager::Instance, nullptr);
+    EXPECT_EQ(AdSceneHosts::of(*engine).host(AdScene::Gameplay), nullptr);
+}
+
 TEST_F(GameplayTest, UnlockOnlyRaisesAndLevel20RepeatsItself) {
     prefs->set_int(prefkeys::LevelUnlocked, 5);
     GameManager& g2 = fly(2);
