@@ -72,16 +72,15 @@ bool ScriptDriver::before_frame() {
         begun_ = true;
         if (!engine_.app().quit_requested()) return true;
     }
-    Input& in = engine_.input();
     // The key pressed for the last frame goes up in this one.
-    if (!release_key_.empty()) {
-        in.feed_key(release_key_, false);
-        release_key_.clear();
+    if (release_key_) {
+        feed(*release_key_, false);
+        release_key_.reset();
     }
     const Time& t = engine_.time();
     for (auto it = held_.begin(); it != held_.end();) {
         if (it->until > 0.0 && t.time() >= it->until) {
-            in.feed_key(it->key, false);
+            feed(it->key, false);
             it = held_.erase(it);
         } else {
             ++it;
@@ -140,6 +139,14 @@ bool ScriptDriver::before_frame() {
     return false;
 }
 
+void ScriptDriver::feed(const ScriptKey& key, bool down) {
+    Input& in = engine_.input();
+    if (key.pad)
+        in.feed_pad_button(*key.pad, down);
+    else
+        in.feed_key(key.key, down);
+}
+
 bool ScriptDriver::game_quit() {
     if (!engine_.app().quit_requested()) return false;
     if (!quit_noted_) {
@@ -167,21 +174,20 @@ bool ScriptDriver::run_command(const ScriptCommand& c) {
             wait_ = c.number > 0.0 ? Wait::Real : Wait::Frame;
             return true;
         case Kind::Press:
-            in.feed_key(c.name, true);
-            release_key_ = c.name;
+            feed(c.key, true);
+            release_key_ = c.key;
             wait_ = Wait::Frame;
             return true;
         case Kind::Hold: {
-            for (auto it = held_.begin(); it != held_.end();)
-                it = it->key == c.name ? held_.erase(it) : it + 1;
-            in.feed_key(c.name, true);
-            held_.push_back({c.name, c.number > 0.0 ? t.time() + c.number - 1e-9 : 0.0});
+            // Held again: it stays down, now until the new time.
+            const bool held = std::erase_if(held_, [&](const Held& h) { return h.key == c.key; });
+            if (!held) feed(c.key, true);
+            held_.push_back({c.key, c.number > 0.0 ? t.time() + c.number - 1e-9 : 0.0});
             return true;
         }
         case Kind::Release:
-            for (auto it = held_.begin(); it != held_.end();)
-                it = it->key == c.name ? held_.erase(it) : it + 1;
-            in.feed_key(c.name, false);
+            std::erase_if(held_, [&](const Held& h) { return h.key == c.key; });
+            feed(c.key, false);
             return true;
         case Kind::Click: {
             if (!ui_) {

@@ -23,8 +23,7 @@ void BrakeButton::pointer_up(const PointerEvent&) {
 }
 
 bool BrakeButton::keys_held() const {
-    const Input& in = input();
-    return in.key_held("Space") || in.key_held("Pad X") || in.key_held("Pad A");
+    return input().held(Action::Brake);
 }
 
 void BrakeButton::update() {

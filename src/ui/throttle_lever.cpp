@@ -36,12 +36,8 @@ void ThrottleLever::pointer_up(const PointerEvent&) {
 void ThrottleLever::update() {
     Input& in = input();
     if (!touched_) {
-        float rate = 0.0f;
-        if (in.key_held("R")) rate += 1.0f;
-        if (in.key_held("F")) rate -= 1.0f;
-        rate += in.axis("Pad RightTrigger") - in.axis("Pad LeftTrigger");
-        // The desktop layer has cut the stick's dead zone off already.
-        rate += in.axis("Pad RightY");
+        const float rate = in.axis(Action::ThrottleDown, Action::ThrottleUp) +
+                           past_dead_zone(in.throttle_stick(), in.stick_tuning()).y;
         if (rate != 0.0f) {
             // Incremental, like pushing a real lever: the value stays where it was left.
             const float dt =

@@ -25,12 +25,6 @@ float key_axis(float value, float target, float start, float ramp, float back, f
     return along * target;
 }
 
-bool held(const Input& in, std::initializer_list<const char*> keys) {
-    for (const char* k : keys)
-        if (in.key_held(k)) return true;
-    return false;
-}
-
 }  // namespace
 
 float TouchStick::pitch_sign() const {
@@ -74,7 +68,7 @@ void TouchStick::pointer_up(const PointerEvent&) {
 void TouchStick::update() {
     Input& in = input();
     if (!touched_) {
-        const Vec2 pad(in.axis("Pad LeftX"), in.axis("Pad LeftY"));
+        const Vec2 pad = past_dead_zone(in.steering_stick(), in.stick_tuning());
         const float len = glm::length(pad);
         if (len > 0.0f) {
             writing_ = true;
@@ -84,10 +78,10 @@ void TouchStick::update() {
             // The pad's own spring has centred its stick already: no easing back after it.
             if (from_pad_) value_ = Vec2(0.0f);
             from_pad_ = false;
-            const float kx =
-                (held(in, {"Right", "D"}) ? 1.0f : 0.0f) - (held(in, {"Left", "A"}) ? 1.0f : 0.0f);
+            const float kx = (in.held(Action::BankRight) ? 1.0f : 0.0f) -
+                             (in.held(Action::BankLeft) ? 1.0f : 0.0f);
             const float ky =
-                (held(in, {"Up", "W"}) ? 1.0f : 0.0f) - (held(in, {"Down", "S"}) ? 1.0f : 0.0f);
+                (in.held(Action::NoseDown) ? 1.0f : 0.0f) - (in.held(Action::NoseUp) ? 1.0f : 0.0f);
             const bool keys = kx != 0.0f || ky != 0.0f;
             if (keys || writing_) {
                 if (!writing_)

@@ -71,7 +71,7 @@ TEST_F(FlightControlsTest, KeysFadeTheControlsOutAndTheFirstTouchWorksAndBringsT
     EXPECT_EQ(fade.shown(), 1.0f);
     EXPECT_EQ(opacity(), (std::vector<float>{1, 0.7f, 1, 1}));
     // A pad stick sends them away as a key does.
-    engine->input().set_axis("Pad LeftX", 0.6f);
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.6f);
     frames(40);
     EXPECT_EQ(fade.shown(), 0.0f);
 }
@@ -127,16 +127,19 @@ TEST_F(FlightControlsTest, KeysPushTheStickOutTheLongerTheyAreHeldAndEaseItBack)
     EXPECT_EQ(axis("Horizontal"), 0.7f);
 }
 
-TEST_F(FlightControlsTest, PadStickTakesTheDesktopsValuesWithoutASecondDeadZone) {
-    // The desktop layer has cut the one dead zone off already: a small push steers.
-    engine->input().set_axis("Pad LeftX", 0.1f);
+TEST_F(FlightControlsTest, PadStickLosesTheOneDeadZoneOnce) {
+    // The stick comes as it reads: its dead zone is cut off here, and only here.
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.1f);
     frame();
-    EXPECT_NEAR(axis("Horizontal"), 0.1f, 1e-6f);
-    engine->input().set_axis("Pad LeftX", -1.0f);
-    engine->input().set_axis("Pad LeftY", 0.0f);
+    EXPECT_EQ(axis("Horizontal"), 0.0f) << "inside the dead zone";
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.5f);
+    frame();
+    EXPECT_NEAR(axis("Horizontal"), (0.5f - 0.15f) / 0.85f, 1e-5f);
+    engine->input().set_pad_axis(PadAxis::LeftX, -1.0f);
+    engine->input().set_pad_axis(PadAxis::LeftY, 0.0f);
     frame();
     EXPECT_NEAR(axis("Horizontal"), -1.0f, 1e-5f);
-    engine->input().set_axis("Pad LeftX", 0.0f);
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.0f);
     frames(40);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
 }
@@ -149,10 +152,11 @@ TEST_F(FlightControlsTest, InvertPitchFlipsVertFromKeysPadAndTouch) {
         EXPECT_EQ(axis("vert"), sign) << "W, inverted " << invert;
         frames(60);
         EXPECT_EQ(axis("vert"), 0.0f);
-        engine->input().set_axis("Pad LeftY", 0.5f);
+        engine->input().set_pad_axis(PadAxis::LeftY, 0.5f);
         frame();
-        EXPECT_NEAR(axis("vert"), 0.5f * sign, 1e-6f) << "pad, inverted " << invert;
-        engine->input().set_axis("Pad LeftY", 0.0f);
+        EXPECT_NEAR(axis("vert"), (0.5f - 0.15f) / 0.85f * sign, 1e-6f)
+            << "pad, inverted " << invert;
+        engine->input().set_pad_axis(PadAxis::LeftY, 0.0f);
         frames(60);
         engine->input().feed_touch_down(1, Vec2(200, 200));
         frame();
@@ -188,9 +192,9 @@ TEST_F(FlightControlsTest, ThrottleIsALever) {
     frame();
     EXPECT_EQ(axis("Vertical"), -1.0f);
     // The pad's triggers push it too; a reset from the game shows at once.
-    engine->input().set_axis("Pad RightTrigger", 1.0f);
+    engine->input().set_pad_axis(PadAxis::RightTrigger, 1.0f);
     frames(60);
-    engine->input().set_axis("Pad RightTrigger", 0.0f);
+    engine->input().set_pad_axis(PadAxis::RightTrigger, 0.0f);
     EXPECT_NEAR(axis("Vertical"), -0.2f, 1e-3f);
     engine->input().set_axis("Vertical", 0.0f);
     frame();
@@ -220,7 +224,7 @@ TEST_F(FlightControlsTest, BrakeHoldsFire1WhilePressedAndWhileShown) {
     engine->input().feed_key("Space", false);
     frame();
     brake_obj->set_active(true);
-    engine->input().feed_key("Pad X", true);
+    engine->input().feed_pad_button(PadButton::X, true);
     frame();
     EXPECT_TRUE(brake->held());
 }
