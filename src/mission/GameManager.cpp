@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/ReadoutFormat.h"
 #include "platform/settings.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The aeroplane as the game sees it: the names of the virtual flight controls, the one block of
 // flight inputs that a person's stick, the computer pilot and the test pilot all produce, the
-// flight model's readings and the few things the game does to an aeroplane, the computer pilot's
-// target, the chase camera, and which aeroplane is the player's.
+// flight model's readings and the few things the game does to an aeroplane, its user-input
+// script, the computer pilot's target, the chase camera, and which aeroplane is the player's.
 //
 // Implemented by the aeroplane package (aircraft/). The game finds these components on an
 // aeroplane's root object with get_component<Aeroplane>() and keeps them as Ref<T>.
@@ -12,9 +12,9 @@
 
 namespace ondrivel {
 
-// The virtual flight controls (platform/input.h). The on-screen stick, lever and brake button,
-// the keyboard, a pad and the test pilot write them; the aeroplane's user-input script reads
-// them every physics step.
+// The virtual flight controls (platform/input.h). The aeroplane's pilot input (from the keys,
+// a pad and the on-screen stick, lever and brake button), scripts and the test pilot write
+// them; the aeroplane's user-input script reads them every physics step.
 namespace controls {
 inline constexpr const char* kRollAxis = "Horizontal";  // stick sideways, -1..1, right positive
 inline constexpr const char* kPitchAxis = "vert";  // stick fore and aft, -1..1, forward positive
@@ -68,6 +68,18 @@ class Aeroplane : public Component {
     // Winds the engine down for good; the aeroplane glides, and brakes once on the ground.
     virtual void immobilise() = 0;
     virtual bool immobilised() const = 0;
+};
+
+// The user-input script on the player's aeroplane (the maker's control mapping, ControlMapping
+// in aircraft/control_mapping.h): every physics step while enabled it flies the aeroplane by
+// the virtual controls; disabled (set_enabled(false)), it hands the flight model nothing.
+class UserInputScript : public Component {
+  public:
+    using Component::Component;
+
+    // Centres "Horizontal", "vert" and "Vertical", in this order; the brake button is left
+    // alone.
+    virtual void reset_all_input() = 0;
 };
 
 // The computer pilot on a computer-flown aeroplane: every physics step it flies toward its
