@@ -181,6 +181,8 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     auto& play = engine.create_object("GamePlay", &canvas);
     play.add_component<RectTransform>().stretch();
     gm.GamePlay = play;
+    // While it is hidden the player's keys and pad fly no more than its controls do.
+    engine.state<FlightPanel>().panel = play;
 
     // Stick bottom left, throttle bottom right, brake beside it.
     auto& stick = ui::image(play, "TouchStick", Vec2(0.0f), Vec2(40.0f, 40.0f),
