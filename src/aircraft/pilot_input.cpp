@@ -129,7 +129,8 @@ void PilotInput::fly_stick() {
     const bool keys = kx != 0.0f || ky != 0.0f;
     if (keys || writing_) {
         if (!writing_)
-            stick_ = Vec2(in.axis(controls::kRollAxis), in.axis(controls::kPitchAxis) * pitch_sign());
+            stick_ =
+                Vec2(in.axis(controls::kRollAxis), in.axis(controls::kPitchAxis) * pitch_sign());
         const float dt = frame_seconds(time());
         const Vec2 v(key_axis(stick_.x, kx, key_start.x, key_ramp.x, key_return.x, dt),
                      key_axis(stick_.y, ky, key_start.y, key_ramp.y, key_return.y, dt));

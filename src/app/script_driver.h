@@ -110,6 +110,14 @@ class ScriptDriver {
 
   private:
     bool run_command(const ScriptCommand& c);
+    // The commands by kind; each returns false once it failed the run.
+    void start_wait(const ScriptCommand& c);
+    void run_key(const ScriptCommand& c);
+    bool run_click(const ScriptCommand& c);
+    bool set_control(const ScriptCommand& c);
+    bool take_controls(const ScriptCommand& c);
+    bool run_expectation(const ScriptCommand& c);
+    bool take_screenshot(const ScriptCommand& c);
     bool game_quit();
     void fail(const ScriptCommand& c, const std::string& found);
     bool check_active(const ScriptCommand& c, bool want_active, std::string& found) const;

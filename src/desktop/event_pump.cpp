@@ -46,69 +46,23 @@ void EventPump::handle(const SDL_Event& e) {
             feed_key_position(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            // Touches also arrive as mouse events; they are handled as touches already.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            const Vec2 p =
-                to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            input_.feed_pointer(p);
-            if (e.type == SDL_MOUSEBUTTONDOWN && !mouse_down_) {
-                mouse_down_ = true;
-                input_.feed_touch_down(0, p);
-            } else if (e.type == SDL_MOUSEBUTTONUP && mouse_down_) {
-                mouse_down_ = false;
-                input_.feed_touch_up(0, p);
-            }
+        case SDL_MOUSEBUTTONUP:
+            handle_mouse_button(e.button);
             break;
-        }
-        case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            const Vec2 p =
-                to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            input_.feed_pointer(p);
-            if (mouse_down_) input_.feed_touch_move(0, p);
+        case SDL_MOUSEMOTION:
+            handle_mouse_motion(e.motion);
             break;
-        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const Vec2 p(e.tfinger.x * drawable_.x, (1.0f - e.tfinger.y) * drawable_.y);
-            auto it = fingers_.find(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) {
-                if (it != fingers_.end()) break;  // already down: a duplicate
-                const int id = next_finger_++;
-                if (next_finger_ > 1000000) next_finger_ = 1;
-                fingers_[e.tfinger.fingerId] = id;
-                input_.feed_touch_down(id, p);
-            } else if (it == fingers_.end()) {
-                break;  // a finger that went down before the window saw it
-            } else if (e.type == SDL_FINGERMOTION) {
-                input_.feed_touch_move(it->second, p);
-            } else {
-                input_.feed_touch_up(it->second, p);
-                fingers_.erase(it);
-            }
+        case SDL_FINGERUP:
+            handle_finger(e.tfinger);
             break;
-        }
         case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                    const SDL_JoystickID id =
-                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                    if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);
-                }
-            }
+            open_pad(e.cdevice.which);
             break;
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            auto it = pads_.find(e.cdevice.which);
-            if (it != pads_.end()) {
-                SDL_GameControllerClose(it->second);
-                pads_.erase(it);
-            }
-            // A pulled pad must not leave a stick deflected or a button held.
-            input_.release_pad();
+        case SDL_CONTROLLERDEVICEREMOVED:
+            close_pad(e.cdevice.which);
             break;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             feed_pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
@@ -117,32 +71,94 @@ void EventPump::handle(const SDL_Event& e) {
             feed_pad_axis(e.caxis.axis, e.caxis.value);
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimised_ = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    minimised_ = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    unfocused_ = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    unfocused_ = false;
-                    break;
-                case SDL_WINDOWEVENT_LEAVE:
-                    input_.feed_pointer(Vec2(0.0f), false);
-                    break;
-                default:
-                    break;
-            }
-            update_pause();
+            handle_window_event(e.window);
             break;
         default:
             break;
     }
+}
+
+void EventPump::handle_mouse_button(const SDL_MouseButtonEvent& b) {
+    // Touches also arrive as mouse events; they are handled as touches already.
+    if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT) return;
+    const Vec2 p = to_pixels(static_cast<float>(b.x), static_cast<float>(b.y));
+    input_.feed_pointer(p);
+    if (b.type == SDL_MOUSEBUTTONDOWN && !mouse_down_) {
+        mouse_down_ = true;
+        input_.feed_touch_down(0, p);
+    } else if (b.type == SDL_MOUSEBUTTONUP && mouse_down_) {
+        mouse_down_ = false;
+        input_.feed_touch_up(0, p);
+    }
+}
+
+void EventPump::handle_mouse_motion(const SDL_MouseMotionEvent& m) {
+    if (m.which == SDL_TOUCH_MOUSEID) return;
+    const Vec2 p = to_pixels(static_cast<float>(m.x), static_cast<float>(m.y));
+    input_.feed_pointer(p);
+    if (mouse_down_) input_.feed_touch_move(0, p);
+}
+
+void EventPump::handle_finger(const SDL_TouchFingerEvent& f) {
+    const Vec2 p(f.x * drawable_.x, (1.0f - f.y) * drawable_.y);
+    auto it = fingers_.find(f.fingerId);
+    if (f.type == SDL_FINGERDOWN) {
+        if (it != fingers_.end()) return;  // already down: a duplicate
+        const int id = next_finger_++;
+        if (next_finger_ > 1000000) next_finger_ = 1;
+        fingers_[f.fingerId] = id;
+        input_.feed_touch_down(id, p);
+    } else if (it == fingers_.end()) {
+        return;  // a finger that went down before the window saw it
+    } else if (f.type == SDL_FINGERMOTION) {
+        input_.feed_touch_move(it->second, p);
+    } else {
+        input_.feed_touch_up(it->second, p);
+        fingers_.erase(it);
+    }
+}
+
+void EventPump::open_pad(int device) {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(device)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);
+    }
+}
+
+void EventPump::close_pad(SDL_JoystickID id) {
+    auto it = pads_.find(id);
+    if (it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+    }
+    // A pulled pad must not leave a stick deflected or a button held.
+    input_.release_pad();
+}
+
+void EventPump::handle_window_event(const SDL_WindowEvent& w) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused_ = false;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            input_.feed_pointer(Vec2(0.0f), false);
+            break;
+        default:
+            break;
+    }
+    update_pause();
 }
 
 void EventPump::update_pause() {

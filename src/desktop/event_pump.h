@@ -48,6 +48,12 @@ class EventPump {
 
   private:
     Vec2 to_pixels(float window_x, float window_y) const;
+    void handle_mouse_button(const SDL_MouseButtonEvent& button);
+    void handle_mouse_motion(const SDL_MouseMotionEvent& motion);
+    void handle_finger(const SDL_TouchFingerEvent& finger);
+    void open_pad(int device);
+    void close_pad(SDL_JoystickID id);
+    void handle_window_event(const SDL_WindowEvent& window);
     void feed_pad_button(Uint8 button, bool pressed);
     void feed_pad_axis(Uint8 axis, Sint16 value);
     void feed_key_position(SDL_Scancode position, bool down);
