@@ -199,6 +199,19 @@ TEST(BindingsTest, MovingAStickOrTriggerOntoAnotherControlsSwapsThem) {
 
 // ---- Input's actions ----------------------------------------------------------------------
 
+// The actions a tap does: `feed` presses (true) and lets go (false) a key or a button.
+template <class Feed>
+std::vector<Action> tapped(Input& in, Feed feed) {
+    feed(true);
+    in.begin_frame();
+    std::vector<Action> out;
+    for (std::size_t a = 0; a < kActionCount; ++a)
+        if (in.pressed(Action(a))) out.push_back(Action(a));
+    feed(false);
+    in.begin_frame();
+    return out;
+}
+
 TEST(InputActionsTest, HeldPressedAndStrengthComeThroughTheBindings) {
     Input in;
     in.feed_key("Left", true);
@@ -249,14 +262,7 @@ TEST(InputActionsTest, AMovedKeyDoesItsActionFromItsNewPlaceOnly) {
     in.set_bindings(b);
     auto does = [&](const char* name) {
         const Key k = key(name);
-        in.feed_key(k, true);
-        in.begin_frame();
-        std::vector<Action> out;
-        for (std::size_t a = 0; a < kActionCount; ++a)
-            if (in.pressed(Action(a))) out.push_back(Action(a));
-        in.feed_key(k, false);
-        in.begin_frame();
-        return out;
+        return tapped(in, [&](bool down) { in.feed_key(k, down); });
     };
     using A = Action;
     EXPECT_EQ(does("I"), std::vector<Action>{A::NoseDown});
@@ -306,14 +312,7 @@ TEST(InputActionsTest, PadControlsMoveToOtherButtonsAndBackFollowsThem) {
     bind_pad_button(b, PadControl::Back, PadButton::RightShoulder);
     in.set_bindings(b);
     auto does = [&](PadButton button) {
-        in.feed_pad_button(button, true);
-        in.begin_frame();
-        std::vector<Action> out;
-        for (std::size_t a = 0; a < kActionCount; ++a)
-            if (in.pressed(Action(a))) out.push_back(Action(a));
-        in.feed_pad_button(button, false);
-        in.begin_frame();
-        return out;
+        return tapped(in, [&](bool down) { in.feed_pad_button(button, down); });
     };
     EXPECT_EQ(does(PadButton::Y), (std::vector<Action>{Action::Brake, Action::Select}));
     EXPECT_TRUE(does(PadButton::A).empty());
