@@ -131,7 +131,8 @@ class Input {
     // Front end side: queue events; they take effect at the next begin_frame().
     void feed_pointer(Vec2 position, bool present = true);
     void feed_key(Key key, bool pressed);
-    // A key by its name (scripts and tests); an unknown name is logged and changes nothing.
+    // A key by its name (platform/keys.h), for tests and tools; an unknown name is logged and
+    // changes nothing.
     void feed_key(std::string_view name, bool pressed);
     // Counted: while two pads hold a button it stays held until both let go.
     void feed_pad_button(PadButton button, bool pressed);
