@@ -245,7 +245,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
 
         // The back key belongs to the ad on top, as its close button would; before that button
         // is offered the key does nothing (the game does not see it either).
-        if (!sessions.empty() && engine->input().raw_key_down(Input::kBackKey) &&
+        if (!sessions.empty() && engine->input().raw_pressed(Action::Back) &&
             closable(*sessions.back()))
             close(sessions.back());
 

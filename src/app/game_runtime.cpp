@@ -19,9 +19,6 @@
 #if ONDRIVEL_HAVE_JNI
 #include "jni/jni_bridge.h"
 #endif
-#if ONDRIVEL_HAVE_DESKTOP
-#include "desktop/event_pump.h"
-#endif
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/promo_host.h"
@@ -77,18 +74,13 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
 }
 
 void GameRuntime::start_settings() {
-    InputNames names;
-#if ONDRIVEL_HAVE_DESKTOP
-    names.key = &EventPump::is_key_name;
-    names.pad_button = &EventPump::is_pad_button_name;
-#endif
     const std::filesystem::path file = options_.settings;
     PlayerSettings player;
     SettingsHub::Saver saver;
     std::vector<std::string> problems;
     bool quality_given = false;
     if (!file.empty()) {
-        player = read_player_settings(file, log_, names, &problems, &quality_given);
+        player = read_player_settings(file, log_, &problems, &quality_given);
         saver = [file, this](const PlayerSettings& s, std::string& problem) {
             if (write_player_settings(file, s, problem)) return true;
             log_.warn("cannot write the settings file " + file.string() + " (" + problem + ")");
@@ -102,6 +94,7 @@ void GameRuntime::start_settings() {
     engine_->set_service<SettingsHub>(settings_.get());
     settings_->add_applier([this](const PlayerSettings& s) {
         audio_->set_player_volumes(s.master_volume, s.effects_volume);
+        engine_->input().set_bindings(s.bindings);
         engine_->input().set_stick_tuning({s.dead_zone, s.stick_sensitivity, s.invert_pitch});
         ui_->set_hud_scale(s.hud_scale);
     });

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ad_settings_file.h"
+#include "engine/binding_file.h"
 #include "platform/files.h"
 
 namespace ondrivel {
@@ -29,7 +30,6 @@ std::string number_text(double v) {
 struct PlayerFieldReader {
     const fs::path& file;
     Log& log;
-    const InputNames& names;
     std::vector<std::string>* problems;
 
     void say(const std::string& line) {
@@ -67,13 +67,13 @@ struct PlayerFieldReader {
         else
             bad(prefix + key, "true or false", out ? "true" : "false");
     }
-    bool key_name(const json& v) const {
-        if (!v.is_string() || v.get<std::string>().empty()) return false;
-        return !names.key || names.key(v.get<std::string>());
-    }
-    bool pad_name(const json& v) const {
-        if (!v.is_string() || v.get<std::string>().empty()) return false;
-        return !names.pad_button || names.pad_button(v.get<std::string>());
+    // The controls' own reader reports through these.
+    BindingProblems binding_problems() {
+        return {[this](const std::string& field, const std::string& expected,
+                       const std::string& kept) { bad(field, expected, kept); },
+                [this](const std::string& field, const std::string& text) {
+                    say(file.string() + ": \"" + field + "\" " + text);
+                }};
     }
 
     void audio(const json& a, PlayerSettings& s) {
@@ -82,127 +82,24 @@ struct PlayerFieldReader {
         number(a, "audio.", "effects", 0, 1, s.effects_volume);
     }
 
-    void keys(const json& k, PlayerSettings& s) {
-        for (const auto& [id, value] : k.items()) {
-            const KeyAction* action = nullptr;
-            for (const KeyAction& a : key_actions())
-                if (id == a.id) action = &a;
-            const std::string field = "controls.keys." + id;
-            if (!action) {
-                say(file.string() + ": \"" + field + "\" is not a control; ignored");
-                continue;
-            }
-            const std::string expected =
-                action->slots.size() == 1
-                    ? "a list of one key name (as SDL names keys by position, e.g. \"" +
-                          action->slots[0] + "\")"
-                    : "a list of one or two key names (as SDL names keys by position, e.g. "
-                      "\"" +
-                          action->slots[0] + "\")";
-            if (!value.is_array() || value.empty() || value.size() > action->slots.size()) {
-                bad(field, expected, "its keys");
-                continue;
-            }
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                const std::string& slot = action->slots[i];
-                if (!key_name(value[i])) {
-                    bad(field + "[" + std::to_string(i) + "]", "a key name", slot);
-                    continue;
-                }
-                const std::string key = value[i].get<std::string>();
-                if (key == slot)
-                    s.keys.erase(slot);
-                else
-                    s.keys[slot] = key;
-            }
-        }
-    }
-
-    void pad(const json& p, PlayerSettings& s) {
-        for (const auto& [id, value] : p.items()) {
-            const PadAction* action = nullptr;
-            for (const PadAction& a : pad_actions())
-                if (id == a.id) action = &a;
-            const std::string field = "controls.pad." + id;
-            if (!action) {
-                say(file.string() + ": \"" + field + "\" is not a pad control; ignored");
-                continue;
-            }
-            if (!pad_name(value)) {
-                bad(field, "a pad button name (a, b, x, y, start, back, dpup, ...)",
-                    "\"" + action->default_button + "\"");
-                continue;
-            }
-            const std::string button = value.get<std::string>();
-            if (button == action->default_button)
-                s.pad_buttons.erase(action->slot);
-            else
-                s.pad_buttons[action->slot] = button;
-        }
-    }
-
-    void pad_axes(const json& p, PlayerSettings& s) {
-        for (const auto& [id, value] : p.items()) {
-            const PadAxisAction* action = find_pad_axis_action(id);
-            const std::string field = "controls.padAxes." + id;
-            if (!action) {
-                say(file.string() + ": \"" + field + "\" is not a pad control; ignored");
-                continue;
-            }
-            const auto& offered = action->sources;
-            if (!value.is_string() || std::find(offered.begin(), offered.end(),
-                                                value.get<std::string>()) == offered.end()) {
-                std::string expected;
-                for (std::size_t i = 0; i < offered.size(); ++i)
-                    expected += (i == 0                    ? ""
-                                 : i + 1 == offered.size() ? " or "
-                                                           : ", ") +
-                                ("\"" + offered[i] + "\"");
-                bad(field, expected, "\"" + bound_pad_axis(s, *action) + "\"");
-                continue;
-            }
-            if (value.get<std::string>() == offered.front())
-                s.pad_axes.erase(action->id);
-            else
-                s.pad_axes[action->id] = value.get<std::string>();
-        }
-        // One stick steering and moving the throttle at once is no choice anyone makes on
-        // purpose: the pad's analogue controls go back to where they start.
-        const auto& actions = pad_axis_actions();
-        for (std::size_t i = 0; i < actions.size(); ++i)
-            for (std::size_t j = i + 1; j < actions.size(); ++j) {
-                const std::string device = pad_axis_device(bound_pad_axis(s, actions[i]));
-                if (device.empty() || device != pad_axis_device(bound_pad_axis(s, actions[j])))
-                    continue;
-                say(file.string() + ": \"controls.padAxes." + actions[i].id + "\" and \"" +
-                    actions[j].id + "\" both use the " +
-                    (device == "lefttrigger"    ? std::string("left trigger")
-                     : device == "righttrigger" ? std::string("right trigger")
-                                                : device + " stick") +
-                    "; the pad's default sticks and triggers kept");
-                s.pad_axes.clear();
-                return;
-            }
-    }
-
     void controls(const json& c, PlayerSettings& s) {
         unknown(c, "controls.",
                 {"keys", "pad", "padAxes", "invertPitch", "stickSensitivity", "deadZone"});
         if (c.contains("keys")) {
             if (c["keys"].is_object())
-                keys(c["keys"], s);
+                read_key_bindings(c["keys"], s.bindings, binding_problems());
             else
                 bad("controls.keys", "an object of controls and their keys", "every key");
         }
         if (c.contains("pad")) {
             if (c["pad"].is_object())
-                pad(c["pad"], s);
+                read_pad_bindings(c["pad"], s.bindings, binding_problems());
             else
                 bad("controls.pad", "an object of pad controls and their buttons", "every button");
         }
         if (c.contains("padAxes")) {
             if (c["padAxes"].is_object())
-                pad_axes(c["padAxes"], s);
+                read_pad_axis_bindings(c["padAxes"], s.bindings, binding_problems());
             else
                 bad("controls.padAxes", "an object of the pad's sticks and triggers",
                     "every stick and trigger");
@@ -250,16 +147,6 @@ struct PlayerFieldReader {
 };
 
 json to_json(const PlayerSettings& s) {
-    json keys = json::object();
-    for (const KeyAction& a : key_actions()) {
-        json list = json::array();
-        for (const std::string& slot : a.slots) list.push_back(bound_key(s, slot));
-        keys[a.id] = list;
-    }
-    json pad = json::object();
-    for (const PadAction& a : pad_actions()) pad[a.id] = bound_pad_button(s, a);
-    json axes = json::object();
-    for (const PadAxisAction& a : pad_axis_actions()) axes[a.id] = bound_pad_axis(s, a);
     // Two decimals: what the screen's steps make, without float noise in the file.
     auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
     json root = json::object();
@@ -267,9 +154,9 @@ json to_json(const PlayerSettings& s) {
     audio["master"] = round2(s.master_volume);
     audio["effects"] = round2(s.effects_volume);
     json& controls = root["controls"] = json::object();
-    controls["keys"] = keys;
-    controls["pad"] = pad;
-    controls["padAxes"] = axes;
+    controls["keys"] = key_bindings_json(s.bindings);
+    controls["pad"] = pad_bindings_json(s.bindings);
+    controls["padAxes"] = pad_axis_bindings_json(s.bindings);
     controls["invertPitch"] = s.invert_pitch;
     controls["stickSensitivity"] = round2(s.stick_sensitivity);
     controls["deadZone"] = round2(s.dead_zone);
@@ -293,11 +180,11 @@ fs::path default_settings_file() {
     return {};
 }
 
-PlayerSettings read_player_settings(const fs::path& file, Log& log, const InputNames& names,
+PlayerSettings read_player_settings(const fs::path& file, Log& log,
                                     std::vector<std::string>* problems, bool* quality_given) {
     PlayerSettings s;
     if (quality_given) *quality_given = false;
-    PlayerFieldReader r{file, log, names, problems};
+    PlayerFieldReader r{file, log, problems};
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) return s;
     std::string content, why;

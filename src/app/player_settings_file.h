@@ -7,13 +7,13 @@
 //                 "invertPitch": bool, "stickSensitivity": 0.5..2, "deadZone": 0..0.5},
 //    "graphics": {"quality": "low"|"medium"|"high", "window": [width, height],
 //                 "fullscreen": bool, "vsync": bool, "hudScale": 0.7..1}}
-// Keys are named by position as SDL names scancodes, pad buttons as SDL names them. Each bad
+// Keys are named by position as SDL names scancodes, pad buttons as SDL names them, both read
+// through the game's own table of names (platform/keys.h), so no SDL is loaded. Each bad
 // field is reported in one log line and keeps its default; the others still apply. Writing
 // keeps every other key of the file (the ads part, keys of a newer version) and replaces the
 // file atomically.
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,12 +21,6 @@
 #include "platform/settings.h"
 
 namespace ondrivel {
-
-// Which key and pad button names exist; a null check takes any non-empty name.
-struct InputNames {
-    std::function<bool(const std::string&)> key;
-    std::function<bool(const std::string&)> pad_button;
-};
 
 // $XDG_CONFIG_HOME/ondrivel/settings.json, else ~/.config/ondrivel/settings.json; empty when
 // neither is known.
@@ -37,7 +31,6 @@ std::filesystem::path default_settings_file();
 // when given, says whether the file named a graphics quality the player (or an earlier run)
 // chose, so a first run may pick one that suits the machine.
 PlayerSettings read_player_settings(const std::filesystem::path& file, Log& log,
-                                    const InputNames& names = {},
                                     std::vector<std::string>* problems = nullptr,
                                     bool* quality_given = nullptr);
 

@@ -72,16 +72,15 @@ bool ScriptDriver::before_frame() {
         begun_ = true;
         if (!engine_.app().quit_requested()) return true;
     }
-    Input& in = engine_.input();
     // The key pressed for the last frame goes up in this one.
-    if (!release_key_.empty()) {
-        in.feed_key(release_key_, false);
-        release_key_.clear();
+    if (release_key_) {
+        feed(*release_key_, false);
+        release_key_.reset();
     }
     const Time& t = engine_.time();
     for (auto it = held_.begin(); it != held_.end();) {
         if (it->until > 0.0 && t.time() >= it->until) {
-            in.feed_key(it->key, false);
+            feed(it->key, false);
             it = held_.erase(it);
         } else {
             ++it;
@@ -140,6 +139,14 @@ bool ScriptDriver::before_frame() {
     return false;
 }
 
+void ScriptDriver::feed(const ScriptKey& key, bool down) {
+    Input& in = engine_.input();
+    if (key.pad)
+        in.feed_pad_button(*key.pad, down);
+    else
+        in.feed_key(key.key, down);
+}
+
 bool ScriptDriver::game_quit() {
     if (!engine_.app().quit_requested()) return false;
     if (!quit_noted_) {
@@ -150,123 +157,155 @@ bool ScriptDriver::game_quit() {
 }
 
 bool ScriptDriver::run_command(const ScriptCommand& c) {
-    Input& in = engine_.input();
-    const Time& t = engine_.time();
     switch (c.kind) {
         case Kind::Wait:
-            // A slowed clock gets there in the end; a stopped one never does.
-            until_ = t.time() + c.number - 1e-9;
-            stalled_at_ = t.time();
-            stalled_since_ = t.real_time();
-            waiting_on_ = &c;
-            wait_ = c.number > 0.0 ? Wait::Game : Wait::Frame;
-            return true;
         case Kind::WaitReal:
-            until_ = t.real_time() + c.number - 1e-9;
-            waiting_on_ = &c;
-            wait_ = c.number > 0.0 ? Wait::Real : Wait::Frame;
+            start_wait(c);
             return true;
         case Kind::Press:
-            in.feed_key(c.name, true);
-            release_key_ = c.name;
-            wait_ = Wait::Frame;
-            return true;
-        case Kind::Hold: {
-            for (auto it = held_.begin(); it != held_.end();)
-                it = it->key == c.name ? held_.erase(it) : it + 1;
-            in.feed_key(c.name, true);
-            held_.push_back({c.name, c.number > 0.0 ? t.time() + c.number - 1e-9 : 0.0});
-            return true;
-        }
+        case Kind::Hold:
         case Kind::Release:
-            for (auto it = held_.begin(); it != held_.end();)
-                it = it->key == c.name ? held_.erase(it) : it + 1;
-            in.feed_key(c.name, false);
+            run_key(c);
             return true;
-        case Kind::Click: {
-            if (!ui_) {
-                fail(c, "this run has no user interface");
-                return false;
-            }
-            const UiClickResult r = ui_->click(c.name);
-            if (!r.clicked) {
-                // What could be clicked instead, to make a script easy to mend.
-                std::string shown;
-                int n = 0;
-                for (Button* b : ui_->pressable_buttons()) {
-                    if (n == 12) {
-                        shown += ", ...";
-                        break;
-                    }
-                    shown += (n++ ? ", " : "") + b->game_object().name();
-                }
-                fail(c,
-                     r.problem + (n ? " (pressable: " + shown + ")" : " (nothing is pressable)"));
-                return false;
-            }
-            wait_ = Wait::Frame;
-            return true;
-        }
+        case Kind::Click:
+            return run_click(c);
         case Kind::Axis:
-            if (!in.declared(c.name)) {
-                fail(c, "no axis named '" + c.name + "'");
-                return false;
-            }
-            in.set_axis(c.name, static_cast<float>(c.number));
-            return true;
-        case Kind::Autopilot: {
-            // The test pilot takes the controls of the mission's aeroplane.
-            GameObject* plane =
-                GameManager::Instance ? GameManager::Instance->CurrentPlane.get() : nullptr;
-            if (!plane) {
-                fail(c, "no mission is being flown");
-                return false;
-            }
-            if (!plane->get_component<BotPilot>()) plane->add_component<BotPilot>();
-            return true;
-        }
         case Kind::Button:
-            if (!in.declared(c.name)) {
-                fail(c, "no button named '" + c.name + "'");
-                return false;
-            }
-            in.set_button(c.name, c.number != 0.0);
-            return true;
+            return set_control(c);
+        case Kind::Autopilot:
+            return take_controls(c);
         case Kind::ExpectActive:
         case Kind::ExpectInactive:
         case Kind::ExpectText:
-        case Kind::ExpectPref: {
-            std::string found;
-            bool ok = false;
-            if (c.kind == Kind::ExpectText)
-                ok = check_text(c, found);
-            else if (c.kind == Kind::ExpectPref)
-                ok = check_pref(c, found);
-            else
-                ok = check_active(c, c.kind == Kind::ExpectActive, found);
-            if (!ok) fail(c, found);
-            return ok;
-        }
+        case Kind::ExpectPref:
         case Kind::ExpectScene:
-            if (engine_.scene_index() != static_cast<int>(c.number)) {
-                fail(c, "scene " + std::to_string(engine_.scene_index()) + " (\"" +
-                            engine_.scene_name() + "\") is loaded");
-                return false;
-            }
-            return true;
-        case Kind::Screenshot: {
-            if (!screenshot_) {
-                out_ << script_.file << ":" << c.line
-                     << ": screenshot skipped: headless run (use --window)\n";
-                return true;
-            }
-            std::string error;
-            if (!screenshot_(c.name, error)) {
-                fail(c, "no screenshot: " + error);
-                return false;
-            }
-            return true;
+            return run_expectation(c);
+        case Kind::Screenshot:
+            return take_screenshot(c);
+    }
+    return true;
+}
+
+void ScriptDriver::start_wait(const ScriptCommand& c) {
+    const Time& t = engine_.time();
+    waiting_on_ = &c;
+    if (c.kind == Kind::WaitReal) {
+        until_ = t.real_time() + c.number - 1e-9;
+        wait_ = c.number > 0.0 ? Wait::Real : Wait::Frame;
+        return;
+    }
+    // A slowed clock gets there in the end; a stopped one never does.
+    until_ = t.time() + c.number - 1e-9;
+    stalled_at_ = t.time();
+    stalled_since_ = t.real_time();
+    wait_ = c.number > 0.0 ? Wait::Game : Wait::Frame;
+}
+
+void ScriptDriver::run_key(const ScriptCommand& c) {
+    switch (c.kind) {
+        case Kind::Press:
+            feed(c.key, true);
+            release_key_ = c.key;
+            wait_ = Wait::Frame;
+            break;
+        case Kind::Hold: {
+            // Held again: it stays down, now until the new time.
+            const bool held = std::erase_if(held_, [&](const Held& h) { return h.key == c.key; });
+            if (!held) feed(c.key, true);
+            const double now = engine_.time().time();
+            held_.push_back({c.key, c.number > 0.0 ? now + c.number - 1e-9 : 0.0});
+            break;
         }
+        default:
+            std::erase_if(held_, [&](const Held& h) { return h.key == c.key; });
+            feed(c.key, false);
+            break;
+    }
+}
+
+bool ScriptDriver::run_click(const ScriptCommand& c) {
+    if (!ui_) {
+        fail(c, "this run has no user interface");
+        return false;
+    }
+    const UiClickResult r = ui_->click(c.name);
+    if (!r.clicked) {
+        // What could be clicked instead, to make a script easy to mend.
+        std::string shown;
+        int n = 0;
+        for (Button* b : ui_->pressable_buttons()) {
+            if (n == 12) {
+                shown += ", ...";
+                break;
+            }
+            shown += (n++ ? ", " : "") + b->game_object().name();
+        }
+        fail(c, r.problem + (n ? " (pressable: " + shown + ")" : " (nothing is pressable)"));
+        return false;
+    }
+    wait_ = Wait::Frame;
+    return true;
+}
+
+bool ScriptDriver::set_control(const ScriptCommand& c) {
+    Input& in = engine_.input();
+    const bool axis = c.kind == Kind::Axis;
+    if (!in.declared(c.name)) {
+        fail(c, std::string(axis ? "no axis" : "no button") + " named '" + c.name + "'");
+        return false;
+    }
+    if (axis)
+        in.set_axis(c.name, static_cast<float>(c.number));
+    else
+        in.set_button(c.name, c.number != 0.0);
+    return true;
+}
+
+bool ScriptDriver::take_controls(const ScriptCommand& c) {
+    // The test pilot takes the controls of the mission's aeroplane.
+    GameObject* plane = GameManager::Instance ? GameManager::Instance->CurrentPlane.get() : nullptr;
+    if (!plane) {
+        fail(c, "no mission is being flown");
+        return false;
+    }
+    if (!plane->get_component<BotPilot>()) plane->add_component<BotPilot>();
+    return true;
+}
+
+bool ScriptDriver::run_expectation(const ScriptCommand& c) {
+    std::string found;
+    bool ok = false;
+    switch (c.kind) {
+        case Kind::ExpectText:
+            ok = check_text(c, found);
+            break;
+        case Kind::ExpectPref:
+            ok = check_pref(c, found);
+            break;
+        case Kind::ExpectScene:
+            ok = engine_.scene_index() == static_cast<int>(c.number);
+            if (!ok)
+                found = "scene " + std::to_string(engine_.scene_index()) + " (\"" +
+                        engine_.scene_name() + "\") is loaded";
+            break;
+        default:
+            ok = check_active(c, c.kind == Kind::ExpectActive, found);
+            break;
+    }
+    if (!ok) fail(c, found);
+    return ok;
+}
+
+bool ScriptDriver::take_screenshot(const ScriptCommand& c) {
+    if (!screenshot_) {
+        out_ << script_.file << ":" << c.line
+             << ": screenshot skipped: headless run (use --window)\n";
+        return true;
+    }
+    std::string error;
+    if (!screenshot_(c.name, error)) {
+        fail(c, "no screenshot: " + error);
+        return false;
     }
     return true;
 }

@@ -9,6 +9,9 @@
 //   hold Left 3               the key goes down now and up after 3 game seconds (0: until
 //                             released); the script goes on at once, so keys can overlap
 //   release Left              a held key goes up now
+//                             Keys are named as SDL names their places (platform/keys.h), pad
+//                             buttons "Pad " and SDL's name ("Pad a", "Pad start"); another
+//                             name does not parse.
 //   click NAME | click "Label text"
 //                             the first shown, interactable button of that object name, else
 //                             of that label, that a press could reach; then one frame
@@ -33,11 +36,19 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/keys.h"
 
 namespace ondrivel {
 
 struct CommandLine;
 class UiSystem;
+
+// What press, hold and release name: a key, or a pad button.
+struct ScriptKey {
+    Key key = Key::None;
+    std::optional<PadButton> pad;
+    bool operator==(const ScriptKey&) const = default;
+};
 
 struct ScriptCommand {
     enum class Kind {
@@ -63,6 +74,7 @@ struct ScriptCommand {
     std::string name;
     std::string value;
     double number = 0.0;
+    ScriptKey key;  // press, hold, release
 };
 
 struct Script {
@@ -98,6 +110,14 @@ class ScriptDriver {
 
   private:
     bool run_command(const ScriptCommand& c);
+    // The commands by kind; each returns false once it failed the run.
+    void start_wait(const ScriptCommand& c);
+    void run_key(const ScriptCommand& c);
+    bool run_click(const ScriptCommand& c);
+    bool set_control(const ScriptCommand& c);
+    bool take_controls(const ScriptCommand& c);
+    bool run_expectation(const ScriptCommand& c);
+    bool take_screenshot(const ScriptCommand& c);
     bool game_quit();
     void fail(const ScriptCommand& c, const std::string& found);
     bool check_active(const ScriptCommand& c, bool want_active, std::string& found) const;
@@ -124,9 +144,10 @@ class ScriptDriver {
     static constexpr double kStallSeconds = 10.0;
     double stalled_at_ = 0.0;
     double stalled_since_ = 0.0;
-    std::string release_key_;
+    void feed(const ScriptKey& key, bool down);
+    std::optional<ScriptKey> release_key_;
     struct Held {
-        std::string key;
+        ScriptKey key;
         double until = 0.0;  // game time; 0 until released
     };
     std::vector<Held> held_;

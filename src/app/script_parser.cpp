@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <sstream>
+#include <string_view>
 
 #include "app/script_driver.h"
 #include "engine/parse_number.h"
@@ -83,6 +84,17 @@ bool split_words(const std::string& line, std::vector<std::string>& words, std::
     return true;
 }
 
+// A key by its SDL name, or a pad button as "Pad " and its SDL name.
+bool parse_key(const std::string& name, ScriptKey& out) {
+    constexpr std::string_view kPad = "Pad ";
+    if (name.size() > kPad.size() && std::string_view(name).substr(0, kPad.size()) == kPad) {
+        out.pad = pad_button_from_name(std::string_view(name).substr(kPad.size()));
+        if (out.pad) return true;
+    }
+    out.key = key_from_name(name);
+    return out.key != Key::None;
+}
+
 }  // namespace
 
 std::optional<Script> parse_script(const std::string& text, const std::string& file,
@@ -137,6 +149,9 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
                     return std::nullopt;
                 }
                 break;
+            case Kind::Press:
+            case Kind::Release:
+                break;
             case Kind::Hold:
                 if (!parse_number(c.value, c.number) || c.number < 0.0 || c.number > 86400.0) {
                     error = {number,
@@ -177,6 +192,14 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
             }
             default:
                 break;
+        }
+        if ((c.kind == Kind::Press || c.kind == Kind::Hold || c.kind == Kind::Release) &&
+            !parse_key(c.name, c.key)) {
+            error = {number, "'" + c.name +
+                                 "' is not a key: keys go by SDL's names for their places "
+                                 "(Left, R, Space, Escape, F1, Keypad Enter ...), pad buttons "
+                                 "by \"Pad \" and SDL's name (\"Pad a\", \"Pad start\" ...)"};
+            return std::nullopt;
         }
         script.commands.push_back(std::move(c));
     }

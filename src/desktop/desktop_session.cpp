@@ -103,10 +103,13 @@ EventPump::Handlers DesktopSession::pump_handlers() {
         if (auto* audio = engine_.service<Audio>()) audio->set_paused(paused);
     };
     h.toggle_fullscreen = [this] { toggle_fullscreen(); };
-    h.capture = [this](bool pad, const std::string& name) {
+    h.capture_key = [this](Key key) {
         Settings* s = engine_.service<Settings>();
-        return s &&
-               s->offer_capture(pad ? Settings::Capture::PadButton : Settings::Capture::Key, name);
+        return s && s->offer_key(key);
+    };
+    h.capture_pad_button = [this](PadButton button) {
+        Settings* s = engine_.service<Settings>();
+        return s && s->offer_pad_button(button);
     };
 #if ONDRIVEL_HAVE_UI
     h.toggle_frame_overlay = [this] { overlay_.toggle(); };
@@ -152,8 +155,6 @@ DesktopSession::DesktopSession(Engine& engine, std::shared_ptr<SdlVideo> sdl,
         // which the first applying must not undo.
         applied_size_ = {hub->current().window_width, hub->current().window_height};
         settings_applier_ = hub->add_applier([this](const PlayerSettings& s) {
-            pump_.set_bindings(s.keys, s.pad_buttons);
-            pump_.set_pad_axes(s.pad_axes);
             if (options_.player_graphics)
                 apply_graphics(s);
             else if (options_.player_quality)
@@ -259,7 +260,7 @@ Image DesktopSession::capture() const {
 }
 
 void DesktopSession::present() {
-    if (!options_.screenshot_dir.empty() && engine_.input().key_down("F12")) {
+    if (!options_.screenshot_dir.empty() && engine_.input().pressed(Action::Screenshot)) {
         std::string error;
         const auto file =
             save_screenshot(capture(), options_.screenshot_dir, std::time(nullptr), error);

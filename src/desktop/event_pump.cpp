@@ -1,62 +1,17 @@
 #include "desktop/event_pump.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "engine/lazy_library.h"
-#include "platform/settings.h"
 
 namespace ondrivel {
 
-namespace {
-
-const char* pad_button_name(Uint8 button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            return "Pad A";
-        case SDL_CONTROLLER_BUTTON_B:
-            return "Pad B";
-        case SDL_CONTROLLER_BUTTON_X:
-            return "Pad X";
-        case SDL_CONTROLLER_BUTTON_Y:
-            return "Pad Y";
-        case SDL_CONTROLLER_BUTTON_START:
-            return "Pad Start";
-        case SDL_CONTROLLER_BUTTON_BACK:
-            return "Pad Back";
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            return "Pad Up";
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            return "Pad Down";
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            return "Pad Left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            return "Pad Right";
-        default:
-            return nullptr;
-    }
-}
-
-const char* pad_axis_name(Uint8 axis) {
-    switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX:
-            return "Pad LeftX";
-        case SDL_CONTROLLER_AXIS_LEFTY:
-            return "Pad LeftY";
-        case SDL_CONTROLLER_AXIS_RIGHTX:
-            return "Pad RightX";
-        case SDL_CONTROLLER_AXIS_RIGHTY:
-            return "Pad RightY";
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            return "Pad LeftTrigger";
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            return "Pad RightTrigger";
-        default:
-            return nullptr;
-    }
-}
-
-}  // namespace
+// Input keeps keys, pad buttons and axes by SDL's own numbers.
+static_assert(static_cast<int>(Key::Escape) == SDL_SCANCODE_ESCAPE &&
+              static_cast<int>(Key::KeypadEnter) == SDL_SCANCODE_KP_ENTER &&
+              kKeyCount == SDL_NUM_SCANCODES);
+static_assert(static_cast<int>(PadButton::Start) == SDL_CONTROLLER_BUTTON_START &&
+              static_cast<int>(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+static_assert(static_cast<int>(PadAxis::LeftY) == SDL_CONTROLLER_AXIS_LEFTY &&
+              static_cast<int>(PadAxis::RightTrigger) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
 
 EventPump::EventPump(Input& input, Handlers handlers)
     : input_(input), handlers_(std::move(handlers)) {}
@@ -91,69 +46,23 @@ void EventPump::handle(const SDL_Event& e) {
             feed_key_position(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            // Touches also arrive as mouse events; they are handled as touches already.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            const Vec2 p =
-                to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            input_.feed_pointer(p);
-            if (e.type == SDL_MOUSEBUTTONDOWN && !mouse_down_) {
-                mouse_down_ = true;
-                input_.feed_touch_down(0, p);
-            } else if (e.type == SDL_MOUSEBUTTONUP && mouse_down_) {
-                mouse_down_ = false;
-                input_.feed_touch_up(0, p);
-            }
+        case SDL_MOUSEBUTTONUP:
+            handle_mouse_button(e.button);
             break;
-        }
-        case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            const Vec2 p =
-                to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            input_.feed_pointer(p);
-            if (mouse_down_) input_.feed_touch_move(0, p);
+        case SDL_MOUSEMOTION:
+            handle_mouse_motion(e.motion);
             break;
-        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const Vec2 p(e.tfinger.x * drawable_.x, (1.0f - e.tfinger.y) * drawable_.y);
-            auto it = fingers_.find(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) {
-                if (it != fingers_.end()) break;  // already down: a duplicate
-                const int id = next_finger_++;
-                if (next_finger_ > 1000000) next_finger_ = 1;
-                fingers_[e.tfinger.fingerId] = id;
-                input_.feed_touch_down(id, p);
-            } else if (it == fingers_.end()) {
-                break;  // a finger that went down before the window saw it
-            } else if (e.type == SDL_FINGERMOTION) {
-                input_.feed_touch_move(it->second, p);
-            } else {
-                input_.feed_touch_up(it->second, p);
-                fingers_.erase(it);
-            }
+        case SDL_FINGERUP:
+            handle_finger(e.tfinger);
             break;
-        }
         case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                    const SDL_JoystickID id =
-                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                    if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);
-                }
-            }
+            open_pad(e.cdevice.which);
             break;
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            auto it = pads_.find(e.cdevice.which);
-            if (it != pads_.end()) {
-                SDL_GameControllerClose(it->second);
-                pads_.erase(it);
-            }
-            // A pulled pad must not leave a stick deflected or a button held.
-            release_pad();
+        case SDL_CONTROLLERDEVICEREMOVED:
+            close_pad(e.cdevice.which);
             break;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             feed_pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
@@ -162,32 +71,94 @@ void EventPump::handle(const SDL_Event& e) {
             feed_pad_axis(e.caxis.axis, e.caxis.value);
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimised_ = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    minimised_ = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    unfocused_ = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    unfocused_ = false;
-                    break;
-                case SDL_WINDOWEVENT_LEAVE:
-                    input_.feed_pointer(Vec2(0.0f), false);
-                    break;
-                default:
-                    break;
-            }
-            update_pause();
+            handle_window_event(e.window);
             break;
         default:
             break;
     }
+}
+
+void EventPump::handle_mouse_button(const SDL_MouseButtonEvent& b) {
+    // Touches also arrive as mouse events; they are handled as touches already.
+    if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT) return;
+    const Vec2 p = to_pixels(static_cast<float>(b.x), static_cast<float>(b.y));
+    input_.feed_pointer(p);
+    if (b.type == SDL_MOUSEBUTTONDOWN && !mouse_down_) {
+        mouse_down_ = true;
+        input_.feed_touch_down(0, p);
+    } else if (b.type == SDL_MOUSEBUTTONUP && mouse_down_) {
+        mouse_down_ = false;
+        input_.feed_touch_up(0, p);
+    }
+}
+
+void EventPump::handle_mouse_motion(const SDL_MouseMotionEvent& m) {
+    if (m.which == SDL_TOUCH_MOUSEID) return;
+    const Vec2 p = to_pixels(static_cast<float>(m.x), static_cast<float>(m.y));
+    input_.feed_pointer(p);
+    if (mouse_down_) input_.feed_touch_move(0, p);
+}
+
+void EventPump::handle_finger(const SDL_TouchFingerEvent& f) {
+    const Vec2 p(f.x * drawable_.x, (1.0f - f.y) * drawable_.y);
+    auto it = fingers_.find(f.fingerId);
+    if (f.type == SDL_FINGERDOWN) {
+        if (it != fingers_.end()) return;  // already down: a duplicate
+        const int id = next_finger_++;
+        if (next_finger_ > 1000000) next_finger_ = 1;
+        fingers_[f.fingerId] = id;
+        input_.feed_touch_down(id, p);
+    } else if (it == fingers_.end()) {
+        return;  // a finger that went down before the window saw it
+    } else if (f.type == SDL_FINGERMOTION) {
+        input_.feed_touch_move(it->second, p);
+    } else {
+        input_.feed_touch_up(it->second, p);
+        fingers_.erase(it);
+    }
+}
+
+void EventPump::open_pad(int device) {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(device)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);
+    }
+}
+
+void EventPump::close_pad(SDL_JoystickID id) {
+    auto it = pads_.find(id);
+    if (it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+    }
+    // A pulled pad must not leave a stick deflected or a button held.
+    input_.release_pad();
+}
+
+void EventPump::handle_window_event(const SDL_WindowEvent& w) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused_ = false;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            input_.feed_pointer(Vec2(0.0f), false);
+            break;
+        default:
+            break;
+    }
+    update_pause();
 }
 
 void EventPump::update_pause() {
@@ -202,197 +173,53 @@ void EventPump::update_pause() {
         }
         for (auto& [_, id] : fingers_) input_.feed_touch_up(id, Vec2(0.0f), true);
         fingers_.clear();
-        release_pad();
+        input_.release_pad();
         release_keys();
     }
     if (handlers_.pause) handlers_.pause(now);
 }
 
-// Read from a settings file, also headless: without SDL every name passes, since no window
-// could use them anyway.
-bool EventPump::is_key_name(const std::string& name) {
-    std::string unused;
-    if (!lazy_load(lazy_sdl2, unused)) return true;
-    return SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN;
-}
-
-bool EventPump::is_pad_button_name(const std::string& name) {
-    std::string unused;
-    if (!lazy_load(lazy_sdl2, unused)) return true;
-    return SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
-}
-
-void EventPump::set_bindings(const std::map<std::string, std::string>& keys,
-                             const std::map<std::string, std::string>& pad_buttons) {
-    if (keys == key_bindings_ && pad_buttons == pad_bindings_) return;
-    // A key held across the change would be let go under another name.
-    release_keys();
-    for (auto& [key, held] : pad_keys_held_) {
-        if (held > 0) input_.feed_key(key, false);
-        held = 0;
-    }
-    pad_button_keys_.clear();
-    key_bindings_ = keys;
-    pad_bindings_ = pad_buttons;
-}
-
 void EventPump::release_keys() {
-    for (auto& [_, names] : held_keys_)
-        for (const std::string& n : names) input_.feed_key(n, false);
+    for (Key k : held_keys_) input_.feed_key(k, false);
     held_keys_.clear();
 }
 
 void EventPump::feed_key_position(SDL_Scancode position, bool down) {
+    const auto key = static_cast<Key>(position);
+    // A place without a name is no key the game reads.
+    if (position <= SDL_SCANCODE_UNKNOWN || position >= kKeyCount || key_name(key).empty()) return;
     if (!down) {
-        auto it = held_keys_.find(position);
-        if (it == held_keys_.end()) return;  // taken by a rebinding, or held before the window
-        for (const std::string& n : it->second) input_.feed_key(n, false);
-        held_keys_.erase(it);
+        // Not held: taken by a rebinding, the window's own, or held before the window.
+        if (held_keys_.erase(key)) input_.feed_key(key, false);
         return;
     }
-    const char* raw = SDL_GetScancodeName(position);
-    const std::string here = raw ? raw : "";
-    if (here.empty() || held_keys_.count(position)) return;
-    if (handlers_.capture && handlers_.capture(false, here)) return;
-    std::vector<std::string> names;
-    for (const auto& [slot, key] : key_bindings_)
-        if (key == here) names.push_back(slot);
-    // A place no slot was moved to keeps its own name, unless that slot moved elsewhere.
-    if (names.empty() && !key_bindings_.count(here)) names.push_back(here);
-    std::vector<std::string> fed;
-    for (const std::string& n : names) {
-        if (n == "F11") {
-            if (handlers_.toggle_fullscreen) handlers_.toggle_fullscreen();
-            continue;
-        }
-        if (n == "F3" && handlers_.toggle_frame_overlay) {
-            handlers_.toggle_frame_overlay();
-            continue;
-        }
-        input_.feed_key(n, true);
-        fed.push_back(n);
+    if (held_keys_.count(key)) return;
+    if (handlers_.capture_key && handlers_.capture_key(key)) return;
+    if (input_.does(key, Action::FullScreen)) {
+        if (handlers_.toggle_fullscreen) handlers_.toggle_fullscreen();
+        return;
     }
-    held_keys_[position] = std::move(fed);
+    if (input_.does(key, Action::FrameRate) && handlers_.toggle_frame_overlay) {
+        handlers_.toggle_frame_overlay();
+        return;
+    }
+    input_.feed_key(key, true);
+    held_keys_.insert(key);
 }
 
 void EventPump::feed_pad_button(Uint8 button, bool pressed) {
-    auto press = [&](const std::string& key, bool down) {
-        int& held = pad_keys_held_[key];
-        if (down) {
-            if (held++ == 0) input_.feed_key(key, true);
-        } else if (held > 0 && --held == 0) {
-            input_.feed_key(key, false);
-        }
-    };
-    if (!pressed) {
-        auto it = pad_button_keys_.find(button);
-        if (it == pad_button_keys_.end()) return;
-        for (const std::string& k : it->second) press(k, false);
-        pad_button_keys_.erase(it);
-        return;
-    }
-    const char* raw =
-        SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
-    const std::string here = raw ? raw : "";
-    if (here.empty()) return;
-    if (handlers_.capture && handlers_.capture(true, here)) return;
-    std::vector<std::string> names;
-    for (const auto& [slot, b] : pad_bindings_)
-        if (b == here) names.push_back(slot);
-    const char* own = pad_button_name(button);
-    if (own && names.empty() && !pad_bindings_.count(own)) names.push_back(own);
-    std::vector<std::string> fed;
-    for (const std::string& n : names) {
-        fed.push_back(n);
-        // Pad B is the back key wherever the player put it.
-        if (n == "Pad B") fed.push_back(Input::kBackKey);
-    }
-    // A second pad pressing the same button adds to the counts of the same names.
-    std::vector<std::string>& held = pad_button_keys_[button];
-    for (const std::string& k : fed) {
-        press(k, true);
-        held.push_back(k);
-    }
-}
-
-void EventPump::set_pad_axes(const std::map<std::string, std::string>& pad_axes) {
-    if (pad_axes == pad_axes_) return;
-    pad_axes_ = pad_axes;
-    PlayerSettings s;
-    s.pad_axes = pad_axes;
-    auto source = [&](const char* id) {
-        const PadAxisAction* a = find_pad_axis_action(id);
-        return a ? bound_pad_axis(s, *a) : std::string();
-    };
-    auto axis = [](const std::string& name) {
-        const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
-        return name.empty() || name == "none" ? -1 : static_cast<int>(a);
-    };
-    steer_right_ = source("steer") == "right";
-    throttle_axis_ = axis(source("throttle"));
-    throttle_up_ = axis(source("throttleUp"));
-    throttle_down_ = axis(source("throttleDown"));
-    // A stick held across the change now feeds its new names.
-    write_pad_axes();
+    if (button >= kPadButtonCount) return;
+    const auto b = static_cast<PadButton>(button);
+    if (pressed && handlers_.capture_pad_button && handlers_.capture_pad_button(b)) return;
+    input_.feed_pad_button(b, pressed);
 }
 
 void EventPump::feed_pad_axis(Uint8 axis, Sint16 value) {
-    if (!pad_axis_name(axis) || axis >= SDL_CONTROLLER_AXIS_MAX) return;
-    raw_axes_[axis] = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
-    write_pad_axes();
-}
-
-void EventPump::write_pad_axes() {
-    // Both axes of a stick together: the dead zone is a circle, so a diagonal push reads the
-    // same as a straight one, and past it the travel is rescaled to start from 0 smoothly.
-    const Input::StickTuning& t = input_.stick_tuning();
-    const float dead = std::clamp(t.dead_zone, 0.0f, 0.9f);
-    auto stick = [&](Uint8 ax, Uint8 ay) {
-        // SDL's Y grows downward; pushing a stick up reads positive here.
-        const Vec2 raw(raw_axes_[ax], -raw_axes_[ay]);
-        const float len = glm::length(raw);
-        if (len <= dead) return Vec2(0.0f);
-        const float travel = std::min(
-            1.0f, (std::min(len, 1.0f) - dead) / (1.0f - dead) * std::max(t.sensitivity, 0.0f));
-        return raw / len * travel;
-    };
-    const Vec2 left = stick(SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY);
-    const Vec2 right = stick(SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY);
-    auto read = [&](int axis) {
-        switch (axis) {
-            case SDL_CONTROLLER_AXIS_LEFTX:
-                return left.x;
-            case SDL_CONTROLLER_AXIS_LEFTY:
-                return left.y;
-            case SDL_CONTROLLER_AXIS_RIGHTX:
-                return right.x;
-            case SDL_CONTROLLER_AXIS_RIGHTY:
-                return right.y;
-            case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-                return std::max(raw_axes_[axis], 0.0f);
-            default:
-                return 0.0f;
-        }
-    };
-    const Vec2 steer = steer_right_ ? right : left;
-    input_.set_axis("Pad LeftX", steer.x);
-    input_.set_axis("Pad LeftY", steer.y);
-    input_.set_axis("Pad RightX", steer_right_ ? left.x : right.x);
-    input_.set_axis("Pad RightY", read(throttle_axis_));
-    input_.set_axis("Pad RightTrigger", read(throttle_up_));
-    input_.set_axis("Pad LeftTrigger", read(throttle_down_));
-}
-
-void EventPump::release_pad() {
-    for (auto& [key, held] : pad_keys_held_) {
-        if (held > 0) input_.feed_key(key, false);
-        held = 0;
-    }
-    pad_button_keys_.clear();
-    for (float& a : raw_axes_) a = 0.0f;
-    for (Uint8 a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
-        if (const char* name = pad_axis_name(a)) input_.set_axis(name, 0.0f);
+    if (axis >= kPadAxisCount) return;
+    const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    // SDL's Y grows downward; pushing a stick up reads positive.
+    const bool y = axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY;
+    input_.set_pad_axis(static_cast<PadAxis>(axis), y ? -v : v);
 }
 
 }  // namespace ondrivel

@@ -4,23 +4,17 @@
 //
 // The mouse is touch 0 (left button; movement in pixels) and also the hover pointer; real
 // touches get ids from 1. Positions are drawable pixels with the origin bottom left. Keys are
-// read by position: a key feeds the name SDL gives its position on a US keyboard ("W" for the
-// key right of Q there, Z on AZERTY), or the key slots the player moved onto it. Game
-// controllers feed "Pad A" ... "Pad Right" as keys (Pad B also as Escape, the back key), or
-// the pad slots moved onto a button, and their sticks and triggers as the axes "Pad LeftX",
-// "Pad LeftY" (up is positive), "Pad RightX", "Pad RightY", "Pad LeftTrigger",
-// "Pad RightTrigger" (0..1). Those are the names the game reads: the steering stick feeds
-// "Pad LeftX/Y", the other stick "Pad RightX", the throttle's axis "Pad RightY" and the
-// throttle's triggers the two trigger names, wherever the player put them (platform/settings.h).
-// The sticks lose the input's one dead zone (a circle) and get its sensitivity here, and
-// nowhere else.
+// read by position: SDL's scancodes are the places Input keeps (platform/keys.h), handed over
+// as they come; what each place does is the bindings' business. Game controllers feed their
+// buttons as they come, and their sticks (up is positive) and triggers (0..1) as they read,
+// without a dead zone: the pilot input cuts it off. The keys that do full screen (F11) and the
+// frame rate (F3) are the window's: they work here and the game never sees them.
 
 #include <SDL.h>
 
 #include <functional>
 #include <map>
-#include <string>
-#include <vector>
+#include <set>
 
 #include "platform/input.h"
 
@@ -35,7 +29,8 @@ class EventPump {
         std::function<void()> toggle_fullscreen;
         // A key (by position) or pad button went down: true when the settings screen took it
         // for a rebinding, and the game must not see it.
-        std::function<bool(bool pad, const std::string& name)> capture;
+        std::function<bool(Key key)> capture_key;
+        std::function<bool(PadButton button)> capture_pad_button;
         std::function<void()> toggle_frame_overlay;  // F3
     };
 
@@ -51,25 +46,18 @@ class EventPump {
     void handle(const SDL_Event& event);
     bool paused() const { return minimised_ || unfocused_; }
 
-    // Key slot -> key position, pad slot ("Pad A") -> pad button ("a"), as the player moved
-    // them (platform/settings.h); keys held now are let go first.
-    void set_bindings(const std::map<std::string, std::string>& keys,
-                      const std::map<std::string, std::string>& pad_buttons);
-    // Analogue action id -> its source ("steer" -> "right"...), as the player moved them;
-    // unknown sources leave an action where it was by default.
-    void set_pad_axes(const std::map<std::string, std::string>& pad_axes);
-    // Whether SDL knows a key position or a pad button of this name.
-    static bool is_key_name(const std::string& name);
-    static bool is_pad_button_name(const std::string& name);
-
   private:
     Vec2 to_pixels(float window_x, float window_y) const;
+    void handle_mouse_button(const SDL_MouseButtonEvent& button);
+    void handle_mouse_motion(const SDL_MouseMotionEvent& motion);
+    void handle_finger(const SDL_TouchFingerEvent& finger);
+    void open_pad(int device);
+    void close_pad(SDL_JoystickID id);
+    void handle_window_event(const SDL_WindowEvent& window);
     void feed_pad_button(Uint8 button, bool pressed);
     void feed_pad_axis(Uint8 axis, Sint16 value);
-    void write_pad_axes();
     void feed_key_position(SDL_Scancode position, bool down);
     void release_keys();
-    void release_pad();
     void update_pause();
 
     Input& input_;
@@ -83,18 +71,7 @@ class EventPump {
     std::map<SDL_FingerID, int> fingers_;
     int next_finger_ = 1;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
-    std::map<std::string, int> pad_keys_held_;                   // by name: how many pads hold it
-    std::map<Uint8, std::vector<std::string>> pad_button_keys_;  // what a held button fed
-    std::map<std::string, std::string> key_bindings_;
-    std::map<std::string, std::string> pad_bindings_;
-    std::map<SDL_Scancode, std::vector<std::string>> held_keys_;  // what a held key fed
-    float raw_axes_[SDL_CONTROLLER_AXIS_MAX] = {};
-    std::map<std::string, std::string> pad_axes_;
-    // Where each analogue action reads from, resolved from pad_axes_.
-    bool steer_right_ = false;
-    int throttle_axis_ = SDL_CONTROLLER_AXIS_RIGHTY;  // or -1: none
-    int throttle_up_ = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-    int throttle_down_ = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    std::set<Key> held_keys_;  // fed down and not yet up
 };
 
 }  // namespace ondrivel

@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace ondrivel {
@@ -21,12 +22,6 @@ constexpr std::string_view kDefaultNames[] = {
     "Mouse Y",
     "Mouse ScrollWheel",
     "vert",
-    "Pad LeftX",
-    "Pad LeftY",
-    "Pad RightX",
-    "Pad RightY",
-    "Pad LeftTrigger",
-    "Pad RightTrigger",
 };
 
 bool default_name(std::string_view name) {
@@ -35,6 +30,10 @@ bool default_name(std::string_view name) {
 }
 
 }  // namespace
+
+Input::Input() {
+    set_bindings(default_bindings());
+}
 
 void Input::declare(std::string_view name) {
     declared_.emplace(name);
@@ -80,8 +79,103 @@ void Input::set_button(std::string_view name, bool held) {
         buttons_.emplace(name, held);
 }
 
-void Input::feed_key(const std::string& key, bool pressed) {
-    pending_keys_.push_back({key, pressed});
+void Input::feed_key(Key key, bool pressed) {
+    if (key != Key::None && static_cast<int>(key) < kKeyCount)
+        pending_keys_.push_back({key, pressed});
+}
+
+void Input::feed_key(std::string_view name, bool pressed) {
+    const Key key = key_from_name(name);
+    if (key == Key::None) {
+        if (warned_.emplace(name).second && log_)
+            log_->warn("no key is named \"" + std::string(name) + "\"");
+        return;
+    }
+    feed_key(key, pressed);
+}
+
+void Input::feed_pad_button(PadButton button, bool pressed) {
+    if (static_cast<int>(button) < kPadButtonCount) pending_buttons_.push_back({button, pressed});
+}
+
+void Input::set_pad_axis(PadAxis axis, float value) {
+    if (static_cast<int>(axis) < kPadAxisCount) pad_axes_[static_cast<std::size_t>(axis)] = value;
+}
+
+void Input::release_pad() {
+    pending_buttons_.clear();
+    pad_released_ = true;
+    pad_axes_.fill(0.0f);
+}
+
+void Input::set_bindings(const Bindings& b) {
+    bindings_ = b;
+    action_tables(bindings_, key_actions_, pad_actions_);
+    work_out_actions();
+}
+
+void Input::work_out_actions() {
+    held_actions_ = down_actions_ = 0;
+    if (held_.any() || down_.any())
+        for (std::size_t k = 1; k < held_.size(); ++k) {
+            if (held_[k]) held_actions_ |= key_actions_[k];
+            if (down_[k]) down_actions_ |= key_actions_[k];
+        }
+    for (std::size_t b = 0; b < pad_held_.size(); ++b) {
+        if (pad_held_[b] > 0) held_actions_ |= pad_actions_[b];
+        if (pad_down_[b]) down_actions_ |= pad_actions_[b];
+    }
+}
+
+float Input::trigger(PadSource s) const {
+    switch (s) {
+        case PadSource::LeftTrigger:
+            return std::max(pad_axis(PadAxis::LeftTrigger), 0.0f);
+        case PadSource::RightTrigger:
+            return std::max(pad_axis(PadAxis::RightTrigger), 0.0f);
+        default:
+            return 0.0f;
+    }
+}
+
+float Input::strength(Action a) const {
+    if (held(a)) return 1.0f;
+    if (a == Action::ThrottleUp) return trigger(bindings_.source(PadAnalogue::ThrottleUp));
+    if (a == Action::ThrottleDown) return trigger(bindings_.source(PadAnalogue::ThrottleDown));
+    return 0.0f;
+}
+
+namespace {
+Vec2 stick(const Input& in, bool right) {
+    return right ? Vec2(in.pad_axis(PadAxis::RightX), in.pad_axis(PadAxis::RightY))
+                 : Vec2(in.pad_axis(PadAxis::LeftX), in.pad_axis(PadAxis::LeftY));
+}
+}  // namespace
+
+Vec2 Input::steering_stick() const {
+    return stick(*this, bindings_.source(PadAnalogue::Steer) == PadSource::RightStick);
+}
+
+Vec2 Input::throttle_stick() const {
+    switch (bindings_.source(PadAnalogue::Throttle)) {
+        case PadSource::LeftStickY:
+            return stick(*this, false);
+        case PadSource::RightStickY:
+            return stick(*this, true);
+        default:
+            return Vec2(0.0f);
+    }
+}
+
+// Both axes of a stick together: the dead zone is a circle, so a diagonal push reads the same
+// as a straight one, and past it the travel is rescaled to start from 0 smoothly.
+Vec2 past_dead_zone(Vec2 raw, const Input::StickTuning& t) {
+    const float dead = std::clamp(t.dead_zone, 0.0f, 0.9f);
+    const float len = glm::length(raw);
+    if (len <= dead) return Vec2(0.0f);
+    const float travel = std::min(
+        1.0f, (std::min(len, 1.0f) - dead) / (1.0f - dead) * std::max(t.sensitivity, 0.0f));
+    return raw / len * travel;
 }
 
 void Input::feed_touch_down(int id, Vec2 position) {
@@ -121,18 +215,36 @@ void Input::begin_frame() {
         pointer_present_ = pending_pointer_present_;
         pointer_fed_ = false;
     }
-    down_.clear();
+    down_.reset();
     down_list_.clear();
     for (const auto& k : pending_keys_) {
+        const auto i = static_cast<std::size_t>(k.key);
         if (k.pressed) {
             // Key repeat of a held key is not a new press.
-            if (held_.insert(k.key).second && down_.insert(k.key).second)
+            if (held_[i]) continue;
+            held_[i] = true;
+            if (!down_[i]) {
+                down_[i] = true;
                 down_list_.push_back(k.key);
+            }
         } else {
-            held_.erase(k.key);
+            held_[i] = false;
         }
     }
     pending_keys_.clear();
+    pad_down_.reset();
+    if (pad_released_) pad_held_.fill(0);
+    pad_released_ = false;
+    for (const auto& b : pending_buttons_) {
+        int& held = pad_held_[static_cast<std::size_t>(b.button)];
+        if (b.pressed) {
+            if (held++ == 0) pad_down_[static_cast<std::size_t>(b.button)] = true;
+        } else if (held > 0) {
+            --held;
+        }
+    }
+    pending_buttons_.clear();
+    work_out_actions();
 
     // Touches that ended last frame are gone; the rest stand still unless moved below.
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),

@@ -42,7 +42,8 @@ class SettingsHub : public Settings {
 
     void begin_capture(Capture kind) override;
     Capture capturing() const override { return capture_; }
-    bool offer_capture(Capture kind, const std::string& name) override;
+    bool offer_key(Key key) override;
+    bool offer_pad_button(PadButton button) override;
     std::string take_captured() override;
     void cancel_capture() override;
 

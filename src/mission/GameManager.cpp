@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "mission/ControlMapping.h"
 #include "mission/MissionCatalogue.h"
 #include "platform/settings.h"
 #include "progress/PrefKeys.h"
@@ -201,8 +200,8 @@ void GameManager::update() {
         // The settings screen over the pause panel takes the keys until it closes.
     } else if (active(ControlsHelp)) {
         // The help takes the keys while open: F1 or back closes it, and nothing else opens.
-        if (input().key_down("F1") || input().back_pressed()) HideControlsHelp();
-    } else if (input().key_down("F1") && (active(GamePlay) || active(PausePanel))) {
+        if (input().pressed(Action::Help) || input().back_pressed()) HideControlsHelp();
+    } else if (input().pressed(Action::Help) && (active(GamePlay) || active(PausePanel))) {
         ShowControlsHelp();
     } else {
         if (input().back_pressed()) {
@@ -215,7 +214,7 @@ void GameManager::update() {
         }
         // Desktop players also expect a pause key; it only pauses or resumes, like the pause
         // button.
-        if ((input().key_down("P") || input().key_down("Pad Start")) && !active(QuitPanel) &&
+        if (input().pressed(Action::Pause) && !active(QuitPanel) &&
             (active(PausePanel) || active(GamePlay)))
             Pause_Resume();
     }

@@ -1,6 +1,5 @@
 // What the controller needs of the spawned aeroplane and the camera rig, kept apart from its
 // rules so that what it asks of the aeroplane package is in one place.
-#include "mission/ControlMapping.h"
 #include "mission/GameManager.h"
 #include "platform/aircraft.h"
 #include "platform/physics.h"
@@ -35,14 +34,14 @@ void GameManager::immobilise_plane() {
 }
 
 void GameManager::reset_plane_input() {
-    if (auto* control = on_plane<ControlMapping>(CurrentPlane))
+    if (auto* control = on_plane<UserInputScript>(CurrentPlane))
         control->reset_all_input();
     else
         reset_controls(input());
 }
 
 void GameManager::set_plane_input_enabled(bool on) {
-    if (auto* control = on_plane<ControlMapping>(CurrentPlane)) control->set_enabled(on);
+    if (auto* control = on_plane<UserInputScript>(CurrentPlane)) control->set_enabled(on);
 }
 
 void GameManager::set_plane_drag(float drag) {

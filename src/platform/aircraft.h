@@ -1,7 +1,8 @@
 #pragma once
 // The aeroplane as the game sees it: the names of the virtual flight controls, the one block of
 // flight inputs that a person's stick, the computer pilot and the test pilot all produce, the
-// flight model's readings and the few things the game does to an aeroplane, the computer pilot's
+// flight model's readings and the few things the game does to an aeroplane, its user-input
+// script, the player's pilot input as the on-screen controls see it, the computer pilot's
 // target, the chase camera, and which aeroplane is the player's.
 //
 // Implemented by the aeroplane package (aircraft/). The game finds these components on an
@@ -12,9 +13,9 @@
 
 namespace ondrivel {
 
-// The virtual flight controls (platform/input.h). The on-screen stick, lever and brake button,
-// the keyboard, a pad and the test pilot write them; the aeroplane's user-input script reads
-// them every physics step.
+// The virtual flight controls (platform/input.h). The aeroplane's pilot input (from the keys,
+// a pad and the on-screen stick, lever and brake button), scripts and the test pilot write
+// them; the aeroplane's user-input script reads them every physics step.
 namespace controls {
 inline constexpr const char* kRollAxis = "Horizontal";  // stick sideways, -1..1, right positive
 inline constexpr const char* kPitchAxis = "vert";  // stick fore and aft, -1..1, forward positive
@@ -70,6 +71,51 @@ class Aeroplane : public Component {
     virtual bool immobilised() const = 0;
 };
 
+// The user-input script on the player's aeroplane (the maker's control mapping, ControlMapping
+// in aircraft/control_mapping.h): every physics step while enabled it flies the aeroplane by
+// the virtual controls; disabled (set_enabled(false)), it hands the flight model nothing.
+class UserInputScript : public Component {
+  public:
+    using Component::Component;
+
+    // Centres "Horizontal", "vert" and "Vertical", in this order; the brake button is left
+    // alone.
+    virtual void reset_all_input() = 0;
+};
+
+// The player's pilot input (PilotInput in aircraft/pilot_input.h), on the player's aeroplane
+// beside its user-input script: every frame it turns the player's actions, the pad's sticks
+// and the on-screen controls into the virtual controls, and leaves them alone while none of
+// them is in use. The on-screen stick, lever and brake only draw and take touches: they hand
+// each touch to it and show what it holds. Main thread; touches arrive from the UI's step.
+class PilotControls : public Component {
+  public:
+    using Component::Component;
+
+    // A finger on the stick at `deflection` (-1..1 each, right and forward positive as drawn).
+    virtual void touch_stick(Vec2 deflection) = 0;
+    // The finger let go: the stick springs back to the centre at once.
+    virtual void release_stick() = 0;
+    // A finger on the throttle lever at `throttle` (-1 at the bottom, 1 at the top); the lever
+    // stays where it is left.
+    virtual void touch_lever(float throttle) = 0;
+    virtual void release_lever() = 0;
+    virtual void touch_brake(bool down) = 0;
+
+    // Where the stick stands as drawn (what the knob shows), whoever moved it.
+    virtual Vec2 stick() const = 0;
+    // The player holds the brake, by a touch or a brake key or button.
+    virtual bool brake_held() const = 0;
+};
+
+// The panel that carries the flight's on-screen controls (the gameplay scene's flight panel).
+// While a scene has one and it is hidden (a pause, a dialog, a result panel over the flight),
+// the player's keys and pad fly no more than its controls do. Engine-owned state
+// (engine.state<FlightPanel>()), set by the scene that builds the panel.
+struct FlightPanel {
+    Ref<GameObject> panel;
+};
+
 // The computer pilot on a computer-flown aeroplane: every physics step it flies toward its
 // target; without one it holds its course and power.
 class ComputerPilot : public Component {
@@ -95,5 +141,11 @@ class FollowCamera : public Component {
 struct CurrentAeroplane {
     Ref<GameObject> plane;
 };
+
+// The pilot input of the player's aeroplane; null while there is none.
+inline PilotControls* player_pilot(Engine& engine) {
+    GameObject* plane = engine.state<CurrentAeroplane>().plane.get();
+    return plane ? plane->get_component<PilotControls>() : nullptr;
+}
 
 }  // namespace ondrivel

@@ -1,18 +1,24 @@
 #pragma once
 // Input state shared by every scene. Owned by the engine; main thread only.
 //
-// Virtual axes and buttons are written by on-screen controls, the keyboard mapping, a gamepad,
-// scripts and game code, and keep their values until written again (a scene load keeps them).
-// Keys and touches are fed by the front end between frames and become visible at the start of
-// the next frame: a key that went down is "down this frame" for exactly one frame.
+// Virtual axes and buttons are written by the aeroplane's pilot input, scripts and game code,
+// and keep their values until written again (a scene load keeps them). Keys (by place,
+// platform/keys.h), pad buttons and touches are fed by the front end between frames and become
+// visible at the start of the next frame: a key that went down is "down this frame" for
+// exactly one frame. The pad's sticks and triggers are set as they move and read as they are.
+//
+// Game code reads the player's keys and buttons as actions (platform/actions.h), through the
+// bindings the settings hold: pressed(Action::Pause), held(Action::Brake). Only the desktop
+// layer, the pilot input and the UI's own needs read keys and buttons themselves.
 //
 // Axis and button names share one table: Unity's default ones ("Horizontal", "Vertical",
-// "Fire1".."Fire3", "Jump", "Submit", "Cancel", "Mouse X", "Mouse Y", "Mouse ScrollWheel"),
-// the game's pitch axis "vert" and the pad axes the desktop layer sets ("Pad LeftX",
-// "Pad LeftY", "Pad RightX", "Pad RightY", "Pad LeftTrigger", "Pad RightTrigger"). Any other
-// name must be declared first; an undeclared one reads 0 (or not held), is not stored, and is
-// logged once per distinct name, so a misspelt name shows in the log instead of reading 0.
+// "Fire1".."Fire3", "Jump", "Submit", "Cancel", "Mouse X", "Mouse Y", "Mouse ScrollWheel") and
+// the game's pitch axis "vert". Any other name must be declared first; an undeclared one reads
+// 0 (or not held), is not stored, and is logged once per distinct name, so a misspelt name
+// shows in the log instead of reading 0.
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +26,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/actions.h"
+#include "platform/keys.h"
 #include "platform/log.h"
 #include "platform/math.h"
 
@@ -36,8 +44,10 @@ struct Touch {
 
 class Input {
   public:
-    // Key names are SDL's names ("Escape", "Space", "G", "Up", "Return").
-    static constexpr const char* kBackKey = "Escape";
+    // The device's back key arrives as Escape (a phone's back button, the desktop's Esc).
+    static constexpr Key kBackKey = Key::Escape;
+
+    Input();
 
     // Makes `name` a known axis or button (a control of a scene's own).
     void declare(std::string_view name);
@@ -51,25 +61,54 @@ class Input {
     bool button(std::string_view name) const;
     void set_button(std::string_view name, bool held);
 
-    bool key_down(std::string_view key) const { return !taken_ && raw_key_down(key); }
-    bool key_held(std::string_view key) const {
-        return !taken_ && !held_.empty() && held_.contains(key);
+    // ---- actions, through the player's bindings ---------------------------------------------
+    // A key or pad button that does `a` is held.
+    bool held(Action a) const { return !taken_ && (held_actions_ & action_bit(a)) != 0; }
+    // One went down this frame.
+    bool pressed(Action a) const { return !taken_ && raw_pressed(a); }
+    // 0..1: 1 while held, else a trigger's travel when one is bound to `a`.
+    float strength(Action a) const;
+    // -1..1: strength(positive) - strength(negative).
+    float axis(Action negative, Action positive) const {
+        return strength(positive) - strength(negative);
     }
-    const std::vector<std::string>& keys_down() const { return taken_ ? none_down_ : down_list_; }
-    // The hardware back key (Escape on the desktop) went down this frame.
-    bool back_pressed() const { return key_down(kBackKey); }
+    // The hardware back key (Escape on the desktop, or whatever does Back) went down this frame.
+    bool back_pressed() const { return pressed(Action::Back); }
+    // The whole stick that steers, and the stick whose up-down axis moves the throttle (zero
+    // when none does), as they read: no dead zone yet (see past_dead_zone).
+    Vec2 steering_stick() const;
+    Vec2 throttle_stick() const;
+    const Bindings& bindings() const { return bindings_; }
+    // Held keys and buttons do what the new bindings give them from now on.
+    void set_bindings(const Bindings& b);
+    // Whether key `k` does `a` (the window's own keys ask).
+    bool does(Key k, Action a) const {
+        return (key_actions_[static_cast<std::size_t>(k)] & action_bit(a)) != 0;
+    }
+
+    // ---- the devices themselves --------------------------------------------------------------
+    bool key_down(Key k) const { return !taken_ && raw_key_down(k); }
+    bool key_held(Key k) const { return !taken_ && held_[static_cast<std::size_t>(k)]; }
+    const std::vector<Key>& keys_down() const { return taken_ ? none_down_ : down_list_; }
+    bool pad_button_held(PadButton b) const {
+        return !taken_ && pad_held_[static_cast<std::size_t>(b)] > 0;
+    }
+    // A pad button went down this frame.
+    bool pad_pressed() const { return !taken_ && pad_down_.any(); }
+    float pad_axis(PadAxis a) const { return pad_axes_[static_cast<std::size_t>(a)]; }
 
     const std::vector<Touch>& touches() const { return taken_ ? no_touches_ : touches_; }
     int touch_count() const { return static_cast<int>(touches().size()); }
 
     // A full-screen layer over the game (a shown ad) takes the keys and touches while it is
-    // up: game code then reads no key, no back press and no touch. The UI, which hands presses
-    // to whatever lies on top, and the layer itself read them through the raw_ calls. Taking
-    // holds at once; giving back waits for the next frame, so the press that closed the layer
-    // does not reach the game as well.
+    // up: game code then reads no key, no action, no back press and no touch. The UI, which
+    // hands presses to whatever lies on top, and the layer itself read them through the raw_
+    // calls. Taking holds at once; giving back waits for the next frame, so the press that
+    // closed the layer does not reach the game as well.
     void take_for_overlay(bool taken);
     bool taken_by_overlay() const { return taken_; }
-    bool raw_key_down(std::string_view key) const { return !down_.empty() && down_.contains(key); }
+    bool raw_key_down(Key k) const { return down_[static_cast<std::size_t>(k)]; }
+    bool raw_pressed(Action a) const { return (down_actions_ & action_bit(a)) != 0; }
     const std::vector<Touch>& raw_touches() const { return touches_; }
 
     // Where the mouse hovers (pixels, origin bottom left), also while no button is held, for
@@ -77,9 +116,10 @@ class Input {
     bool pointer_present() const { return pointer_present_; }
     Vec2 pointer_position() const { return pointer_position_; }
 
-    // How the player wants the sticks read: the front end cuts the dead zone off the pad's
-    // sticks (a circle around the centre reads 0, the rest is rescaled to start from 0) and
-    // multiplies by the sensitivity; the flight stick flips its pitch axis when inverted.
+    // How the player wants the sticks read: the dead zone cut off the pad's sticks (a circle
+    // around the centre reads 0, the rest is rescaled to start from 0), the sensitivity that
+    // multiplies what is past it, and whether the flight's pitch is flipped. The pilot input
+    // applies them, once.
     struct StickTuning {
         float dead_zone = 0.15f;
         float sensitivity = 1.0f;
@@ -90,7 +130,16 @@ class Input {
 
     // Front end side: queue events; they take effect at the next begin_frame().
     void feed_pointer(Vec2 position, bool present = true);
-    void feed_key(const std::string& key, bool pressed);
+    void feed_key(Key key, bool pressed);
+    // A key by its name (platform/keys.h), for tests and tools; an unknown name is logged and
+    // changes nothing.
+    void feed_key(std::string_view name, bool pressed);
+    // Counted: while two pads hold a button it stays held until both let go.
+    void feed_pad_button(PadButton button, bool pressed);
+    // Sticks -1..1 (right and up positive), triggers 0..1; read at once.
+    void set_pad_axis(PadAxis axis, float value);
+    // A pad that went away: every button up, sticks and triggers at rest.
+    void release_pad();
     void feed_touch_down(int id, Vec2 position);
     void feed_touch_move(int id, Vec2 position);
     void feed_touch_up(int id, Vec2 position, bool canceled = false);
@@ -136,9 +185,15 @@ class Input {
         mutable Memo memo_[kMemo];
     };
     struct PendingKey {
-        std::string key;
+        Key key;
         bool pressed;
     };
+    struct PendingButton {
+        PadButton button;
+        bool pressed;
+    };
+    void work_out_actions();
+    float trigger(PadSource s) const;
     struct PendingTouch {
         int id;
         TouchPhase phase;
@@ -151,10 +206,20 @@ class Input {
     // A known name is stored (at 0 or not held) when first read, so later reads are one look-up.
     NameMap<float> axes_;
     NameMap<bool> buttons_;
-    NameSet down_;
-    NameSet held_;
-    std::vector<std::string> down_list_;
+    std::bitset<kKeyCount> down_;
+    std::bitset<kKeyCount> held_;
+    std::vector<Key> down_list_;
     std::vector<PendingKey> pending_keys_;
+    std::array<int, kPadButtonCount> pad_held_{};
+    std::bitset<kPadButtonCount> pad_down_;
+    std::vector<PendingButton> pending_buttons_;
+    bool pad_released_ = false;
+    std::array<float, kPadAxisCount> pad_axes_{};
+    Bindings bindings_;
+    KeyActions key_actions_{};
+    PadButtonActions pad_actions_{};
+    ActionSet held_actions_ = 0;
+    ActionSet down_actions_ = 0;
     std::vector<PendingTouch> pending_touches_;
     std::vector<Touch> touches_;
     Vec2 pointer_position_{0.0f};
@@ -164,8 +229,12 @@ class Input {
     bool pointer_fed_ = false;
     bool taken_ = false;
     bool give_back_ = false;
-    const std::vector<std::string> none_down_;
+    const std::vector<Key> none_down_;
     const std::vector<Touch> no_touches_;
 };
+
+// A stick as the player wants it read: a circle of `t.dead_zone` around the centre reads 0, the
+// travel past it is rescaled to start from 0 and multiplied by the sensitivity, never past 1.
+Vec2 past_dead_zone(Vec2 raw, const Input::StickTuning& t);
 
 }  // namespace ondrivel

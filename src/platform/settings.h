@@ -5,17 +5,16 @@
 // and changes them through it, the window, the sound and the input take them through the
 // appliers the runner registers. Main thread only.
 //
-// Keys are stored by physical position: a key slot is one of the key names the game reads
-// ("W", "Up", "Space"...) and it is bound to the key found at a position of a US keyboard,
-// named as SDL names scancodes ("W" is the key right of Q on QWERTY, Z on AZERTY). A slot with
-// no binding sits at the position of its own name. Pad slots ("Pad A"...) are bound to a
-// pad button by SDL's names ("a", "x", "start", "dpup"...). The pad's analogue controls are
-// bound to a stick ("left", "right"), a stick's up-down axis ("lefty", "righty") or a trigger
-// ("lefttrigger", "righttrigger"), or to "none".
+// The controls are the binding tables of platform/actions.h: keys by their place on a US
+// keyboard, named as SDL names them ("W" is the key right of Q on QWERTY, Z on AZERTY), pad
+// buttons and the pad's sticks and triggers by SDL's names ("a", "dpup"; "left", "righty",
+// "lefttrigger", or "none"), all spelt by the one table of platform/keys.h.
 
-#include <map>
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "platform/actions.h"
 
 namespace ondrivel {
 
@@ -27,10 +26,8 @@ struct PlayerSettings {
     float master_volume = 1.0f;
     float effects_volume = 1.0f;
 
-    // Controls. Only slots moved away from their own position are listed.
-    std::map<std::string, std::string> keys;
-    std::map<std::string, std::string> pad_buttons;
-    std::map<std::string, std::string> pad_axes;  // analogue action id -> its source
+    // Controls: which keys, pad buttons, sticks and triggers do what.
+    Bindings bindings = default_bindings();
     bool invert_pitch = false;
     float stick_sensitivity = 1.0f;  // 0.5..2: full deflection at 1/s of the travel
     float dead_zone = 0.15f;         // 0..0.5 of the stick's travel reads 0
@@ -50,49 +47,31 @@ struct PlayerSettings {
 int multisample_count(GraphicsQuality q);     // 0 (none), 2 or 4
 const char* quality_name(GraphicsQuality q);  // "low", "medium", "high"
 
-// The rebindable controls: an action, what the settings screen calls it, and its slots (the
-// key names the game reads; the first is the main key, the second the spare).
+// The rebindable controls as the settings file and the settings screen name them: the id in
+// the file, the label on the screen, and what it binds.
 struct KeyAction {
-    const char* id;     // its name in the settings file
+    const char* id;     // its name in the settings file ("noseDown")
     const char* label;  // its name on the settings screen
-    std::vector<std::string> slots;
+    Action action;
+    std::size_t keys;  // 1 or 2: the main key and the spare
 };
 const std::vector<KeyAction>& key_actions();
 struct PadAction {
     const char* id;
     const char* label;
-    std::string slot;            // the pad key the game reads ("Pad A")
-    std::string default_button;  // where it sits unless moved ("a")
+    PadControl control;
 };
 const std::vector<PadAction>& pad_actions();
-// The pad's analogue controls: "steer" (the stick feeding "Pad LeftX" and "Pad LeftY"),
-// "throttle" (the axis feeding "Pad RightY"), "throttleUp" and "throttleDown" (what feeds
-// "Pad RightTrigger" and "Pad LeftTrigger").
+// The pad's analogue controls: "steer" (the stick that rolls and pitches), "throttle" (the
+// stick axis that moves the throttle either way), "throttleUp" and "throttleDown" (the
+// triggers that raise and lower it).
 struct PadAxisAction {
     const char* id;
     const char* label;
-    std::vector<std::string> sources;  // what it may be bound to; the first is its default
+    PadAnalogue analogue;
 };
 const std::vector<PadAxisAction>& pad_axis_actions();
-// The stick or trigger a source moves ("left" for "lefty"); empty for "none".
-std::string pad_axis_device(const std::string& source);
-
-// The physical key a slot is on now (its own name unless moved).
-std::string bound_key(const PlayerSettings& s, const std::string& slot);
-std::string bound_pad_button(const PlayerSettings& s, const PadAction& a);
-// Moves `slot` to `key`; a slot that held that key takes the one `slot` had, so that no key
-// does two jobs.
-void bind_key(PlayerSettings& s, const std::string& slot, const std::string& key);
-// Whether `key` is one that works everywhere (the keys of the help, full screen and screenshot,
-// and F3 for the frame rate): a rebinding never takes it, so it keeps its job while one waits.
-bool global_key(const PlayerSettings& s, const std::string& key);
-void bind_pad_button(PlayerSettings& s, const PadAction& a, const std::string& button);
-std::string bound_pad_axis(const PlayerSettings& s, const PadAxisAction& a);
 const PadAxisAction* find_pad_axis_action(const std::string& id);
-// Moves `a` to `source`; an action that used the same stick or trigger takes the one `a` had
-// (or "none"), so that no stick steers and moves the throttle at once. A source `a` does not
-// offer changes nothing.
-void bind_pad_axis(PlayerSettings& s, const PadAxisAction& a, const std::string& source);
 
 // The window sizes the settings screen offers, and the sides the settings file accepts (any
 // size between, such as one the player dragged the window to, is kept too).
@@ -119,14 +98,16 @@ class Settings {
     virtual void set_screen_open(bool open) = 0;
 
     // Rebinding: the next key (or pad button) pressed is handed to the settings screen instead
-    // of the game. Escape cancels a key capture, and is never captured; nor is a global key,
-    // which goes on to do its job.
+    // of the game. Escape cancels a key capture, and is never captured; nor is a global key
+    // (platform/actions.h), which goes on to do its job, nor a key without a name.
     enum class Capture { None, Key, PadButton };
     virtual void begin_capture(Capture kind) = 0;
     virtual Capture capturing() const = 0;
     // The front end hands the press over; returns whether it was taken.
-    virtual bool offer_capture(Capture kind, const std::string& name) = 0;
-    // The name captured since begin_capture, once; empty while none (or cancelled).
+    virtual bool offer_key(Key key) = 0;
+    virtual bool offer_pad_button(PadButton button) = 0;
+    // What was captured since begin_capture, once: the key's or the button's name (by
+    // platform/keys.h); empty while none (or cancelled).
     virtual std::string take_captured() = 0;
     virtual void cancel_capture() = 0;
 };

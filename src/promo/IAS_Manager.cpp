@@ -103,7 +103,7 @@ void IAS_Manager::start() {
 }
 
 void IAS_Manager::update() {
-    if (input().key_down("G")) ResetMainBanners();
+    if (input().pressed(Action::ReloadBanners)) ResetMainBanners();
 }
 
 void IAS_Manager::UpdateInstalledPackages() {

@@ -5,9 +5,10 @@
 #include "aircraft/aeroplane_models.h"
 #include "aircraft/aeroplane_parts.h"
 #include "aircraft/chase_camera.h"
+#include "aircraft/control_mapping.h"
 #include "aircraft/flight_model.h"
 #include "aircraft/mini_map.h"
-#include "mission/ControlMapping.h"
+#include "aircraft/pilot_input.h"
 #include "objectives/parkPlane.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -41,6 +42,7 @@ std::vector<Template> make_player_templates(Engine& engine, const std::vector<in
         if (!plane) continue;
         // A bank a keyboard player can hold through a whole turn without losing the aeroplane.
         plane->add_component<ControlMapping>().max_roll_angle = kMaxRollAngle;
+        plane->add_component<PilotInput>();
         auto* parts = plane->get_component<AeroplaneParts>();
         plane->add_component<EngineLoop>().throttle_axis.clear();
         plane->add_component<EnginePowerSound>();

@@ -14,7 +14,7 @@ namespace ondrivel {
 
 namespace {
 
-struct Key {
+struct PathPoint {
     double at;      // progress, 0 to 1
     Vec3 position;  // the view's height is kept above the ground in between
     float yaw;      // degrees about Y, 0 along +Z
@@ -24,7 +24,7 @@ struct Key {
 // Kept on the camera so the path is worked out once per scene.
 class BenchFlightPath : public Behaviour<BenchFlightPath> {
   public:
-    std::vector<Key> keys;
+    std::vector<PathPoint> keys;
     Scenery scenery = Scenery::Hills;
 };
 
@@ -60,10 +60,10 @@ Vec2 water_spot(const WorldLayout& w, Vec2 from) {
     return from;
 }
 
-std::vector<Key> make_path(const WorldLayout& w, Vec3 start, float heading) {
+std::vector<PathPoint> make_path(const WorldLayout& w, Vec3 start, float heading) {
     const Vec3 ahead = along(heading);
     const Vec3 up(0.0f, 1.0f, 0.0f);
-    std::vector<Key> k;
+    std::vector<PathPoint> k;
     // Take-off along the runway, climbing out.
     k.push_back({0.0, start - 16.0f * ahead + 5.0f * up, heading, 6.0f});
     k.push_back({0.08, start + 250.0f * ahead + 8.0f * up, heading, 3.0f});
@@ -106,7 +106,7 @@ bool fly_bench_path(Engine& engine, double progress) {
         if (auto* chase = camera->get_component<ChaseCamera>()) chase->set_enabled(false);
         if (auto* map = engine.find_component<MiniMap>()) map->target = Ref<GameObject>(camera);
     }
-    const std::vector<Key>& k = path->keys;
+    const std::vector<PathPoint>& k = path->keys;
     const double t = std::clamp(progress, 0.0, 1.0);
     std::size_t i = 1;
     while (i + 1 < k.size() && k[i].at < t) ++i;

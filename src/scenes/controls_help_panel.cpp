@@ -48,7 +48,8 @@ struct Cap {
 struct DrawnCap {
     Ref<GameObject> rim, face;  // a pad cap is its face alone
     Ref<Text> text;
-    std::string slot;  // key caps: the key slot shown
+    Action action = Action::Count;  // key caps: the action's key shown
+    std::size_t place = 0;          // which of its keys
 };
 
 // What a row's gamepad column shows, from the player's sticks, triggers and buttons.
@@ -65,73 +66,72 @@ enum class PadPart {
     Back
 };
 
-// The bindings as the flight controls read them (ui/touch_stick, ui/throttle_lever,
-// ui/brake_button), as the controller reads its own keys, and the window's own keys.
+// The actions as the pilot input (aircraft/pilot_input) and the controllers read them, and the
+// window's own keys.
 struct Row {
-    const char* action;
-    std::vector<std::string> keys;  // the key slots
+    const char* label;
+    Action action;
+    std::size_t keys;  // how many of its keys show
     PadPart pad = PadPart::None;
 };
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> kRows = {
-        {"Nose down (dive)", {"W", "Up"}, PadPart::StickUp},
-        {"Nose up (climb)", {"S", "Down"}, PadPart::StickDown},
-        {"Bank and turn left", {"A", "Left"}, PadPart::StickLeft},
-        {"Bank and turn right", {"D", "Right"}, PadPart::StickRight},
-        {"Throttle lever up", {"R"}, PadPart::ThrottleUp},
-        {"Throttle lever down", {"F"}, PadPart::ThrottleDown},
-        {"Brake (on a runway)", {"Space"}, PadPart::Brake},
-        {"Pause", {"P"}, PadPart::Pause},
-        {"Back, or quit", {"Escape"}, PadPart::Back},
-        {"This help", {"F1"}},
-        {"Full screen", {"F11"}},
-        {"Screenshot", {"F12"}},
-        {"Frame rate", {"F3"}},
+        {"Nose down (dive)", Action::NoseDown, 2, PadPart::StickUp},
+        {"Nose up (climb)", Action::NoseUp, 2, PadPart::StickDown},
+        {"Bank and turn left", Action::BankLeft, 2, PadPart::StickLeft},
+        {"Bank and turn right", Action::BankRight, 2, PadPart::StickRight},
+        {"Throttle lever up", Action::ThrottleUp, 1, PadPart::ThrottleUp},
+        {"Throttle lever down", Action::ThrottleDown, 1, PadPart::ThrottleDown},
+        {"Brake (on a runway)", Action::Brake, 1, PadPart::Brake},
+        {"Pause", Action::Pause, 1, PadPart::Pause},
+        {"Back, or quit", Action::Back, 1, PadPart::Back},
+        {"This help", Action::Help, 1},
+        {"Full screen", Action::FullScreen, 1},
+        {"Screenshot", Action::Screenshot, 1},
+        {"Frame rate", Action::FrameRate, 1},
     };
     return kRows;
+}
+
+// The key shown at `place` of an action's row.
+Key shown_key(const Bindings& b, Action a, std::size_t place) {
+    const std::vector<Key> keys = keys_for(b, a);
+    return place < keys.size() ? keys[place] : Key::None;
 }
 
 // The most caps a row's gamepad column shows.
 constexpr std::size_t kPadCaps = 2;
 
-std::string stick_name(const std::string& source) {
-    return pad_axis_device(source) == "right" ? "R stick " : "L stick ";
+std::string stick_name(PadSource source) {
+    return source == PadSource::RightStick || source == PadSource::RightStickY ? "R stick "
+                                                                               : "L stick ";
 }
 
-std::string trigger_name(const std::string& source) {
-    return source == "righttrigger" ? "RT" : "LT";
+std::string trigger_name(PadSource source) {
+    return source == PadSource::RightTrigger ? "RT" : "LT";
 }
 
 // A pad button as the pad prints it: the face buttons as coloured discs.
-Cap button_cap(const std::string& button) {
-    if (button == "a") return {"A", Glyph::PadButton, kPadGreen};
-    if (button == "b") return {"B", Glyph::PadButton, kPadRed};
-    if (button == "x") return {"X", Glyph::PadButton, kPadBlue};
-    if (button == "y") return {"Y", Glyph::PadButton, kPadYellow};
+Cap button_cap(PadButton button) {
+    if (button == PadButton::A) return {"A", Glyph::PadButton, kPadGreen};
+    if (button == PadButton::B) return {"B", Glyph::PadButton, kPadRed};
+    if (button == PadButton::X) return {"X", Glyph::PadButton, kPadBlue};
+    if (button == PadButton::Y) return {"Y", Glyph::PadButton, kPadYellow};
     return {pad_caption(button), Glyph::PadControl};
 }
 
-std::string pad_bound(const PlayerSettings& p, const char* slot) {
-    for (const PadAction& a : pad_actions())
-        if (a.slot == slot) return bound_pad_button(p, a);
-    return {};
-}
-
-std::string axis_bound(const PlayerSettings& p, const char* id) {
-    const PadAxisAction* a = find_pad_axis_action(id);
-    return a ? bound_pad_axis(p, *a) : "none";
-}
-
 std::vector<Cap> pad_caps(const PlayerSettings& p, PadPart part) {
-    const std::string steer = stick_name(axis_bound(p, "steer"));
+    const Bindings& b = p.bindings;
+    const std::string steer = stick_name(b.source(PadAnalogue::Steer));
     auto control = [](std::string text) { return Cap{std::move(text), Glyph::PadControl}; };
     // The throttle's trigger, then its stick, each only while the player has one.
-    auto throttle = [&](const char* trigger_id, const char* arrow) {
+    auto throttle = [&](PadAnalogue trigger_control, const char* arrow) {
         std::vector<Cap> caps;
-        const std::string trigger = axis_bound(p, trigger_id), stick = axis_bound(p, "throttle");
-        if (trigger != "none") caps.push_back(control(trigger_name(trigger)));
-        if (stick != "none") caps.push_back(control(stick_name(stick) + arrow));
+        const PadSource trigger = b.source(trigger_control),
+                        stick = b.source(PadAnalogue::Throttle);
+        if (trigger != PadSource::None) caps.push_back(control(trigger_name(trigger)));
+        if (stick != PadSource::None) caps.push_back(control(stick_name(stick) + arrow));
         return caps;
     };
     switch (part) {
@@ -146,15 +146,16 @@ std::vector<Cap> pad_caps(const PlayerSettings& p, PadPart part) {
         case PadPart::StickRight:
             return {control(steer + "\u2192")};
         case PadPart::ThrottleUp:
-            return throttle("throttleUp", "\u2191");
+            return throttle(PadAnalogue::ThrottleUp, "\u2191");
         case PadPart::ThrottleDown:
-            return throttle("throttleDown", "\u2193");
+            return throttle(PadAnalogue::ThrottleDown, "\u2193");
         case PadPart::Brake:
-            return {button_cap(pad_bound(p, "Pad A")), button_cap(pad_bound(p, "Pad X"))};
+            return {button_cap(b.button(PadControl::BrakeSelect)),
+                    button_cap(b.button(PadControl::Brake))};
         case PadPart::Pause:
-            return {button_cap(pad_bound(p, "Pad Start"))};
+            return {button_cap(b.button(PadControl::Pause))};
         case PadPart::Back:
-            return {button_cap(pad_bound(p, "Pad B"))};
+            return {button_cap(b.button(PadControl::Back))};
     }
     return {};
 }
@@ -200,10 +201,10 @@ Text& cap_label(GameObject& face, const std::string& text, Vec4 colour) {
     return *t;
 }
 
-// A key cap for `slot` with its left edge at x, centred on the row. A rim with a lighter top
-// face, thicker at the bottom, reads as a key.
-DrawnCap draw_key(GameObject& row, float x, const std::string& slot, Sprites& sprites) {
-    const std::string text = key_caption(slot);
+// A key cap for the key at `place` of `action` with its left edge at x, centred on the row. A
+// rim with a lighter top face, thicker at the bottom, reads as a key.
+DrawnCap draw_key(GameObject& row, float x, Action action, std::size_t place, Sprites& sprites) {
+    const std::string text = key_caption(shown_key(default_bindings(), action, place));
     const float w = cap_width(Cap{text});
     const Vec2 size(w, kCapHeight);
     auto& rim = picture(row, "Key " + text, Vec2(0.0f, 0.5f), Vec2(x, 0.0f), size, kKeyRim,
@@ -212,7 +213,7 @@ DrawnCap draw_key(GameObject& row, float x, const std::string& slot, Sprites& sp
     auto& face = picture(rim, "Face", Vec2(0.5f, 1.0f), Vec2(0.0f, -2.0f), top, kKeyFace,
                          sprites.box(top, 5.0f));
     Text& t = cap_label(face, text, kKeyText);
-    return {Ref<GameObject>(rim), Ref<GameObject>(face), Ref<Text>(t), slot};
+    return {Ref<GameObject>(rim), Ref<GameObject>(face), Ref<Text>(t), action, place};
 }
 
 // A gamepad cap, "Pad 1", "Pad 2"...: what it shows is set when the help opens.
@@ -221,7 +222,7 @@ DrawnCap draw_pad_slot(GameObject& row, std::size_t i) {
                          Vec2(kCapHeight), kPadDark, nullptr);
     Text& t = cap_label(face, "", Vec4(1.0f));
     face.set_active(false);
-    return {{}, Ref<GameObject>(face), Ref<Text>(t), {}};
+    return {{}, Ref<GameObject>(face), Ref<Text>(t)};
 }
 
 const char* const kNotesTail =
@@ -231,10 +232,11 @@ const char* const kNotesTail =
 
 // The pitch keys in words, as the player set them: which dive, which climb.
 std::string pitch_note(const PlayerSettings& p) {
-    const std::string down = key_caption(bound_key(p, "W")) + " and " +
-                             key_caption(bound_key(p, "Up")),
-                      up = key_caption(bound_key(p, "S")) + " and " +
-                           key_caption(bound_key(p, "Down"));
+    const Bindings& b = p.bindings;
+    const std::string down = key_caption(b.key(Action::NoseDown, 0)) + " and " +
+                             key_caption(b.key(Action::NoseDown, 1)),
+                      up = key_caption(b.key(Action::NoseUp, 0)) + " and " +
+                           key_caption(b.key(Action::NoseUp, 1));
     if (p.invert_pitch)
         return down + " pull the nose UP, " + up +
                " push it DOWN (pitch inverted in the settings).";
@@ -273,7 +275,7 @@ class PlayersBindings : public Behaviour<PlayersBindings> {
                 GameObject* face = k.face.get();
                 Text* t = k.text.get();
                 if (!rim || !face || !t) continue;
-                t->text = key_caption(bound_key(p, k.slot));
+                t->text = key_caption(shown_key(p.bindings, k.action, k.place));
                 const float w = cap_width(Cap{t->text});
                 auto* rt = rim->get_component<RectTransform>();
                 rt->size_delta.x = w;
@@ -360,15 +362,15 @@ GameObject& build_controls_help(Engine& engine, GameManager& gm) {
     float y = kFirstRow;
     for (const Row& r : rows()) {
         auto& row =
-            ui::element(box, r.action, Vec2(0.0f, 1.0f), Vec2(0.0f, y), Vec2(kBoxSize.x, kRowStep));
-        auto& action = ui::label(row, "Action", r.action, Vec2(0.0f, 0.5f), Vec2(kActionX, 0.0f),
+            ui::element(box, r.label, Vec2(0.0f, 1.0f), Vec2(0.0f, y), Vec2(kBoxSize.x, kRowStep));
+        auto& action = ui::label(row, "Action", r.label, Vec2(0.0f, 0.5f), Vec2(kActionX, 0.0f),
                                  Vec2(340.0f, kRowStep), 21.0f);
         action.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
         auto& keys = bindings.keys.emplace_back();
         float x = kKeysX;
-        for (const std::string& slot : r.keys) {
-            keys.push_back(draw_key(row, x, slot, sprites));
-            x += cap_width(Cap{key_caption(slot)}) + kCapGap;
+        for (std::size_t i = 0; i < r.keys; ++i) {
+            keys.push_back(draw_key(row, x, r.action, i, sprites));
+            x += cap_width(Cap{key_caption(shown_key(default_bindings(), r.action, i))}) + kCapGap;
         }
         auto& pads = bindings.pads.emplace_back();
         if (r.pad != PadPart::None)

@@ -322,6 +322,8 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     auto& play = engine.create_object("GamePlay", &canvas);
     play.add_component<RectTransform>().stretch();
     gm.GamePlay = play;
+    // While it is hidden the player's keys and pad fly no more than its controls do.
+    engine.state<FlightPanel>().panel = play;
     build_flight_controls(play, gm);
     build_way_pointer(play, gm);
     build_fuel_gauge(play, gm);

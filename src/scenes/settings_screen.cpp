@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "frontend/menu_icons.h"
@@ -225,21 +226,22 @@ struct Builder {
         label(page, std::string("Key ") + a.id + " Label", a.label, at, Vec2(224.0f, 36.0f), 20.0f,
               kText);
         SettingsScreen* s = &screen;
-        for (std::size_t i = 0; i < a.slots.size(); ++i) {
-            const std::string slot = a.slots[i];
-            const std::string label_text = a.label;
+        const KeyAction* action = &a;
+        for (std::size_t i = 0; i < a.keys; ++i) {
+            const std::string name = key_button_name(a, i);
             auto& cap = button(
-                page, std::string("Key ") + a.id + " " + std::to_string(i + 1), "",
-                Vec2(at.x + 232.0f + 122.0f * static_cast<float>(i), at.y), Vec2(114.0f, 36.0f),
-                kKeyFace, [s, slot, label_text] { s->start_key_capture(slot, label_text); }, 19.0f);
+                page, name, "", Vec2(at.x + 232.0f + 122.0f * static_cast<float>(i), at.y),
+                Vec2(114.0f, 36.0f), kKeyFace, [s, action, i] { s->start_key_capture(*action, i); },
+                19.0f);
             caption_of(cap).colour = kKeyText;
             Ref<GameObject> ref(cap);
-            screen.refreshers.push_back([s, slot, ref] {
+            screen.refreshers.push_back([s, action, i, name, ref] {
                 GameObject* o = ref.get();
                 if (!o) return;
-                const bool waiting = s->capturing_slot() == slot;
+                const bool waiting = s->capturing_slot() == name;
                 text_of(*o->find_child("Text")).text =
-                    waiting ? "press\u2026" : key_caption(bound_key(current(*s), slot));
+                    waiting ? "press\u2026"
+                            : key_caption(current(*s).bindings.key(action->action, i));
                 o->get_component<UiImage>()->colour = waiting ? kWaiting : kKeyFace;
             });
         }
@@ -251,19 +253,18 @@ struct Builder {
         label(page, std::string("Pad ") + a.id + " Label", a.label, at, Vec2(label_w, 36.0f), 20.0f,
               kText);
         SettingsScreen* s = &screen;
-        const std::string slot = a.slot, label_text = a.label;
-        auto& cap = button(
-            page, std::string("Pad ") + a.id, "", Vec2(at.x + label_w + 8.0f, at.y),
-            Vec2(cap_w, 36.0f), kSlate,
-            [s, slot, label_text] { s->start_pad_capture(slot, label_text); }, 19.0f);
-        Ref<GameObject> ref(cap);
         const PadAction* action = &a;
-        screen.refreshers.push_back([s, action, ref] {
+        const std::string name = pad_button_row_name(a);
+        auto& cap = button(
+            page, name, "", Vec2(at.x + label_w + 8.0f, at.y), Vec2(cap_w, 36.0f), kSlate,
+            [s, action] { s->start_pad_capture(*action); }, 19.0f);
+        Ref<GameObject> ref(cap);
+        screen.refreshers.push_back([s, action, name, ref] {
             GameObject* o = ref.get();
             if (!o) return;
-            const bool waiting = s->capturing_slot() == action->slot;
+            const bool waiting = s->capturing_slot() == name;
             text_of(*o->find_child("Text")).text =
-                waiting ? "press\u2026" : pad_caption(bound_pad_button(current(*s), *action));
+                waiting ? "press\u2026" : pad_caption(current(*s).bindings.button(action->control));
             o->get_component<UiImage>()->colour = waiting ? kWaiting : kSlate;
         });
     }
@@ -273,17 +274,17 @@ struct Builder {
         const std::string name = std::string("PadAxis ") + a.id;
         label(page, name + " Label", a.label, at, Vec2(200.0f, 38.0f), 20.0f, kText);
         SettingsScreen* s = &screen;
-        const PadAxisAction* action = &a;
-        auto step = [s, action](int dir) {
-            return [s, action, dir] {
+        const PadAnalogue analogue = a.analogue;
+        auto step = [s, analogue](int dir) {
+            return [s, analogue, dir] {
                 s->edit([&](PlayerSettings& p) {
-                    const auto& offered = action->sources;
+                    const auto& offered = pad_sources(analogue);
                     const auto at =
-                        std::find(offered.begin(), offered.end(), bound_pad_axis(p, *action)) -
+                        std::find(offered.begin(), offered.end(), p.bindings.source(analogue)) -
                         offered.begin();
                     const auto next = std::clamp<std::ptrdiff_t>(
                         at + dir, 0, static_cast<std::ptrdiff_t>(offered.size()) - 1);
-                    bind_pad_axis(p, *action, offered[static_cast<std::size_t>(next)]);
+                    bind_pad_axis(p.bindings, analogue, offered[static_cast<std::size_t>(next)]);
                 });
             };
         };
@@ -294,9 +295,9 @@ struct Builder {
         button(page, name + " Next", ">", Vec2(at.x + 426.0f, at.y), Vec2(40.0f, 38.0f), kSlate,
                step(1), 24.0f);
         Ref<Text> value_ref(value.get_component<Text>());
-        screen.refreshers.push_back([s, action, value_ref] {
+        screen.refreshers.push_back([s, analogue, value_ref] {
             if (Text* t = value_ref.get())
-                t->text = pad_axis_caption(bound_pad_axis(current(*s), *action));
+                t->text = pad_axis_caption(current(*s).bindings.source(analogue));
         });
     }
 
@@ -374,11 +375,8 @@ void build_controls_page(Builder& b, GameObject& page) {
         [](const PlayerSettings& p, bool on) {
             // The dive keys wherever the player put them: "W, ↑ and the stick ...".
             std::string keys;
-            for (const KeyAction& a : key_actions()) {
-                if (std::string(a.id) != "noseDown") continue;
-                for (std::size_t i = 0; i < a.slots.size(); ++i)
-                    keys += (i == 0 ? "" : ", ") + key_caption(bound_key(p, a.slots[i]));
-            }
+            for (std::size_t i = 0; i < Bindings::kKeysPerAction; ++i)
+                keys += (i == 0 ? "" : ", ") + key_caption(p.bindings.key(Action::NoseDown, i));
             return keys + " and the stick pushed forward " + (on ? "climb" : "dive");
         });
     label(page, "KeysCaption", "KEYS, BY THEIR PLACE ON THE KEYBOARD \u2014 CLICK ONE TO CHANGE IT",
@@ -490,54 +488,68 @@ void build_graphics_page(Builder& b, GameObject& page) {
 
 }  // namespace
 
-std::string key_caption(const std::string& key) {
-    static const std::map<std::string, std::string> kShort = {
-        {"Up", "\u2191"},          {"Down", "\u2193"},
-        {"Left", "\u2190"},        {"Right", "\u2192"},
-        {"Escape", "Esc"},         {"Return", "Enter"},
-        {"Left Shift", "L Shift"}, {"Right Shift", "R Shift"},
-        {"Left Ctrl", "L Ctrl"},   {"Right Ctrl", "R Ctrl"},
-        {"Left Alt", "L Alt"},     {"Right Alt", "R Alt"},
-        {"Backspace", "\u232b"},   {"Keypad Enter", "Pad Enter"},
+std::string key_caption(Key key) {
+    static const std::map<Key, std::string> kShort = {
+        {Key::Up, "\u2191"},         {Key::Down, "\u2193"},
+        {Key::Left, "\u2190"},       {Key::Right, "\u2192"},
+        {Key::Escape, "Esc"},        {Key::Return, "Enter"},
+        {Key::LeftShift, "L Shift"}, {Key::RightShift, "R Shift"},
+        {Key::LeftCtrl, "L Ctrl"},   {Key::RightCtrl, "R Ctrl"},
+        {Key::LeftAlt, "L Alt"},     {Key::RightAlt, "R Alt"},
+        {Key::Backspace, "\u232b"},  {Key::KeypadEnter, "Pad Enter"},
     };
     auto it = kShort.find(key);
-    return it == kShort.end() ? key : it->second;
+    return it == kShort.end() ? std::string(key_name(key)) : it->second;
 }
 
-std::string pad_axis_caption(const std::string& source) {
-    static const std::map<std::string, std::string> kNames = {
-        {"left", "Left stick"},
-        {"right", "Right stick"},
-        {"lefty", "Left stick \u2195"},
-        {"righty", "Right stick \u2195"},
-        {"lefttrigger", "Left trigger"},
-        {"righttrigger", "Right trigger"},
-        {"none", "Off"},
-    };
-    auto it = kNames.find(source);
-    return it == kNames.end() ? source : it->second;
+std::string pad_axis_caption(PadSource source) {
+    switch (source) {
+        case PadSource::LeftStick:
+            return "Left stick";
+        case PadSource::RightStick:
+            return "Right stick";
+        case PadSource::LeftStickY:
+            return "Left stick \u2195";
+        case PadSource::RightStickY:
+            return "Right stick \u2195";
+        case PadSource::LeftTrigger:
+            return "Left trigger";
+        case PadSource::RightTrigger:
+            return "Right trigger";
+        case PadSource::None:
+            break;
+    }
+    return "Off";
 }
 
-std::string pad_caption(const std::string& button) {
-    static const std::map<std::string, std::string> kNames = {
-        {"a", "A"},
-        {"b", "B"},
-        {"x", "X"},
-        {"y", "Y"},
-        {"back", "Back"},
-        {"guide", "Guide"},
-        {"start", "Start"},
-        {"leftstick", "L stick"},
-        {"rightstick", "R stick"},
-        {"leftshoulder", "LB"},
-        {"rightshoulder", "RB"},
-        {"dpup", "D-pad \u2191"},
-        {"dpdown", "D-pad \u2193"},
-        {"dpleft", "D-pad \u2190"},
-        {"dpright", "D-pad \u2192"},
+std::string pad_caption(PadButton button) {
+    static const std::map<PadButton, std::string> kNames = {
+        {PadButton::A, "A"},
+        {PadButton::B, "B"},
+        {PadButton::X, "X"},
+        {PadButton::Y, "Y"},
+        {PadButton::Back, "Back"},
+        {PadButton::Guide, "Guide"},
+        {PadButton::Start, "Start"},
+        {PadButton::LeftStick, "L stick"},
+        {PadButton::RightStick, "R stick"},
+        {PadButton::LeftShoulder, "LB"},
+        {PadButton::RightShoulder, "RB"},
+        {PadButton::DpadUp, "D-pad \u2191"},
+        {PadButton::DpadDown, "D-pad \u2193"},
+        {PadButton::DpadLeft, "D-pad \u2190"},
+        {PadButton::DpadRight, "D-pad \u2192"},
     };
     auto it = kNames.find(button);
-    return it == kNames.end() ? button : it->second;
+    return it == kNames.end() ? std::string(pad_button_name(button)) : it->second;
+}
+
+std::string key_button_name(const KeyAction& a, std::size_t place) {
+    return std::string("Key ") + a.id + " " + std::to_string(place + 1);
+}
+
+std::string pad_button_row_name(const PadAction& a) {
+    return std::string("Pad ") + a.id;
 }
 
 Settings* SettingsScreen::settings() const {
@@ -620,48 +632,52 @@ void SettingsScreen::edit(const std::function<void(PlayerSettings&)>& fn) {
     refresh();
 }
 
-void SettingsScreen::start_key_capture(const std::string& slot, const std::string& label) {
+void SettingsScreen::start_key_capture(const KeyAction& a, std::size_t place) {
     Settings* s = settings();
     if (!s) return;
-    capture_slot_ = slot;
-    capture_label_ = label;
+    capture_slot_ = key_button_name(a, place);
+    capture_label_ = a.label;
     capture_pad_ = false;
+    capture_action_ = a.action;
+    capture_place_ = place;
     s->begin_capture(Settings::Capture::Key);
-    set_status("Press the key for \u201c" + label + "\u201d (Esc keeps the one it has)");
+    set_status("Press the key for \u201c" + capture_label_ + "\u201d (Esc keeps the one it has)");
     refresh();
 }
 
-void SettingsScreen::start_pad_capture(const std::string& slot, const std::string& label) {
+void SettingsScreen::start_pad_capture(const PadAction& a) {
     Settings* s = settings();
     if (!s) return;
-    capture_slot_ = slot;
-    capture_label_ = label;
+    capture_slot_ = pad_button_row_name(a);
+    capture_label_ = a.label;
     capture_pad_ = true;
+    capture_control_ = a.control;
     s->begin_capture(Settings::Capture::PadButton);
-    set_status("Press the pad button for \u201c" + label + "\u201d (Esc keeps the one it has)");
+    set_status("Press the pad button for \u201c" + capture_label_ +
+               "\u201d (Esc keeps the one it has)");
     refresh();
 }
 
 void SettingsScreen::finish_capture() {
     Settings* s = settings();
     const std::string name = s->take_captured();
-    const std::string slot = std::exchange(capture_slot_, std::string());
-    if (name.empty()) {
+    capture_slot_.clear();
+    const Key key = capture_pad_ ? Key::None : key_from_name(name);
+    const auto button = capture_pad_ ? pad_button_from_name(name) : std::nullopt;
+    if (key == Key::None && !button) {
         set_status("\u201c" + capture_label_ + "\u201d keeps its " +
                    (capture_pad_ ? "button" : "key"));
         refresh();
         return;
     }
     edit([&](PlayerSettings& p) {
-        if (capture_pad_) {
-            for (const PadAction& a : pad_actions())
-                if (a.slot == slot) bind_pad_button(p, a, name);
-        } else {
-            bind_key(p, slot, name);
-        }
+        if (button)
+            bind_pad_button(p.bindings, capture_control_, *button);
+        else
+            bind_key(p.bindings, capture_action_, capture_place_, key);
     });
     set_status("\u201c" + capture_label_ + "\u201d is now on " +
-               (capture_pad_ ? pad_caption(name) : key_caption(name)) +
+               (button ? pad_caption(*button) : key_caption(key)) +
                (s->file().empty() ? "" : " (saved)"));
 }
 
@@ -682,10 +698,10 @@ void SettingsScreen::update() {
         } else if (!capture_pad_) {
             // A global key went on to do its job (F11 and F3 show theirs at once): say why the
             // wait goes on.
-            for (const auto& [slot, job] :
-                 {std::pair{"F1", "opens the help"}, std::pair{"F12", "takes screenshots"}})
-                if (input().key_down(slot))
-                    set_status(key_caption(bound_key(s->current(), slot)) + " " + job +
+            for (const auto& [action, job] : {std::pair{Action::Help, "opens the help"},
+                                              std::pair{Action::Screenshot, "takes screenshots"}})
+                if (input().pressed(action))
+                    set_status(key_caption(s->current().bindings.key(action, 0)) + " " + job +
                                " everywhere: press another key for \u201c" + capture_label_ +
                                "\u201d (Esc keeps the one it has)");
         }
@@ -767,12 +783,12 @@ SettingsScreen& build_settings_screen(Engine& engine) {
                         p.effects_volume = d.effects_volume;
                         break;
                     case SettingsScreen::Page::Controls:
-                        p.keys.clear();
+                        p.bindings.keys = d.bindings.keys;
                         p.invert_pitch = d.invert_pitch;
                         break;
                     case SettingsScreen::Page::Gamepad:
-                        p.pad_buttons.clear();
-                        p.pad_axes.clear();
+                        p.bindings.pad = d.bindings.pad;
+                        p.bindings.pad_axes = d.bindings.pad_axes;
                         p.stick_sensitivity = d.stick_sensitivity;
                         p.dead_zone = d.dead_zone;
                         break;

@@ -47,9 +47,10 @@ class SettingsScreen : public Behaviour<SettingsScreen> {
 
     // Changes the current settings with `edit` and applies them.
     void edit(const std::function<void(PlayerSettings&)>& edit);
-    void start_key_capture(const std::string& slot, const std::string& label);
-    void start_pad_capture(const std::string& slot, const std::string& label);
-    // The slot a capture is waiting for (empty when none).
+    // Waits for the key to put at `place` (0 or 1) of `a`, or for the pad button of `a`.
+    void start_key_capture(const KeyAction& a, std::size_t place);
+    void start_pad_capture(const PadAction& a);
+    // The button a capture is waiting for ("Key noseDown 1", "Pad brake"); empty when none.
     const std::string& capturing_slot() const { return capture_slot_; }
     void refresh();
 
@@ -63,16 +64,22 @@ class SettingsScreen : public Behaviour<SettingsScreen> {
     std::string capture_slot_;
     std::string capture_label_;
     bool capture_pad_ = false;
+    Action capture_action_ = Action::Count;
+    std::size_t capture_place_ = 0;
+    PadControl capture_control_ = PadControl::Count;
     bool back_used_ = false;  // this frame's back press cancelled a rebinding
 };
 
 // Adds the hidden screen on its own canvas; the scene's "OpenSettings" buttons call Open().
 SettingsScreen& build_settings_screen(Engine& engine);
 
-// Names as the screen shows them: "↑" for "Up", "Esc", "Enter"; pad buttons "A", "D-pad ↑".
-std::string key_caption(const std::string& key);
-std::string pad_caption(const std::string& button);
+// Names as the screen shows them: "↑" for Up, "Esc", "Enter"; pad buttons "A", "D-pad ↑".
+std::string key_caption(Key key);
+std::string pad_caption(PadButton button);
 // A stick or trigger as the screen shows it: "Left stick", "Right stick ↕", "Off".
-std::string pad_axis_caption(const std::string& source);
+std::string pad_axis_caption(PadSource source);
+// The button names of the rows, for scripts: "Key noseDown 1", "Pad brake".
+std::string key_button_name(const KeyAction& a, std::size_t place);
+std::string pad_button_row_name(const PadAction& a);
 
 }  // namespace ondrivel

@@ -2,39 +2,34 @@
 
 namespace ondrivel {
 
-void BrakeButton::set_held(bool h) {
-    held_ = h;
-    input().set_button(button, h);
-    // Pressed in a little while held, so keyboard braking shows on the button too.
-    game_object().transform().set_local_scale(Vec3(h ? 0.92f : 1.0f));
+void BrakeButton::touch(bool down) {
+    touched_ = down;
+    if (PilotControls* pilot = player_pilot(engine())) pilot->touch_brake(down);
+    show();
 }
 
 void BrakeButton::pointer_down(const PointerEvent&) {
-    touched_ = true;
-    if (!held_) set_held(true);
+    touch(true);
 }
 
 // Held while the finger stays down, even if it slides off the button.
 void BrakeButton::pointer_drag(const PointerEvent&) {}
 
 void BrakeButton::pointer_up(const PointerEvent&) {
-    touched_ = false;
-    if (held_ && !keys_held()) set_held(false);
+    touch(false);
 }
 
-bool BrakeButton::keys_held() const {
-    const Input& in = input();
-    return in.key_held("Space") || in.key_held("Pad X") || in.key_held("Pad A");
-}
-
-void BrakeButton::update() {
-    const bool want = touched_ || keys_held();
-    if (want != held_) set_held(want);
+void BrakeButton::show() {
+    const PilotControls* pilot = player_pilot(engine());
+    const bool held = pilot && pilot->brake_held();
+    if (held == shown_) return;
+    shown_ = held;
+    // Pressed in a little while held, so keyboard braking shows on the button too.
+    game_object().transform().set_local_scale(Vec3(held ? 0.92f : 1.0f));
 }
 
 void BrakeButton::on_disable() {
-    touched_ = false;
-    if (held_) set_held(false);
+    if (touched_) touch(false);
 }
 
 }  // namespace ondrivel

@@ -1,12 +1,9 @@
 #pragma once
-// The on-screen air brake: holds the virtual button "Fire1" of platform/input.h while pressed.
-// While shown it also listens to Space, "Pad X" and "Pad A"; away from runways the scene hides it.
-// Hiding the control (the flight panel during a pause) takes its keys away too. It writes only
-// while one of its inputs is in use and once more when the last one lets go, so a value written
-// by a script or by reset_all_input stays. Main thread; keys are read in the per-frame step,
-// presses come from the UiSystem.
-
-#include <string>
+// The on-screen air brake: it draws and takes touches. A finger on it goes to the player's
+// pilot input (PilotControls, platform/aircraft.h), which holds the brake "Fire1" by it as by
+// the brake keys and buttons, shown or not; the button looks pressed while the player holds
+// the brake either way. Away from runways the scene hides it; hidden, it lets go of its
+// finger. Main thread; presses come from the UiSystem, the look follows in the late step.
 
 #include "platform/aircraft.h"
 #include "platform/engine.h"
@@ -14,27 +11,25 @@
 
 namespace ondrivel {
 
-// Holds the virtual button while pressed (touch, or a brake key), released when let go or
-// hidden.
 class BrakeButton : public Behaviour<BrakeButton>, public PointerHandler {
   public:
-    BrakeButton() : Behaviour(kUpdate) {}
-    std::string button = controls::kBrakeButton;
+    BrakeButton() : Behaviour(kLateUpdate) {}
 
-    bool held() const { return held_; }
+    // Shown pressed: the player holds the brake.
+    bool held() const { return shown_; }
 
     void pointer_down(const PointerEvent& e) override;
     void pointer_drag(const PointerEvent& e) override;
     void pointer_up(const PointerEvent& e) override;
     bool claims_navigation_keys() const override { return true; }
-    void update() override;
+    void late_update() override { show(); }
     void on_disable() override;
 
   private:
-    void set_held(bool held);
-    bool keys_held() const;
+    void touch(bool down);
+    void show();
     bool touched_ = false;
-    bool held_ = false;
+    bool shown_ = false;
 };
 
 }  // namespace ondrivel

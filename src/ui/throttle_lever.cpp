@@ -1,22 +1,22 @@
-#include <algorithm>
-#include <cmath>
-
 #include "ui/throttle_lever.h"
+
+#include <algorithm>
 
 namespace ondrivel {
 
 float ThrottleLever::value() const {
-    return input().axis(axis);
+    return input().axis(controls::kThrottleAxis);
 }
 
 void ThrottleLever::from_touch(Vec2 p) {
     auto* rt = game_object().get_component<RectTransform>();
-    if (!rt) return;
+    PilotControls* pilot = player_pilot(engine());
+    if (!rt || !pilot) return;
     const UiRect& r = rt->canvas_rect();
     const float h = r.size().y;
     if (h <= 0.0f) return;
     const float t = std::clamp((p.y - r.min.y) / h, 0.0f, 1.0f);
-    input().set_axis(axis, t * 2.0f - 1.0f);
+    pilot->touch_lever(t * 2.0f - 1.0f);
     show_handle();
 }
 
@@ -31,27 +31,13 @@ void ThrottleLever::pointer_drag(const PointerEvent& e) {
 
 void ThrottleLever::pointer_up(const PointerEvent&) {
     touched_ = false;
+    if (PilotControls* pilot = player_pilot(engine())) pilot->release_lever();
 }
 
-void ThrottleLever::update() {
-    Input& in = input();
-    if (!touched_) {
-        float rate = 0.0f;
-        if (in.key_held("R")) rate += 1.0f;
-        if (in.key_held("F")) rate -= 1.0f;
-        rate += in.axis("Pad RightTrigger") - in.axis("Pad LeftTrigger");
-        // The desktop layer has cut the stick's dead zone off already.
-        rate += in.axis("Pad RightY");
-        if (rate != 0.0f) {
-            // Incremental, like pushing a real lever: the value stays where it was left.
-            const float dt =
-                static_cast<float>(std::min(time().unscaled_delta_time(), Time::kMaxFrameTime));
-            const float v =
-                std::clamp(value() + std::clamp(rate, -1.0f, 1.0f) * key_rate * dt, -1.0f, 1.0f);
-            in.set_axis(axis, v);
-        }
-    }
-    show_handle();
+void ThrottleLever::on_disable() {
+    if (!touched_) return;
+    touched_ = false;
+    if (PilotControls* pilot = player_pilot(engine())) pilot->release_lever();
 }
 
 void ThrottleLever::show_handle() {

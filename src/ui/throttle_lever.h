@@ -1,14 +1,9 @@
 #pragma once
-// The on-screen throttle: feeds the virtual axis "Vertical" (-1..1) of platform/input.h. While
-// shown it also listens to R (raises) and F (lowers), incrementally, so the value stays when
-// released as a lever's does; "Pad RightTrigger" raises, "Pad LeftTrigger" lowers, "Pad RightY"
-// either way.
-// Hiding the control (the flight panel during a pause) takes its keys away too. It writes only
-// while one of its inputs is in use and once more when the last one lets go, so a value written
-// by a script or by reset_all_input stays. Main thread; keys are read in the per-frame step,
-// presses come from the UiSystem.
-
-#include <string>
+// The on-screen throttle: it draws and takes touches. A finger's height on it goes to the
+// player's pilot input (PilotControls, platform/aircraft.h), which sets the throttle "Vertical"
+// by it as by the keys and the pad; the handle shows the throttle, whatever moved it. Main
+// thread; presses come from the UiSystem, the handle moves in the late step, after the pilot
+// input's.
 
 #include "platform/aircraft.h"
 #include "platform/engine.h"
@@ -20,17 +15,17 @@ namespace ondrivel {
 // and it stays there; the handle (child 0, if any) shows the value.
 class ThrottleLever : public Behaviour<ThrottleLever>, public PointerHandler {
   public:
-    ThrottleLever() : Behaviour(kUpdate) {}
-    std::string axis = controls::kThrottleAxis;
-    float key_rate = 0.8f;  // R and F move the throttle this much per second
+    ThrottleLever() : Behaviour(kLateUpdate) {}
 
+    // The throttle as the handle shows it.
     float value() const;
 
     void pointer_down(const PointerEvent& e) override;
     void pointer_drag(const PointerEvent& e) override;
     void pointer_up(const PointerEvent& e) override;
     bool claims_navigation_keys() const override { return true; }
-    void update() override;
+    void late_update() override { show_handle(); }
+    void on_disable() override;
 
   private:
     void from_touch(Vec2 canvas_position);

@@ -23,8 +23,8 @@ void TouchControlsFade::update() {
     // that are only held change nothing, so a key held through a touch does not fight it.
     if (!in.touches().empty())
         by_keys_ = false;
-    else if (!in.keys_down().empty() || std::abs(in.axis("Pad LeftX")) > 0.0f ||
-             std::abs(in.axis("Pad LeftY")) > 0.0f)
+    else if (!in.keys_down().empty() || in.pad_pressed() ||
+             past_dead_zone(in.steering_stick(), in.stick_tuning()) != Vec2(0.0f))
         by_keys_ = true;
     const float target = by_keys_ ? hidden_share : 1.0f;
     const float dt =

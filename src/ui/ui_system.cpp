@@ -637,16 +637,11 @@ void UiSystem::set_focus(Button* button) {
 
 void UiSystem::handle_focus_keys() {
     const Input& in = engine_.input();
-    auto any_down = [&](std::initializer_list<const char*> keys) {
-        for (const char* k : keys)
-            if (in.raw_key_down(k)) return true;
-        return false;
-    };
     Vec2 dir(0.0f);
-    if (any_down({"Up", "Pad Up"})) dir = Vec2(0, 1);
-    if (any_down({"Down", "Pad Down"})) dir = Vec2(0, -1);
-    if (any_down({"Left", "Pad Left"})) dir = Vec2(-1, 0);
-    if (any_down({"Right", "Pad Right"})) dir = Vec2(1, 0);
+    if (in.raw_pressed(Action::MenuUp)) dir = Vec2(0, 1);
+    if (in.raw_pressed(Action::MenuDown)) dir = Vec2(0, -1);
+    if (in.raw_pressed(Action::MenuLeft)) dir = Vec2(-1, 0);
+    if (in.raw_pressed(Action::MenuRight)) dir = Vec2(1, 0);
     // No focus to keep or press and no arrow to move one: the frame's usual case, which needs
     // no hit test per button.
     if (!focus_.get() && (navigation_claimed_ || dir == Vec2(0.0f))) return;
@@ -707,7 +702,7 @@ void UiSystem::handle_focus_keys() {
         }
         if (next) set_focus(next);
     }
-    if (focus_.get() && any_down({"Return", "Keypad Enter", "Pad A"})) {
+    if (focus_.get() && in.raw_pressed(Action::Select)) {
         Ref<Button> f = focus_;
         f->click();
     }

@@ -15,7 +15,7 @@ class GameKeys : public Behaviour<GameKeys> {
     int back = 0, held_up = 0, physics_steps = 0;
     void update() override {
         back += input().back_pressed();
-        held_up += input().key_held("Up");
+        held_up += input().held(Action::NoseDown);
     }
     void fixed_update() override { ++physics_steps; }
 };

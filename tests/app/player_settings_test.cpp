@@ -14,7 +14,6 @@
 #include "app/game_runtime.h"
 #include "app/player_settings_file.h"
 #include "audio/audio_system.h"
-#include "desktop/event_pump.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/settings_hub.h"
@@ -23,6 +22,7 @@
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
 #include "scenes/settings_screen.h"
+#include "support/bindings.h"
 #include "support/engine_fixture.h"
 #include "ui/ui_system.h"
 
@@ -30,10 +30,12 @@ namespace ondrivel {
 namespace {
 
 namespace fs = std::filesystem;
-
-InputNames sdl_names() {
-    return {&EventPump::is_key_name, &EventPump::is_pad_button_name};
-}
+using test::bind_key;
+using test::bind_pad;
+using test::bind_pad_axis;
+using test::bound_key;
+using test::bound_pad;
+using test::moved_pad_axes;
 
 class PlayerSettingsFileTest : public ::testing::Test {
   protected:
@@ -67,12 +69,12 @@ TEST_F(PlayerSettingsFileTest, EachBadFieldIsRefusedWithItsMessageAndTheRestAppl
                      "invertPich": false},
         "graphics": {"quality": "medium", "window": [1600, 90], "fullscreen": "no",
                      "vsync": false, "hudScale": 0.85}})"),
-                                                  log, sdl_names());
+                                                  log);
     // Applied.
     EXPECT_FLOAT_EQ(s.master_volume, 0.4f);
     EXPECT_EQ(bound_key(s, "W"), "I");
     EXPECT_EQ(bound_key(s, "Up"), "Up");
-    EXPECT_EQ(s.pad_buttons.at("Pad X"), "y");
+    EXPECT_EQ(bound_pad(s, PadControl::Brake), "y");
     EXPECT_TRUE(s.invert_pitch);
     EXPECT_FLOAT_EQ(s.stick_sensitivity, 1.5f);
     EXPECT_EQ(s.quality, GraphicsQuality::Medium);
@@ -83,7 +85,7 @@ TEST_F(PlayerSettingsFileTest, EachBadFieldIsRefusedWithItsMessageAndTheRestAppl
     EXPECT_FLOAT_EQ(s.effects_volume, d.effects_volume);
     EXPECT_EQ(bound_key(s, "Space"), "Space");
     EXPECT_EQ(bound_key(s, "P"), "P");
-    EXPECT_EQ(s.pad_buttons.count("Pad B"), 0u);
+    EXPECT_EQ(bound_pad(s, PadControl::Back), "b");
     EXPECT_FLOAT_EQ(s.dead_zone, d.dead_zone);
     EXPECT_EQ(s.window_width, d.window_width);
     EXPECT_EQ(s.fullscreen, d.fullscreen);
@@ -99,7 +101,7 @@ TEST_F(PlayerSettingsFileTest, EachBadFieldIsRefusedWithItsMessageAndTheRestAppl
     EXPECT_EQ(lines.size(), 9u);
     // The same lines are handed back for the settings screen.
     std::vector<std::string> problems;
-    read_player_settings(dir / "settings.json", log, sdl_names(), &problems);
+    read_player_settings(dir / "settings.json", log, &problems);
     ASSERT_EQ(problems.size(), 9u);
     for (std::size_t i = 0; i < problems.size(); ++i)
         EXPECT_EQ("warning: " + problems[i], lines[i]);
@@ -139,8 +141,8 @@ TEST_F(PlayerSettingsFileTest, ThePadsSticksAndTriggersAreCheckedLikeTheOtherFie
         const PlayerSettings s = read_player_settings(
             write(std::string(R"({"audio": {"master": 0.5}, "controls": {"padAxes": )") +
                   c.pad_axes + R"(, "invertPitch": true}})"),
-            log, sdl_names());
-        EXPECT_EQ(s.pad_axes, c.want) << c.pad_axes;
+            log);
+        EXPECT_EQ(moved_pad_axes(s), c.want) << c.pad_axes;
         // The fields beside it still apply.
         EXPECT_FLOAT_EQ(s.master_volume, 0.5f) << c.pad_axes;
         EXPECT_TRUE(s.invert_pitch) << c.pad_axes;
@@ -168,10 +170,9 @@ TEST_F(PlayerSettingsFileTest, WritingKeepsTheAdKeysAndReadsBackTheSame) {
     s.master_volume = 0.3f;
     s.effects_volume = 0.7f;
     bind_key(s, "A", "Q");
-    for (const PadAction& a : pad_actions())
-        if (a.slot == "Pad Start") bind_pad_button(s, a, "back");
-    bind_pad_axis(s, *find_pad_axis_action("steer"), "right");
-    bind_pad_axis(s, *find_pad_axis_action("throttleUp"), "none");
+    bind_pad(s, PadControl::Pause, "back");
+    bind_pad_axis(s, "steer", "right");
+    bind_pad_axis(s, "throttleUp", "none");
     s.invert_pitch = true;
     s.dead_zone = 0.2f;
     s.quality = GraphicsQuality::Low;
@@ -181,7 +182,7 @@ TEST_F(PlayerSettingsFileTest, WritingKeepsTheAdKeysAndReadsBackTheSame) {
     s.hud_scale = 0.8f;
     std::string why;
     ASSERT_TRUE(write_player_settings(f, s, why)) << why;
-    EXPECT_EQ(read_player_settings(f, log, sdl_names()), s);
+    EXPECT_EQ(read_player_settings(f, log), s);
     EXPECT_TRUE(lines.empty()) << lines.front();
     // The ad reader still finds its keys in the same file.
     AdSettings ads;
@@ -241,11 +242,11 @@ TEST_F(PlayerSettingsFileTest, OnlyAValidQualityInTheFileCountsAsChosen) {
     };
     for (const Case& c : cases) {
         bool chosen = !c.chosen;
-        read_player_settings(write(c.text), log, {}, nullptr, &chosen);
+        read_player_settings(write(c.text), log, nullptr, &chosen);
         EXPECT_EQ(chosen, c.chosen) << c.text;
     }
     bool chosen = true;
-    read_player_settings(dir / "none.json", log, {}, nullptr, &chosen);
+    read_player_settings(dir / "none.json", log, nullptr, &chosen);
     EXPECT_FALSE(chosen);
 }
 
@@ -280,7 +281,7 @@ TEST(PlayerSettingsBinding, MovingAKeyOntoAnotherSlotsKeySwapsThem) {
     bind_key(s, "Space", "Space");
     EXPECT_EQ(bound_key(s, "Space"), "Space");
     EXPECT_EQ(bound_key(s, "P"), "P");
-    EXPECT_TRUE(s.keys.empty()) << "slots back home are not listed";
+    EXPECT_EQ(s.bindings, default_bindings()) << "back home, every key is where it started";
 }
 
 // No stick steers and moves the throttle at once, and no trigger does two jobs: the action
@@ -311,11 +312,10 @@ TEST(PlayerSettingsBinding, MovingAStickOrTriggerOntoAnotherActionsSwapsThem) {
     };
     for (const auto& c : cases) {
         PlayerSettings s;
-        s.pad_axes = c.before;
-        const PadAxisAction* a = find_pad_axis_action(c.action);
-        ASSERT_NE(a, nullptr) << c.action;
-        bind_pad_axis(s, *a, c.source);
-        EXPECT_EQ(s.pad_axes, c.after) << c.action << " to " << c.source;
+        test::set_pad_axes(s, c.before);
+        ASSERT_NE(find_pad_axis_action(c.action), nullptr) << c.action;
+        bind_pad_axis(s, c.action, c.source);
+        EXPECT_EQ(moved_pad_axes(s), c.after) << c.action << " to " << c.source;
     }
     EXPECT_EQ(find_pad_axis_action("yaw"), nullptr);
 }
@@ -535,7 +535,7 @@ TEST_F(SettingsRuntimeTest, ARebindingWaitsForTheKeyAndEscapeKeepsTheOldOne) {
     Settings& s = runtime->settings();
     EXPECT_EQ(s.capturing(), Settings::Capture::Key);
     EXPECT_NE(screen()->status().find("Nose down"), std::string::npos) << screen()->status();
-    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "I"));
+    EXPECT_TRUE(s.offer_key(test::key_named("I")));
     frames(1);
     EXPECT_EQ(bound_key(s.current(), "W"), "I");
     EXPECT_EQ(file()["controls"]["keys"]["noseDown"], nlohmann::json({"I", "Up"}));
@@ -544,7 +544,7 @@ TEST_F(SettingsRuntimeTest, ARebindingWaitsForTheKeyAndEscapeKeepsTheOldOne) {
     EXPECT_EQ(cap->get_component<Button>()->label(), "I");
 
     click("Key brake 1");
-    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "Escape"));  // changed their mind
+    EXPECT_TRUE(s.offer_key(Key::Escape));  // changed their mind
     frames(1);
     EXPECT_EQ(bound_key(s.current(), "Space"), "Space");
     EXPECT_TRUE(shown("SettingsScreen")) << "the Escape that cancels does not close";
@@ -552,10 +552,10 @@ TEST_F(SettingsRuntimeTest, ARebindingWaitsForTheKeyAndEscapeKeepsTheOldOne) {
     click("SettingsGamepad");
     click("Pad pause");
     EXPECT_EQ(s.capturing(), Settings::Capture::PadButton);
-    EXPECT_FALSE(s.offer_capture(Settings::Capture::Key, "K")) << "a key is not a pad button";
-    EXPECT_TRUE(s.offer_capture(Settings::Capture::PadButton, "back"));
+    EXPECT_FALSE(s.offer_key(test::key_named("K"))) << "a key is not a pad button";
+    EXPECT_TRUE(s.offer_pad_button(PadButton::Back));
     frames(1);
-    EXPECT_EQ(s.current().pad_buttons.at("Pad Start"), "back");
+    EXPECT_EQ(bound_pad(s.current(), PadControl::Pause), "back");
     EXPECT_EQ(file()["controls"]["pad"]["pause"], "back");
 }
 
@@ -569,26 +569,26 @@ TEST_F(SettingsRuntimeTest, TheGlobalKeysKeepTheirJobsWhileARebindingWaits) {
     Settings& s = runtime->settings();
     click("Key brake 1");
     for (const char* key : {"F1", "F11", "F12", "F3"}) {
-        EXPECT_FALSE(s.offer_capture(Settings::Capture::Key, key)) << key;
+        EXPECT_FALSE(s.offer_key(test::key_named(key))) << key;
         EXPECT_EQ(s.capturing(), Settings::Capture::Key) << key << " ended the wait";
     }
     press("F12");  // as the window feeds it once it was not taken
-    EXPECT_EQ(screen()->capturing_slot(), "Space");
+    EXPECT_EQ(screen()->capturing_slot(), "Key brake 1");
     EXPECT_NE(screen()->status().find("F12 takes screenshots"), std::string::npos)
         << screen()->status();
-    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "Escape"));
+    EXPECT_TRUE(s.offer_key(Key::Escape));
     frames(1);
     for (const char* slot : {"Space", "F1", "F11", "F12"})
         EXPECT_EQ(bound_key(s.current(), slot), slot) << slot;
 
     // Once the screenshot is moved, F12 is a plain key and its new place is the global one.
     click("Key screenshot 1");
-    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "F10"));
+    EXPECT_TRUE(s.offer_key(test::key_named("F10")));
     frames(1);
     EXPECT_EQ(bound_key(s.current(), "F12"), "F10");
     click("Key brake 1");
-    EXPECT_FALSE(s.offer_capture(Settings::Capture::Key, "F10"));
-    EXPECT_TRUE(s.offer_capture(Settings::Capture::Key, "F12"));
+    EXPECT_FALSE(s.offer_key(test::key_named("F10")));
+    EXPECT_TRUE(s.offer_key(Key::F12));
     frames(1);
     EXPECT_EQ(bound_key(s.current(), "Space"), "F12");
     EXPECT_EQ(bound_key(s.current(), "F12"), "F10");
@@ -606,7 +606,7 @@ TEST_F(SettingsRuntimeTest, TheGamepadPageMovesTheSticksAndTriggersAndSavesThem)
     EXPECT_EQ(value("steer"), "Left stick");
     click("PadAxis steer Next");
     const Settings& s = runtime->settings();
-    EXPECT_EQ(s.current().pad_axes,
+    EXPECT_EQ(moved_pad_axes(s.current()),
               (std::map<std::string, std::string>{{"steer", "right"}, {"throttle", "lefty"}}));
     EXPECT_EQ(value("steer"), "Right stick");
     EXPECT_EQ(value("throttle"), "Left stick \u2195") << "the throttle took the freed stick";
@@ -619,7 +619,7 @@ TEST_F(SettingsRuntimeTest, TheGamepadPageMovesTheSticksAndTriggersAndSavesThem)
     EXPECT_EQ(value("throttleUp"), "Off");
     EXPECT_EQ(file()["controls"]["padAxes"]["throttleUp"], "none");
     click("SettingsDefaults");
-    EXPECT_TRUE(s.current().pad_axes.empty());
+    EXPECT_TRUE(moved_pad_axes(s.current()).empty());
     EXPECT_EQ(value("steer"), "Left stick");
     EXPECT_EQ(file()["controls"]["padAxes"]["throttleUp"], "righttrigger");
 }
@@ -740,10 +740,9 @@ TEST_F(SettingsRuntimeTest, TheControlsHelpFollowsThePadAndKeysAsTheyChange) {
     for (const auto& c : cases) EXPECT_EQ(shows(c.path), c.before) << c.path;
     // Changed while the help is open (a file edited and read again, say): it follows at once.
     PlayerSettings p = runtime->settings().current();
-    bind_pad_axis(p, *find_pad_axis_action("steer"), "left");
-    bind_pad_axis(p, *find_pad_axis_action("throttle"), "none");
-    for (const PadAction& a : pad_actions())
-        if (a.slot == "Pad B") bind_pad_button(p, a, "start");
+    bind_pad_axis(p, "steer", "left");
+    bind_pad_axis(p, "throttle", "none");
+    bind_pad(p, PadControl::Back, "start");
     bind_key(p, "F12", "PrintScreen");
     std::string problem;
     ASSERT_TRUE(runtime->settings().change(p, problem)) << problem;

@@ -43,6 +43,10 @@ TEST(ScriptParseTest, BadLinesNameTheirLineAndProblem) {
         {"hold Left", 1, "expected hold KEY SECONDS"},
         {"hold Left soon", 1, "'soon' is not a number of seconds"},
         {"release", 1, "expected release KEY"},
+        {"wait 1\npress Lef", 2, "'Lef' is not a key: keys go by SDL's names"},
+        {"hold \"Shift Left\" 1", 1, "'Shift Left' is not a key"},
+        {"release \"Pad Z\"", 1, "'Pad Z' is not a key"},
+        {"key \"\"", 1, "empty name"},
     };
     for (const auto& c : cases) {
         ScriptError e;
@@ -50,6 +54,23 @@ TEST(ScriptParseTest, BadLinesNameTheirLineAndProblem) {
         EXPECT_EQ(e.line, c.line) << c.text;
         EXPECT_NE(e.message.find(c.message), std::string::npos) << c.text << " gave: " << e.message;
     }
+}
+
+// Keys by SDL's names for their places in any case, pad buttons as "Pad " and SDL's name.
+TEST(ScriptParseTest, KeysAndPadButtonsAreReadThroughTheNameTable) {
+    ScriptError e;
+    auto s = parse_script(
+        "press Escape\nhold space 0.5\nkey \"Keypad Enter\"\nrelease \"Pad a\"\n"
+        "press \"Pad dpup\"\npress \"Left Shift\"\n",
+        "t.script", e);
+    ASSERT_TRUE(s) << e.message;
+    ASSERT_EQ(s->commands.size(), 6u);
+    EXPECT_EQ(s->commands[0].key, (ScriptKey{Key::Escape, std::nullopt}));
+    EXPECT_EQ(s->commands[1].key, (ScriptKey{Key::Space, std::nullopt}));
+    EXPECT_EQ(s->commands[2].key, (ScriptKey{Key::KeypadEnter, std::nullopt}));
+    EXPECT_EQ(s->commands[3].key, (ScriptKey{Key::None, PadButton::A}));
+    EXPECT_EQ(s->commands[4].key, (ScriptKey{Key::None, PadButton::DpadUp}));
+    EXPECT_EQ(s->commands[5].key, (ScriptKey{Key::LeftShift, std::nullopt}));
 }
 
 TEST(ScriptParseTest, QuotesCommentsAndValues) {
@@ -167,12 +188,17 @@ TEST_F(ScriptRunTest, HeldKeysOverlapAndGoUpOnTimeOrWhenReleased) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(c.script), 0) << err.str();
-        EXPECT_EQ(in.key_held("G"), c.g_held);
-        EXPECT_EQ(in.key_held("H"), c.h_held);
+        EXPECT_EQ(in.key_held(Key::G), c.g_held);
+        EXPECT_EQ(in.key_held(key_from_name("H")), c.h_held);
         in.feed_key("G", false);
         in.feed_key("H", false);
         engine->frame(HeadlessRunner::kFrameSeconds);
     }
+    // A pad button held again stays down once: one release lets it go.
+    EXPECT_EQ(run("hold \"Pad x\" 0\nhold \"Pad x\" 0\nwait 0.1\n"), 0) << err.str();
+    EXPECT_TRUE(in.pad_button_held(PadButton::X));
+    EXPECT_EQ(run("release \"Pad x\"\nwait 0\n"), 0) << err.str();
+    EXPECT_FALSE(in.pad_button_held(PadButton::X));
 }
 
 TEST_F(ScriptRunTest, TheFirstFailedExpectationEndsTheRun) {

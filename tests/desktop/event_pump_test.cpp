@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
-#include <optional>
+#include <cctype>
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
+#include "platform/keys.h"
 
 namespace ondrivel {
 namespace {
@@ -79,18 +77,18 @@ class EventPumpTest : public ::testing::Test {
         : pump(input,
                EventPump::Handlers{[this] { ++quits; }, [this](bool p) { pauses.push_back(p); },
                                    [this] { ++fullscreens; },
-                                   [this](bool pad, const std::string& name) {
+                                   [this](Key k) {
                                        if (!capture) return false;
-                                       captured.push_back((pad ? "pad " : "key ") + name);
+                                       captured.push_back("key " + std::string(key_name(k)));
+                                       return true;
+                                   },
+                                   [this](PadButton b) {
+                                       if (!capture) return false;
+                                       captured.push_back("pad " + std::string(pad_button_name(b)));
                                        return true;
                                    },
                                    [this] { ++overlays; }}) {
         pump.set_window_size(Vec2(800, 600), Vec2(800, 600));
-    }
-    void release_sticks() {
-        for (Uint8 a : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
-                        SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY})
-            pump.handle(pad_axis(a, 0));
     }
     const Touch* touch(int id) const {
         for (const Touch& t : input.touches())
@@ -102,49 +100,50 @@ class EventPumpTest : public ::testing::Test {
     std::vector<bool> pauses;
     bool capture = false;
     std::vector<std::string> captured;
-    // Taps the key at `position`; the key names it fed, as the game saw them.
-    std::vector<std::string> tap(SDL_Scancode position, SDL_Keycode sym = 0) {
+    // Taps the key at `position`; the keys it fed, as the game saw them.
+    std::vector<Key> tap(SDL_Scancode position, SDL_Keycode sym = 0) {
         pump.handle(key(position, true, false, sym));
         input.begin_frame();
-        std::vector<std::string> down = input.keys_down();
+        std::vector<Key> down = input.keys_down();
         pump.handle(key(position, false, false, sym));
         input.begin_frame();
         EXPECT_TRUE(input.keys_down().empty());
         return down;
     }
-    std::vector<std::string> tap_pad(Uint8 button) {
+    // Taps a pad button; whether the game saw it.
+    bool tap_pad(Uint8 button) {
         pump.handle(pad_button(button, true));
         input.begin_frame();
-        std::vector<std::string> down = input.keys_down();
+        const bool seen = input.pad_pressed();
         pump.handle(pad_button(button, false));
         input.begin_frame();
-        return down;
+        return seen;
     }
     EventPump pump;
 };
 
-TEST_F(EventPumpTest, KeysUseSdlNamesRepeatsAreIgnoredAndF11TogglesFullscreen) {
+TEST_F(EventPumpTest, KeysComeByPlaceRepeatsAreIgnoredAndF11TogglesFullscreen) {
     pump.handle(key(SDL_SCANCODE_ESCAPE, true));
     pump.handle(key(SDL_SCANCODE_G, true));
     input.begin_frame();
     EXPECT_TRUE(input.back_pressed());
-    EXPECT_TRUE(input.key_down("G"));
+    EXPECT_TRUE(input.key_down(Key::G));
     pump.handle(key(SDL_SCANCODE_G, true, true));  // auto-repeat while held
     input.begin_frame();
-    EXPECT_FALSE(input.key_down("G"));
-    EXPECT_TRUE(input.key_held("G"));
+    EXPECT_FALSE(input.key_down(Key::G));
+    EXPECT_TRUE(input.key_held(Key::G));
     pump.handle(key(SDL_SCANCODE_G, false));
     pump.handle(key(SDL_SCANCODE_F11, true));
     pump.handle(key(SDL_SCANCODE_F11, false));
     input.begin_frame();
-    EXPECT_FALSE(input.key_held("G"));
+    EXPECT_FALSE(input.key_held(Key::G));
     EXPECT_EQ(fullscreens, 1);
-    EXPECT_FALSE(input.key_held("F11"));
+    EXPECT_FALSE(input.key_held(Key::F11));
     pump.handle(key(SDL_SCANCODE_F3, true));
     pump.handle(key(SDL_SCANCODE_F3, false));
     input.begin_frame();
     EXPECT_EQ(overlays, 1);  // the frame-rate overlay, not a game key
-    EXPECT_FALSE(input.key_held("F3"));
+    EXPECT_FALSE(input.key_held(Key::F3));
     EXPECT_EQ(fullscreens, 1);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -215,223 +214,102 @@ TEST_F(EventPumpTest, FingersGetTheirOwnIdsAndStrayEventsAreDropped) {
     EXPECT_NE(touch(3), nullptr);  // a new press, a new id
 }
 
-TEST_F(EventPumpTest, PadButtonsAreKeysAndBIsAlsoTheBackKey) {
+TEST_F(EventPumpTest, PadButtonsComeAsTheyAreAndBIsTheBackKey) {
     const struct {
         Uint8 button;
-        const char* name;
-    } cases[] = {{SDL_CONTROLLER_BUTTON_A, "Pad A"},
-                 {SDL_CONTROLLER_BUTTON_B, "Pad B"},
-                 {SDL_CONTROLLER_BUTTON_X, "Pad X"},
-                 {SDL_CONTROLLER_BUTTON_Y, "Pad Y"},
-                 {SDL_CONTROLLER_BUTTON_START, "Pad Start"},
-                 {SDL_CONTROLLER_BUTTON_BACK, "Pad Back"},
-                 {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},
-                 {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Pad Down"},
-                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Pad Left"},
-                 {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Pad Right"}};
+        PadButton as;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, PadButton::A},
+                 {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+                 {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+                 {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+                 {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+                 {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
+                 {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
+                 {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight}};
     for (const auto& c : cases) {
+        const std::string name(pad_button_name(c.as));
         pump.handle(pad_button(c.button, true));
         input.begin_frame();
-        EXPECT_TRUE(input.key_down(c.name)) << c.name;
-        EXPECT_EQ(input.back_pressed(), c.button == SDL_CONTROLLER_BUTTON_B) << c.name;
+        EXPECT_TRUE(input.pad_button_held(c.as)) << name;
+        EXPECT_EQ(input.back_pressed(), c.button == SDL_CONTROLLER_BUTTON_B) << name;
         pump.handle(pad_button(c.button, false));
         input.begin_frame();
-        EXPECT_FALSE(input.key_held(c.name)) << c.name;
-        EXPECT_FALSE(input.key_held("Escape")) << c.name;
+        EXPECT_FALSE(input.pad_button_held(c.as)) << name;
+        EXPECT_FALSE(input.held(Action::Back)) << name;
     }
 }
 
-TEST_F(EventPumpTest, SticksHaveADeadZoneUpIsPositiveAndTriggersRunZeroToOne) {
+// The sticks as they read, without a dead zone (the pilot input cuts it off), up positive.
+TEST_F(EventPumpTest, SticksComeAsTheyReadUpIsPositiveAndTriggersRunZeroToOne) {
     const struct {
         Uint8 axis;
         Sint16 value;
-        const char* name;
+        PadAxis as;
         float want;
     } cases[] = {
-        {SDL_CONTROLLER_AXIS_LEFTX, 32767, "Pad LeftX", 1.0f},
-        {SDL_CONTROLLER_AXIS_LEFTX, -32768, "Pad LeftX", -1.0f},
-        {SDL_CONTROLLER_AXIS_LEFTX, 3000, "Pad LeftX", 0.0f},    // resting stick drift
-        {SDL_CONTROLLER_AXIS_LEFTY, -32768, "Pad LeftY", 1.0f},  // pushed up
-        {SDL_CONTROLLER_AXIS_RIGHTY, 32767, "Pad RightY", -1.0f},
-        {SDL_CONTROLLER_AXIS_RIGHTX, 16384, "Pad RightX", (0.5f - 0.15f) / 0.85f},
-        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "Pad LeftTrigger", 1.0f},
-        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 3000, "Pad RightTrigger", 3000.0f / 32767.0f},
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, PadAxis::LeftX, 1.0f},
+        {SDL_CONTROLLER_AXIS_LEFTX, -32768, PadAxis::LeftX, -1.0f},
+        {SDL_CONTROLLER_AXIS_LEFTX, 3000, PadAxis::LeftX, 3000.0f / 32767.0f},
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, PadAxis::LeftY, 1.0f},  // pushed up
+        {SDL_CONTROLLER_AXIS_RIGHTY, 32767, PadAxis::RightY, -1.0f},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 16384, PadAxis::RightX, 0.5f},
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, PadAxis::LeftTrigger, 1.0f},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 3000, PadAxis::RightTrigger, 3000.0f / 32767.0f},
     };
     for (const auto& c : cases) {
         pump.handle(pad_axis(c.axis, c.value));
-        EXPECT_NEAR(input.axis(c.name), c.want, 1e-3f) << c.name << " at " << c.value;
-        release_sticks();
+        EXPECT_NEAR(input.pad_axis(c.as), c.want, 1e-3f) << int(c.axis) << " at " << c.value;
+        pump.handle(pad_axis(c.axis, 0));
+        EXPECT_EQ(input.pad_axis(c.as), 0.0f);
     }
-}
-
-// The stick's one dead zone is a circle with the travel past it rescaled, then multiplied by
-// the sensitivity; both come from the input's tuning.
-TEST_F(EventPumpTest, TheOneDeadZoneIsACircleAndSensitivityScalesWhatIsPastIt) {
-    const float d = std::sqrt(0.5f);  // a diagonal push of length 1
-    const struct {
-        float dead_zone, sensitivity, x, y, want_x, want_y;
-    } cases[] = {
-        {0.15f, 1.0f, 0.5f, 0.0f, (0.5f - 0.15f) / 0.85f, 0.0f},
-        {0.15f, 1.0f, 0.1f, 0.1f, 0.0f, 0.0f},  // length 0.14: inside
-        {0.15f, 1.0f, 0.12f, 0.12f, (0.1697f - 0.15f) / 0.85f * d, (0.1697f - 0.15f) / 0.85f * d},
-        {0.15f, 1.0f, d, d, d, d},
-        {0.3f, 1.0f, 0.25f, 0.0f, 0.0f, 0.0f},
-        {0.0f, 1.0f, 0.25f, 0.0f, 0.25f, 0.0f},
-        {0.15f, 2.0f, 0.5f, 0.0f, 2.0f * (0.5f - 0.15f) / 0.85f, 0.0f},
-        {0.15f, 2.0f, 0.9f, 0.0f, 1.0f, 0.0f},  // never past full deflection
-        {0.15f, 0.5f, -1.0f, 0.0f, -0.5f, 0.0f},
-    };
-    for (const auto& c : cases) {
-        input.set_stick_tuning({c.dead_zone, c.sensitivity, false});
-        // SDL's Y grows downward.
-        pump.handle(pad_axis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(c.x * 32767.0f)));
-        pump.handle(pad_axis(SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-c.y * 32767.0f)));
-        EXPECT_NEAR(input.axis("Pad LeftX"), c.want_x, 2e-3f)
-            << c.x << "," << c.y << " dead zone " << c.dead_zone << " x" << c.sensitivity;
-        EXPECT_NEAR(input.axis("Pad LeftY"), c.want_y, 2e-3f)
-            << c.x << "," << c.y << " dead zone " << c.dead_zone << " x" << c.sensitivity;
-        release_sticks();
-    }
-}
-
-// The game reads steering from "Pad LeftX/Y" and the throttle from "Pad RightY" and the two
-// trigger names; the player decides which stick or trigger feeds each.
-TEST_F(EventPumpTest, ARemappedStickOrTriggerFeedsTheAxisTheGameReads) {
-    using Axes = std::map<std::string, std::string>;
-    const struct {
-        Axes bound;
-        Uint8 moved;
-        Sint16 value;
-        std::map<std::string, float> want;  // every other pad axis reads 0
-    } cases[] = {
-        {{}, SDL_CONTROLLER_AXIS_LEFTX, 32767, {{"Pad LeftX", 1.0f}}},
-        {{{"steer", "right"}, {"throttle", "lefty"}},
-         SDL_CONTROLLER_AXIS_RIGHTX,
-         32767,
-         {{"Pad LeftX", 1.0f}}},
-        {{{"steer", "right"}, {"throttle", "lefty"}},
-         SDL_CONTROLLER_AXIS_RIGHTY,
-         -32768,
-         {{"Pad LeftY", 1.0f}}},
-        {{{"steer", "right"}, {"throttle", "lefty"}},
-         SDL_CONTROLLER_AXIS_LEFTX,
-         32767,
-         {{"Pad RightX", 1.0f}}},
-        {{{"steer", "right"}, {"throttle", "lefty"}},
-         SDL_CONTROLLER_AXIS_LEFTY,
-         -32768,
-         {{"Pad RightY", 1.0f}}},
-        {{{"throttle", "none"}}, SDL_CONTROLLER_AXIS_RIGHTY, -32768, {}},
-        {{{"throttleUp", "lefttrigger"}, {"throttleDown", "righttrigger"}},
-         SDL_CONTROLLER_AXIS_TRIGGERLEFT,
-         32767,
-         {{"Pad RightTrigger", 1.0f}}},
-        {{{"throttleUp", "lefttrigger"}, {"throttleDown", "righttrigger"}},
-         SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
-         16384,
-         {{"Pad LeftTrigger", 0.5f}}},
-        {{{"throttleUp", "none"}}, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {}},
-        {{{"steer", "sideways"}}, SDL_CONTROLLER_AXIS_LEFTY, 32767, {{"Pad LeftY", -1.0f}}},
-    };
-    const char* const names[] = {"Pad LeftX",  "Pad LeftY",       "Pad RightX",
-                                 "Pad RightY", "Pad LeftTrigger", "Pad RightTrigger"};
-    for (const auto& c : cases) {
-        pump.set_pad_axes(c.bound);
-        pump.handle(pad_axis(c.moved, c.value));
-        std::string bound;
-        for (const auto& [id, source] : c.bound) bound += id + "=" + source + " ";
-        for (const char* n : names) {
-            const auto it = c.want.find(n);
-            EXPECT_NEAR(input.axis(n), it == c.want.end() ? 0.0f : it->second, 1e-3f)
-                << n << " with " << bound << "after axis " << int(c.moved) << " at " << c.value;
-        }
-        pump.handle(pad_axis(c.moved, 0));
-    }
-    // A stick held while the player moves the steering follows at once.
-    pump.set_pad_axes({});
-    pump.handle(pad_axis(SDL_CONTROLLER_AXIS_RIGHTX, -32768));
-    EXPECT_EQ(input.axis("Pad LeftX"), 0.0f);
-    pump.set_pad_axes({{"steer", "right"}});
-    EXPECT_NEAR(input.axis("Pad LeftX"), -1.0f, 1e-3f);
 }
 
 TEST_F(EventPumpTest, KeysAreReadByTheirPlaceOnTheKeyboard) {
     // AZERTY prints Z where QWERTY has W, and Q where it has A: the game still sees W and A.
-    EXPECT_EQ(tap(SDL_SCANCODE_W, SDLK_z), std::vector<std::string>{"W"});
-    EXPECT_EQ(tap(SDL_SCANCODE_A, SDLK_q), std::vector<std::string>{"A"});
-    EXPECT_EQ(tap(SDL_SCANCODE_Q, SDLK_a), std::vector<std::string>{"Q"});
+    EXPECT_EQ(tap(SDL_SCANCODE_W, SDLK_z), std::vector<Key>{Key::W});
+    EXPECT_EQ(tap(SDL_SCANCODE_A, SDLK_q), std::vector<Key>{Key::A});
+    EXPECT_EQ(tap(SDL_SCANCODE_Q, SDLK_a), std::vector<Key>{key_from_name("Q")});
 }
 
-TEST_F(EventPumpTest, AMovedKeyWritesItsSlotFromItsNewPlaceOnly) {
-    PlayerSettings s;
-    bind_key(s, "W", "I");
-    bind_key(s, "Space", "Left Shift");
-    bind_key(s, "Up", "Down");  // taken from nose up: that slot gets Up's old place
-    pump.set_bindings(s.keys, s.pad_buttons);
-    const struct {
-        SDL_Scancode position;
-        std::vector<std::string> want;
-    } cases[] = {
-        {SDL_SCANCODE_I, {"W"}},          {SDL_SCANCODE_W, {}},  // its old place does nothing now
-        {SDL_SCANCODE_LSHIFT, {"Space"}}, {SDL_SCANCODE_SPACE, {}}, {SDL_SCANCODE_DOWN, {"Up"}},
-        {SDL_SCANCODE_UP, {"Down"}},      {SDL_SCANCODE_S, {"S"}},  // untouched
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(tap(c.position), c.want) << SDL_GetScancodeName(c.position);
-    // Full screen moved to F10: F11 is an ordinary key again.
-    bind_key(s, "F11", "F10");
-    pump.set_bindings(s.keys, s.pad_buttons);
+// The full-screen key is the window's wherever the player put it: the game never sees it.
+TEST_F(EventPumpTest, FullScreenMovedToAnotherKeyLeavesF11AnOrdinaryKey) {
+    Bindings b = default_bindings();
+    bind_key(b, Action::FullScreen, 0, key_from_name("F10"));
+    input.set_bindings(b);
     EXPECT_TRUE(tap(SDL_SCANCODE_F10).empty());
     EXPECT_EQ(fullscreens, 1);
-    EXPECT_TRUE(tap(SDL_SCANCODE_F11).empty());
+    EXPECT_EQ(tap(SDL_SCANCODE_F11), std::vector<Key>{Key::F11});
     EXPECT_EQ(fullscreens, 1);
-}
-
-TEST_F(EventPumpTest, AKeyHeldWhileTheBindingsChangeIsLetGo) {
-    pump.handle(key(SDL_SCANCODE_W, true));
-    input.begin_frame();
-    EXPECT_TRUE(input.key_held("W"));
-    PlayerSettings s;
-    bind_key(s, "W", "I");
-    pump.set_bindings(s.keys, s.pad_buttons);
-    input.begin_frame();
-    EXPECT_FALSE(input.key_held("W"));
-    pump.handle(key(SDL_SCANCODE_W, false));
-    input.begin_frame();
-    EXPECT_FALSE(input.key_held("W"));
-}
-
-TEST_F(EventPumpTest, PadSlotsMoveToOtherButtonsAndBackFollowsPadB) {
-    PlayerSettings s;
-    for (const PadAction& a : pad_actions()) {
-        if (a.slot == "Pad A") bind_pad_button(s, a, "y");
-        if (a.slot == "Pad B") bind_pad_button(s, a, "rightshoulder");
-    }
-    pump.set_bindings(s.keys, s.pad_buttons);
-    EXPECT_EQ(tap_pad(SDL_CONTROLLER_BUTTON_Y), std::vector<std::string>{"Pad A"});
-    EXPECT_TRUE(tap_pad(SDL_CONTROLLER_BUTTON_A).empty());
-    EXPECT_EQ(tap_pad(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER),
-              (std::vector<std::string>{"Pad B", "Escape"}));
-    EXPECT_TRUE(tap_pad(SDL_CONTROLLER_BUTTON_B).empty());
-    EXPECT_EQ(tap_pad(SDL_CONTROLLER_BUTTON_X), std::vector<std::string>{"Pad X"});
 }
 
 TEST_F(EventPumpTest, ARebindingTakesTheNextPressAwayFromTheGame) {
     capture = true;
     EXPECT_TRUE(tap(SDL_SCANCODE_K).empty());
-    EXPECT_TRUE(tap_pad(SDL_CONTROLLER_BUTTON_START).empty());
+    EXPECT_FALSE(tap_pad(SDL_CONTROLLER_BUTTON_START));
     EXPECT_EQ(captured, (std::vector<std::string>{"key K", "pad start"}));
     capture = false;
-    EXPECT_EQ(tap(SDL_SCANCODE_K), std::vector<std::string>{"K"});
+    EXPECT_EQ(tap(SDL_SCANCODE_K), std::vector<Key>{key_from_name("K")});
+    EXPECT_TRUE(tap_pad(SDL_CONTROLLER_BUTTON_START));
 }
 
-TEST_F(EventPumpTest, KeyAndPadNamesAreCheckedAgainstSdls) {
-    EXPECT_TRUE(EventPump::is_key_name("Left Shift"));
-    EXPECT_TRUE(EventPump::is_key_name("W"));
-    EXPECT_FALSE(EventPump::is_key_name("Shift Left"));
-    EXPECT_FALSE(EventPump::is_key_name(""));
-    EXPECT_TRUE(EventPump::is_pad_button_name("dpup"));
-    EXPECT_FALSE(EventPump::is_pad_button_name("Pad A"));
+// The game's own table of names says what SDL says, so a settings file or a script written
+// with SDL's names reads the same without SDL.
+TEST_F(EventPumpTest, TheNameTableIsSdls) {
+    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
+        const std::string sdl = SDL_GetScancodeName(static_cast<SDL_Scancode>(i));
+        EXPECT_EQ(key_name(Key(i)), sdl) << i;
+        if (sdl.empty()) continue;
+        std::string lower = sdl;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(static_cast<int>(key_from_name(lower)),
+                  static_cast<int>(SDL_GetScancodeFromName(lower.c_str())))
+            << lower;
+    }
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < kPadButtonCount; ++b)
+        EXPECT_EQ(pad_button_name(PadButton(b)),
+                  SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b)));
 }
 
 TEST_F(EventPumpTest, PulledPadLetsGoOfEverything) {
@@ -443,8 +321,8 @@ TEST_F(EventPumpTest, PulledPadLetsGoOfEverything) {
     removed.cdevice.which = 3;
     pump.handle(removed);
     input.begin_frame();
-    EXPECT_EQ(input.axis("Pad LeftX"), 0.0f);
-    EXPECT_FALSE(input.key_held("Pad A"));
+    EXPECT_EQ(input.steering_stick(), Vec2(0.0f));
+    EXPECT_FALSE(input.pad_button_held(PadButton::A));
 }
 
 TEST_F(EventPumpTest, MinimisingOrLosingFocusPausesOnceAndReleasesHeldInput) {
@@ -458,7 +336,7 @@ TEST_F(EventPumpTest, MinimisingOrLosingFocusPausesOnceAndReleasesHeldInput) {
     EXPECT_TRUE(pump.paused());
     ASSERT_NE(touch(0), nullptr);
     EXPECT_EQ(touch(0)->phase, TouchPhase::Canceled);
-    EXPECT_FALSE(input.key_held("Escape"));
+    EXPECT_FALSE(input.held(Action::Back));
     pump.handle(window_event(SDL_WINDOWEVENT_RESTORED));
     EXPECT_EQ(pauses, std::vector<bool>{true});  // focus is still elsewhere
     pump.handle(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));

@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "render/png_file.h"
 #include "scenes/settings_screen.h"
+#include "support/bindings.h"
 
 namespace ondrivel {
 namespace {
@@ -116,7 +117,8 @@ TEST(F12ScreenshotTest, WorksWhileARebindingWaitsAndIsNotTakenForTheAction) {
         ASSERT_TRUE(screen && settings);
         screen->Open();
         screen->show_page(SettingsScreen::Page::Controls);
-        screen->start_key_capture("Space", "Brake");
+        for (const KeyAction& a : key_actions())
+            if (a.action == Action::Brake) screen->start_key_capture(a, 0);
         auto tap = [&](SDL_Keycode key) {
             push_key(key, true);
             frame();
@@ -125,12 +127,12 @@ TEST(F12ScreenshotTest, WorksWhileARebindingWaitsAndIsNotTakenForTheAction) {
         };
         tap(SDLK_F12);
         EXPECT_EQ(settings->capturing(), Settings::Capture::Key) << "F12 ended the wait";
-        EXPECT_EQ(screen->capturing_slot(), "Space");
-        EXPECT_EQ(bound_key(settings->current(), "Space"), "Space");
-        EXPECT_EQ(bound_key(settings->current(), "F12"), "F12");
+        EXPECT_EQ(screen->capturing_slot(), "Key brake 1");
+        EXPECT_EQ(test::bound_key(settings->current(), "Space"), "Space");
+        EXPECT_EQ(test::bound_key(settings->current(), "F12"), "F12");
         tap(SDLK_b);
         EXPECT_EQ(settings->capturing(), Settings::Capture::None);
-        EXPECT_EQ(bound_key(settings->current(), "Space"), "B");
+        EXPECT_EQ(test::bound_key(settings->current(), "Space"), "B");
     }
     int shots = 0;
     if (fs::exists(pictures))

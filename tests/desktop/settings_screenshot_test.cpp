@@ -250,15 +250,15 @@ TEST(SettingsWindowTest, TheStickChosenForSteeringSteersAtOnce) {
         frame();
         push_right_stick_x(32767);
         frame();
-        EXPECT_EQ(engine.input().axis("Pad LeftX"), 0.0f) << "the right stick does not steer yet";
+        EXPECT_EQ(engine.input().steering_stick().x, 0.0f) << "the right stick does not steer yet";
         EXPECT_EQ(engine.input().axis(controls::kRollAxis), 0.0f);
         PlayerSettings p = runtime.settings().current();
-        bind_pad_axis(p, *find_pad_axis_action("steer"), "right");
+        bind_pad_axis(p.bindings, PadAnalogue::Steer, PadSource::RightStick);
         std::string problem;
         ASSERT_TRUE(runtime.settings().change(p, problem)) << problem;
         push_right_stick_x(-32768);
         frame();
-        EXPECT_NEAR(engine.input().axis("Pad LeftX"), -1.0f, 1e-3f);
+        EXPECT_NEAR(engine.input().steering_stick().x, -1.0f, 1e-3f);
         EXPECT_NEAR(engine.input().axis(controls::kRollAxis), -1.0f, 1e-3f)
             << "the flight stick reads the right stick now";
         push_right_stick_x(0);

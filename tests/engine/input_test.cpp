@@ -20,58 +20,60 @@ TEST(InputTest, KeyIsDownForExactlyOneFrame) {
     EXPECT_FALSE(in.back_pressed());  // not before the frame starts
     in.begin_frame();
     EXPECT_TRUE(in.back_pressed());
-    EXPECT_TRUE(in.key_held("Escape"));
+    EXPECT_TRUE(in.key_held(Key::Escape));
     in.feed_key("Escape", true);  // key repeat
     in.begin_frame();
-    EXPECT_FALSE(in.key_down("Escape"));
-    EXPECT_TRUE(in.key_held("Escape"));
+    EXPECT_FALSE(in.key_down(Key::Escape));
+    EXPECT_TRUE(in.key_held(Key::Escape));
     in.feed_key("Escape", false);
     in.begin_frame();
-    EXPECT_FALSE(in.key_held("Escape"));
+    EXPECT_FALSE(in.key_held(Key::Escape));
 }
 
 TEST(InputTest, AnOverlayTakesKeysAndTouchesFromTheGameAndGivesThemBackAFrameLater) {
     Input in;
     in.feed_key("Up", true);
     in.begin_frame();
-    ASSERT_TRUE(in.key_held("Up"));
+    ASSERT_TRUE(in.key_held(Key::Up));
     in.take_for_overlay(true);  // at once, mid-frame
-    EXPECT_FALSE(in.key_held("Up"));
+    EXPECT_FALSE(in.key_held(Key::Up));
 
     in.feed_key("Escape", true);
     in.feed_key("P", true);
     in.feed_touch_down(0, Vec2(10, 10));
     in.begin_frame();
     EXPECT_FALSE(in.back_pressed());
-    EXPECT_FALSE(in.key_down("P"));
+    EXPECT_FALSE(in.key_down(Key::P));
+    EXPECT_FALSE(in.pressed(Action::Pause));
     EXPECT_TRUE(in.keys_down().empty());
     EXPECT_EQ(in.touch_count(), 0);
     // The overlay and the UI still read them.
-    EXPECT_TRUE(in.raw_key_down("Escape"));
+    EXPECT_TRUE(in.raw_key_down(Key::Escape));
+    EXPECT_TRUE(in.raw_pressed(Action::Back));
     EXPECT_EQ(in.raw_touches().size(), 1u);
 
     // The frame that gives back still belongs to the overlay; the next one to the game, with
     // only the keys still held and no stale presses.
     in.take_for_overlay(false);
     EXPECT_FALSE(in.back_pressed());
-    EXPECT_FALSE(in.key_held("Up"));
+    EXPECT_FALSE(in.key_held(Key::Up));
     in.begin_frame();
     EXPECT_FALSE(in.taken_by_overlay());
     EXPECT_FALSE(in.back_pressed());
-    EXPECT_TRUE(in.key_held("Up"));
-    EXPECT_TRUE(in.key_held("Escape"));
+    EXPECT_TRUE(in.key_held(Key::Up));
+    EXPECT_TRUE(in.key_held(Key::Escape));
     EXPECT_EQ(in.touch_count(), 1);
 
     // Giving back with nothing taken changes nothing; taking again cancels a pending give-back.
     in.take_for_overlay(false);
     in.begin_frame();
-    EXPECT_TRUE(in.key_held("Up"));
+    EXPECT_TRUE(in.key_held(Key::Up));
     in.take_for_overlay(true);
     in.take_for_overlay(false);
     in.take_for_overlay(true);
     in.begin_frame();
     EXPECT_TRUE(in.taken_by_overlay());
-    EXPECT_FALSE(in.key_held("Up"));
+    EXPECT_FALSE(in.key_held(Key::Up));
 }
 
 TEST(InputTest, AxesKeepTheirValuesUntilWritten) {
@@ -90,7 +92,7 @@ TEST(InputTest, ANameReadFromAReusedBufferReadsWhatTheBufferNowSays) {
     Input in;
     in.set_axis("Horizontal", 0.25f);
     in.set_axis("Vertical", -0.75f);
-    in.set_axis("Pad LeftX", 0.5f);
+    in.set_axis("Mouse Y", 0.5f);
     in.set_button("Fire1", true);
     char buf[32] = "Horizontal";
     EXPECT_EQ(in.axis(buf), 0.25f);
@@ -99,11 +101,11 @@ TEST(InputTest, ANameReadFromAReusedBufferReadsWhatTheBufferNowSays) {
     EXPECT_EQ(in.axis(buf), -0.75f);
     std::strcpy(buf, "Verticax");  // same length, one byte off: unknown
     EXPECT_EQ(in.axis(buf), 0.0f);
-    std::strcpy(buf, "Pad LeftX");
-    EXPECT_EQ(in.axis(std::string_view(buf, 8)), 0.0f);  // "Pad Left" is no axis
+    std::strcpy(buf, "Mouse Y");
+    EXPECT_EQ(in.axis(std::string_view(buf, 5)), 0.0f);  // "Mouse" is no axis
     EXPECT_EQ(in.axis(buf), 0.5f);
     in.set_axis(buf, -0.125f);  // written through the remembered entry
-    EXPECT_EQ(in.axis("Pad LeftX"), -0.125f);
+    EXPECT_EQ(in.axis("Mouse Y"), -0.125f);
     std::strcpy(buf, "Fire1");
     EXPECT_TRUE(in.button(buf));
     EXPECT_EQ(in.axis(buf), 0.0f);  // buttons and axes apart
@@ -139,7 +141,7 @@ TEST(InputTest, UnknownNamesReadZeroAndAreLoggedOncePerName) {
 
     // Known names, built in or declared, read what was written and log nothing.
     in.declare("Rudder");
-    for (const char* name : {"Horizontal", "vert", "Vertical", "Pad LeftY", "Rudder"}) {
+    for (const char* name : {"Horizontal", "vert", "Vertical", "Mouse X", "Rudder"}) {
         in.set_axis(name, -0.25f);
         EXPECT_EQ(in.axis(name), -0.25f) << name;
     }

@@ -181,6 +181,52 @@ TEST_P(KeyboardFlight, LevelOneTakeOffTurnAroundAndLandingOnTheKeyboardAlone) {
     EXPECT_FALSE(active("MF_Panel"));
 }
 
+// The flight panel's stick, lever and brake switched off: the keys fly the aeroplane all the
+// same, and the pause (which hides the panel) takes them away as it always did.
+TEST_F(GameplayTest, TheKeysFlyWithTheOnScreenControlsSwitchedOff) {
+    GameManager& g = fly(1, 0);
+    GameObject& plane = *g.CurrentPlane;
+    GameObject* panel = g.GamePlay.get();
+    ASSERT_NE(panel, nullptr);
+    for (const char* name : {"TouchStick", "Throttle", "Brake_Btn"}) {
+        GameObject* control = panel->find_child(name);
+        ASSERT_NE(control, nullptr) << name;
+        control->set_active(false);
+    }
+    Input& in = engine->input();
+    in.feed_key("R", true);
+    runner.run_frames(60);
+    in.feed_key("R", false);
+    runner.run_frames(1);
+    EXPECT_NEAR(in.axis(controls::kThrottleAxis), 0.8f, 1e-3f) << "0.8 a second";
+    in.feed_key("Space", true);
+    runner.run_frames(2);
+    EXPECT_TRUE(in.button(controls::kBrakeButton));
+    in.feed_key("Space", false);
+    runner.run_frames(1);
+    EXPECT_FALSE(in.button(controls::kBrakeButton));
+
+    // High over the hills at cruise, Left held a second banks the aeroplane to the left.
+    auto* model = plane.get_component<FlightModel>();
+    plane.transform().set_position(Vec3(0.0f, 700.0f, 0.0f));
+    plane.transform().set_rotation(Quat(1, 0, 0, 0));
+    plane.get_component<Rigidbody>()->set_velocity(Vec3(0.0f, 0.0f, model->tuning.max_speed));
+    runner.run_frames(10);
+    EXPECT_NEAR(model->roll_angle(), 0.0f, 0.05f);
+    in.feed_key("Left", true);
+    runner.run_frames(60);
+    EXPECT_LT(in.axis(controls::kRollAxis), -0.9f);
+    EXPECT_LT(model->roll_angle(), -0.3f) << "left wing down";
+    g.Pause_Resume();
+    runner.run_frames(2);
+    EXPECT_EQ(in.axis(controls::kRollAxis), 0.0f) << "the pause took the key away";
+    g.Pause_Resume();
+    runner.run_frames(1);
+    EXPECT_NEAR(in.axis(controls::kRollAxis), -0.25f, 1e-4f)
+        << "and gives it back, from the centre";
+    in.feed_key("Left", false);
+}
+
 // The first aeroplane, a middling and the heaviest one.
 INSTANTIATE_TEST_SUITE_P(ThreeAeroplanes, KeyboardFlight, ::testing::Values(0, 4, 9));
 

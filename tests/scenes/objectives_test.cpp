@@ -2,7 +2,7 @@
 // and collision events are handed to the components as the physics world would.
 #include <gtest/gtest.h>
 
-#include "mission/ControlMapping.h"
+#include "aircraft/control_mapping.h"
 #include "objectives/AeroplaneRoute.h"
 #include "objectives/BotPilot.h"
 #include "objectives/CheckPoint.h"

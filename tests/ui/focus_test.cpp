@@ -33,9 +33,9 @@ TEST_F(FocusTest, ArrowsMoveFocusSpatiallyAndEnterClicks) {
         const char* then;
     };
     const Step steps[] = {
-        {"Right", "TR"},    {"Right", "TR"},  // nothing further right: focus stays
-        {"Down", "BR"},     {"Left", "BL"},   {"Down", "Bottom"},  {"Up", "BR"},
-        {"Pad Left", "BL"}, {"Pad Up", "TL"}, {"Pad Right", "TR"},
+        {"Right", "TR"},      {"Right", "TR"},  // nothing further right: focus stays
+        {"Down", "BR"},       {"Left", "BL"},     {"Down", "Bottom"},    {"Up", "BR"},
+        {"Pad dpleft", "BL"}, {"Pad dpup", "TL"}, {"Pad dpright", "TR"},
     };
     for (const auto& s : steps) {
         press(s.key);
@@ -58,7 +58,7 @@ TEST_F(FocusTest, ArrowsMoveFocusSpatiallyAndEnterClicks) {
     EXPECT_EQ(lo, Vec2(790 - 100 - 7, 260 - 40 - 7));
     EXPECT_EQ(hi, Vec2(790 + 100 + 7, 260 + 40 + 7));
     press("Return");
-    press("Pad A");
+    press("Pad a");
     press("Keypad Enter");
     EXPECT_EQ(clicked, (std::vector<std::string>{"TR", "TR", "TR"}));
 }

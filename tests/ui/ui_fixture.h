@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/ui.h"
+#include "support/bindings.h"
 #include "support/engine_fixture.h"
 #include "ui/ui_system.h"
 
@@ -25,10 +26,11 @@ class UiTest : public EngineTest {
         engine->input().feed_touch_up(id, at);
         frame();
     }
+    // A key, or a pad button ("Pad a"): down for one frame, up the next.
     void press(const char* key) {
-        engine->input().feed_key(key, true);
+        feed(engine->input(), key, true);
         frame();
-        engine->input().feed_key(key, false);
+        feed(engine->input(), key, false);
         frame();
     }
 

@@ -1,4 +1,4 @@
-#include "mission/ControlMapping.h"
+#include "aircraft/control_mapping.h"
 
 #include <algorithm>
 

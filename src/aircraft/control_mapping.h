@@ -6,15 +6,16 @@
 // Yaw follows the stick's sideways axis, throttle and brake pass straight through. Disabled, it
 // hands the flight model nothing.
 //
-// Sits on every aeroplane template the gameplay scene spawns, beside the flight model. Signs
-// are FlightInputs'. Main thread; physics step.
+// Sits on every aeroplane template the gameplay scene spawns, beside the flight model and the
+// pilot input; the game sees it as the UserInputScript of platform/aircraft.h. Signs are
+// FlightInputs'. Main thread; physics step.
 
 #include "platform/aircraft.h"
 #include "platform/engine.h"
 
 namespace ondrivel {
 
-class ControlMapping : public Behaviour<ControlMapping> {
+class ControlMapping : public Behaviour<ControlMapping, UserInputScript> {
   public:
     ControlMapping() : Behaviour(kFixedUpdate) {}
 
@@ -27,7 +28,7 @@ class ControlMapping : public Behaviour<ControlMapping> {
     // The mapping alone: the controls as read, the aeroplane's attitude in radians.
     FlightInputs map(const FlightInputs& stick, float roll_angle, float pitch_angle) const;
     // Centres the three axes (stick and throttle); the brake button is left as it is.
-    void reset_all_input();
+    void reset_all_input() override;
     // Reads the controls and moves the aeroplane (each physics step while enabled).
     void NewControls();
 

@@ -1,17 +1,41 @@
+// The player's pilot input: keys, the pad and the on-screen controls into the virtual controls,
+// on an aeroplane of its own with the flight panel's three controls, and without them.
+#include "aircraft/pilot_input.h"
+
+#include <gtest/gtest.h>
+
+#include "support/bindings.h"
 #include "ui/brake_button.h"
 #include "ui/throttle_lever.h"
 #include "ui/touch_controls_fade.h"
 #include "ui/touch_stick.h"
-
-#include <gtest/gtest.h>
-
 #include "ui_fixture.h"
 
 namespace ondrivel {
 namespace {
 
+// The player's aeroplane: only its pilot input, which is all that writes the controls.
+class PilotTest : public test::UiTest {
+  protected:
+    PilotTest() {
+        plane = &engine->create_object("Plane");
+        pilot = &plane->add_component<PilotInput>();
+        engine->state<CurrentAeroplane>().plane = Ref<GameObject>(*plane);
+    }
+    float axis(const char* n) { return engine->input().axis(n); }
+    bool braking() { return engine->input().button(controls::kBrakeButton); }
+    // Holds a key (or "Pad a") for `n` frames, then lets it go.
+    void hold(const char* key, int n) {
+        test::feed(engine->input(), key, true);
+        frames(n);
+        test::feed(engine->input(), key, false);
+    }
+    GameObject* plane;
+    PilotInput* pilot;
+};
+
 // The three controls as the flight panel lays them out, all at scale 1.
-class FlightControlsTest : public test::UiTest {
+class FlightControlsTest : public PilotTest {
   protected:
     FlightControlsTest() {
         root = &ui::canvas(*engine, "Canvas");
@@ -31,12 +55,7 @@ class FlightControlsTest : public test::UiTest {
             o->get_component<RectTransform>()->pivot = Vec2(0.5f);
         frame();  // start steps
     }
-    float axis(const char* n) { return engine->input().axis(n); }
-    void hold(const char* key, int n) {
-        engine->input().feed_key(key, true);
-        frames(n);
-        engine->input().feed_key(key, false);
-    }
+    bool brake_obj_pressed() const { return brake_obj->transform().local_scale() == Vec3(0.92f); }
     GameObject *root, *stick_obj, *lever_obj, *brake_obj;
     TouchStick* stick;
     ThrottleLever* lever;
@@ -71,7 +90,7 @@ TEST_F(FlightControlsTest, KeysFadeTheControlsOutAndTheFirstTouchWorksAndBringsT
     EXPECT_EQ(fade.shown(), 1.0f);
     EXPECT_EQ(opacity(), (std::vector<float>{1, 0.7f, 1, 1}));
     // A pad stick sends them away as a key does.
-    engine->input().set_axis("Pad LeftX", 0.6f);
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.6f);
     frames(40);
     EXPECT_EQ(fade.shown(), 0.0f);
 }
@@ -127,16 +146,19 @@ TEST_F(FlightControlsTest, KeysPushTheStickOutTheLongerTheyAreHeldAndEaseItBack)
     EXPECT_EQ(axis("Horizontal"), 0.7f);
 }
 
-TEST_F(FlightControlsTest, PadStickTakesTheDesktopsValuesWithoutASecondDeadZone) {
-    // The desktop layer has cut the one dead zone off already: a small push steers.
-    engine->input().set_axis("Pad LeftX", 0.1f);
+TEST_F(FlightControlsTest, PadStickLosesTheOneDeadZoneOnce) {
+    // The stick comes as it reads: its dead zone is cut off here, and only here.
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.1f);
     frame();
-    EXPECT_NEAR(axis("Horizontal"), 0.1f, 1e-6f);
-    engine->input().set_axis("Pad LeftX", -1.0f);
-    engine->input().set_axis("Pad LeftY", 0.0f);
+    EXPECT_EQ(axis("Horizontal"), 0.0f) << "inside the dead zone";
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.5f);
+    frame();
+    EXPECT_NEAR(axis("Horizontal"), (0.5f - 0.15f) / 0.85f, 1e-5f);
+    engine->input().set_pad_axis(PadAxis::LeftX, -1.0f);
+    engine->input().set_pad_axis(PadAxis::LeftY, 0.0f);
     frame();
     EXPECT_NEAR(axis("Horizontal"), -1.0f, 1e-5f);
-    engine->input().set_axis("Pad LeftX", 0.0f);
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.0f);
     frames(40);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
 }
@@ -149,10 +171,11 @@ TEST_F(FlightControlsTest, InvertPitchFlipsVertFromKeysPadAndTouch) {
         EXPECT_EQ(axis("vert"), sign) << "W, inverted " << invert;
         frames(60);
         EXPECT_EQ(axis("vert"), 0.0f);
-        engine->input().set_axis("Pad LeftY", 0.5f);
+        engine->input().set_pad_axis(PadAxis::LeftY, 0.5f);
         frame();
-        EXPECT_NEAR(axis("vert"), 0.5f * sign, 1e-6f) << "pad, inverted " << invert;
-        engine->input().set_axis("Pad LeftY", 0.0f);
+        EXPECT_NEAR(axis("vert"), (0.5f - 0.15f) / 0.85f * sign, 1e-6f)
+            << "pad, inverted " << invert;
+        engine->input().set_pad_axis(PadAxis::LeftY, 0.0f);
         frames(60);
         engine->input().feed_touch_down(1, Vec2(200, 200));
         frame();
@@ -188,9 +211,9 @@ TEST_F(FlightControlsTest, ThrottleIsALever) {
     frame();
     EXPECT_EQ(axis("Vertical"), -1.0f);
     // The pad's triggers push it too; a reset from the game shows at once.
-    engine->input().set_axis("Pad RightTrigger", 1.0f);
+    engine->input().set_pad_axis(PadAxis::RightTrigger, 1.0f);
     frames(60);
-    engine->input().set_axis("Pad RightTrigger", 0.0f);
+    engine->input().set_pad_axis(PadAxis::RightTrigger, 0.0f);
     EXPECT_NEAR(axis("Vertical"), -0.2f, 1e-3f);
     engine->input().set_axis("Vertical", 0.0f);
     frame();
@@ -198,31 +221,49 @@ TEST_F(FlightControlsTest, ThrottleIsALever) {
     EXPECT_EQ(lever_obj->get_component<RectTransform>() != nullptr, true);
 }
 
-TEST_F(FlightControlsTest, BrakeHoldsFire1WhilePressedAndWhileShown) {
+TEST_F(FlightControlsTest, BrakeHoldsFire1WhilePressedAndTheKeysBrakeShownOrNot) {
     engine->input().feed_touch_down(3, Vec2(980, 100));
     frame();
-    EXPECT_TRUE(engine->input().button("Fire1"));
+    EXPECT_TRUE(braking());
+    EXPECT_TRUE(brake_obj_pressed());
     engine->input().feed_touch_move(3, Vec2(500, 500));  // sliding off keeps the brake on
     frame();
-    EXPECT_TRUE(engine->input().button("Fire1"));
+    EXPECT_TRUE(braking());
     engine->input().feed_touch_up(3, Vec2(500, 500));
     frame();
-    EXPECT_FALSE(engine->input().button("Fire1"));
+    EXPECT_FALSE(braking());
+    EXPECT_FALSE(brake_obj_pressed());
 
     engine->input().feed_key("Space", true);
     frame();
-    EXPECT_TRUE(engine->input().button("Fire1"));
-    // Hidden (away from the runway) while held: released, and the key does nothing.
+    EXPECT_TRUE(braking());
+    EXPECT_TRUE(brake->held()) << "keyboard braking shows on the button";
+    // Hidden (away from the runway) while held: Space brakes all the same.
     brake_obj->set_active(false);
-    EXPECT_FALSE(engine->input().button("Fire1"));
     frames(3);
-    EXPECT_FALSE(engine->input().button("Fire1"));
+    EXPECT_TRUE(braking());
+    brake_obj->set_active(true);
+    frame();
+    EXPECT_TRUE(brake_obj_pressed()) << "shown again, pressed as the brake is";
     engine->input().feed_key("Space", false);
     frame();
-    brake_obj->set_active(true);
-    engine->input().feed_key("Pad X", true);
+    EXPECT_FALSE(braking());
+    EXPECT_FALSE(brake_obj_pressed());
+    // A finger on the button let go while a key still brakes: the brake stays on.
+    engine->input().feed_pad_button(PadButton::X, true);
+    engine->input().feed_touch_down(3, Vec2(980, 100));
     frame();
-    EXPECT_TRUE(brake->held());
+    engine->input().feed_touch_up(3, Vec2(980, 100));
+    frame();
+    EXPECT_TRUE(braking());
+    // And a finger on it hidden mid-press lets go.
+    engine->input().feed_pad_button(PadButton::X, false);
+    frame();
+    engine->input().feed_touch_down(3, Vec2(980, 100));
+    frame();
+    EXPECT_TRUE(braking());
+    brake_obj->set_active(false);
+    EXPECT_FALSE(braking());
 }
 
 TEST_F(FlightControlsTest, EveryHandlerOnThePressedObjectHearsIt) {
@@ -233,11 +274,11 @@ TEST_F(FlightControlsTest, EveryHandlerOnThePressedObjectHearsIt) {
     b.add_component<BrakeButton>();
     engine->input().feed_touch_down(4, Vec2(640, 360));
     frame();
-    EXPECT_TRUE(engine->input().button("Fire1"));
+    EXPECT_TRUE(braking());
     EXPECT_EQ(b.get_component<Button>()->state(), Button::State::Pressed);
     engine->input().feed_touch_up(4, Vec2(640, 360));
     frame();
-    EXPECT_FALSE(engine->input().button("Fire1"));
+    EXPECT_FALSE(braking());
     EXPECT_EQ(clicks, 1);
 }
 
@@ -254,6 +295,126 @@ TEST_F(FlightControlsTest, TwoFingersFlyAtOnce) {
     root->set_active(false);
     EXPECT_EQ(axis("vert"), 0.0f);
     EXPECT_NEAR(axis("Vertical"), 1.0f, 1e-5f);
+}
+
+// No stick, lever or brake on screen: the keys fly all the same.
+TEST_F(PilotTest, TheKeysAndThePadFlyWithoutTheOnScreenControls) {
+    hold("Left", 1);
+    EXPECT_NEAR(axis("Horizontal"), -0.25f, 1e-4f);
+    hold("Left", 29);
+    EXPECT_NEAR(axis("Horizontal"), -0.25f - 1.5f * 29.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(pilot->stick().x, axis("Horizontal"), 1e-6f);
+    frames(120);
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    hold("R", 30);
+    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f);
+    frames(30);
+    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f) << "the throttle stays where it was left";
+    engine->input().feed_key("Space", true);
+    frames(3);
+    EXPECT_TRUE(braking());
+    EXPECT_TRUE(pilot->brake_held());
+    engine->input().feed_key("Space", false);
+    frame();
+    EXPECT_FALSE(braking());
+    // The pad's steering stick and its triggers.
+    engine->input().set_pad_axis(PadAxis::LeftX, 1.0f);
+    frame();
+    EXPECT_EQ(axis("Horizontal"), 1.0f);
+    engine->input().set_pad_axis(PadAxis::LeftX, 0.0f);
+    engine->input().set_pad_axis(PadAxis::LeftTrigger, 1.0f);
+    frames(30);
+    engine->input().set_pad_axis(PadAxis::LeftTrigger, 0.0f);
+    EXPECT_NEAR(axis("Vertical"), 0.0f, 1e-4f);
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    hold("Pad a", 2);
+    EXPECT_TRUE(braking()) << "pad A brakes";
+    frame();
+    EXPECT_FALSE(braking());
+}
+
+// A key moved in the action table flies from its new place only, and the key it took moves to
+// the old one: the bank keys swapped, D banks left and A right.
+TEST_F(PilotTest, ARebindingInTheActionTableMovesWhatTheKeysFly) {
+    Bindings b = default_bindings();
+    bind_key(b, Action::BankLeft, 0, Key::D);
+    EXPECT_EQ(b.key(Action::BankRight, 0), Key::A);
+    engine->input().set_bindings(b);
+    hold("D", 1);
+    EXPECT_NEAR(axis("Horizontal"), -0.25f, 1e-4f);
+    frames(60);
+    hold("A", 1);
+    EXPECT_NEAR(axis("Horizontal"), 0.25f, 1e-4f);
+    frames(60);
+    hold("Left", 1);
+    EXPECT_NEAR(axis("Horizontal"), -0.25f, 1e-4f) << "the second key stays where it was";
+    frames(60);
+    // Moved elsewhere, a key leaves its old place doing nothing.
+    bind_key(b, Action::ThrottleUp, 0, test::key_named("T"));
+    engine->input().set_bindings(b);
+    hold("R", 30);
+    EXPECT_EQ(axis("Vertical"), 0.0f);
+    hold("T", 30);
+    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f);
+}
+
+// The test pilot, a script and the mission controller write the controls directly: the pilot
+// input leaves them alone while no key, pad or finger is in use, and the knob shows them.
+TEST_F(PilotTest, WhatAnotherWriterPutsThereStaysWhileNoDeviceIsInUse) {
+    write_controls(engine->input(), FlightInputs{0.7f, -0.3f, 0.0f, 0.6f, true});
+    frames(10);
+    EXPECT_EQ(axis("Horizontal"), 0.7f);
+    EXPECT_EQ(axis("vert"), -0.3f);
+    EXPECT_EQ(axis("Vertical"), 0.6f);
+    EXPECT_TRUE(braking());
+    EXPECT_EQ(pilot->stick(), Vec2(0.7f, -0.3f));
+    EXPECT_FALSE(pilot->brake_held()) << "the player holds no brake";
+    // A key held takes the stick from where it stands and lets go once it is back.
+    hold("Right", 1);
+    EXPECT_NEAR(axis("Horizontal"), 0.7f + 1.5f / 60.0f, 1e-4f);
+    frames(60);
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    engine->input().set_axis("Horizontal", -0.4f);
+    frames(5);
+    EXPECT_EQ(axis("Horizontal"), -0.4f);
+}
+
+// A pause (the clock stands still) or a hidden flight panel takes the keys away, as it takes
+// the panel's own controls: the stick centres, the brake lets go, the throttle stays.
+TEST_F(PilotTest, APauseOrAHiddenFlightPanelTakesTheKeysAway) {
+    Input& in = engine->input();
+    in.feed_key("Left", true);
+    in.feed_key("Space", true);
+    frames(10);
+    EXPECT_LT(axis("Horizontal"), -0.3f);
+    EXPECT_TRUE(braking());
+    engine->time().set_time_scale(0.0);
+    frame();
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    EXPECT_FALSE(braking());
+    in.feed_key("R", true);
+    frames(10);
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    EXPECT_EQ(axis("Vertical"), 0.0f);
+    in.feed_key("R", false);
+    engine->time().set_time_scale(1.0);
+    frame();
+    EXPECT_NEAR(axis("Horizontal"), -0.25f, 1e-4f) << "back from the pause, from the centre";
+    EXPECT_TRUE(braking());
+
+    GameObject& panel = engine->create_object("GamePlay");
+    engine->state<FlightPanel>().panel = Ref<GameObject>(panel);
+    frame();
+    panel.set_active(false);
+    frames(5);
+    EXPECT_EQ(axis("Horizontal"), 0.0f);
+    EXPECT_FALSE(braking());
+    panel.set_active(true);
+    frame();
+    EXPECT_NEAR(axis("Horizontal"), -0.25f, 1e-4f);
+    EXPECT_TRUE(braking());
+    in.feed_key("Left", false);
+    in.feed_key("Space", false);
 }
 
 }  // namespace
