@@ -36,7 +36,6 @@ AeroplaneTuning tuning_from_bars(float speed, float handling, float brake) {
     t.brake_bar = brake;
     t.max_speed = 70.0f + 170.0f * speed;
     t.stall_speed = 26.0f + 14.0f * speed;
-    t.thrust = 9.0f + 9.0f * speed;
     t.roll_rate = 1.0f + 2.2f * handling;
     t.pitch_rate = 0.55f + 0.9f * handling;
     t.yaw_rate = 0.25f + 0.35f * handling;

@@ -13,8 +13,7 @@ struct AeroplaneTuning {
 
     float max_speed = 150.0f;    // level top speed at full power, units/s
     float stall_speed = 32.0f;   // below it the wings give out
-    float thrust = 13.0f;        // acceleration at full power from standstill, units/s²
-    float throttle_rate = 0.8f;  // power change per second at full throttle input
+    float throttle_rate = 0.5f;  // power change per second at full throttle input: 2 s to full
     float roll_rate = 2.0f;      // rad/s at full stick
     float pitch_rate = 1.0f;
     float yaw_rate = 0.4f;
@@ -23,6 +22,11 @@ struct AeroplaneTuning {
     float wheel_brake = 6.0f;      // units/s² on the ground
     float air_brake = 2.5f;        // extra drag, as a multiple of the clean drag
     float mass = 1200.0f;
+    // Level flight with the nose on the horizon: at this share of the top speed, at this power.
+    float cruise_fraction = 0.72f;
+    float cruise_power = 0.45f;
+    float glide_ratio = 10.0f;  // power off, nose on the horizon
+    float stall_alpha = 0.28f;  // rad
 };
 
 // The tuning behind a set of garage bars.

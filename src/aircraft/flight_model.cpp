@@ -9,22 +9,21 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr float kRayLength = 5000.0f;
-// Lift equals weight at this multiple of the stall speed; above it there is lift to spare.
-constexpr float kLiftSpeedFactor = 1.15f;
-constexpr float kLiftCap = 1.25f;        // in g: a gentle climb at speed with the nose level
-constexpr float kMinBankLift = 0.5f;     // lift grows with the bank up to 60 degrees
-constexpr float kAlignRate = 1.6f;       // 1/s: how quickly the flight path follows the nose
+constexpr float kAlignRate = 3.0f;       // 1/s: how quickly the path's heading follows the nose's
 constexpr float kMaxAlignG = 6.0f;       // the hardest pull the wings take
-constexpr float kInducedDrag = 0.12f;    // share of the pull lost as drag
+constexpr float kMaxTurnG = 14.0f;       // and sideways, into a turn
+constexpr float kInducedDrag = 0.04f;    // share of the pull lost as drag
 constexpr float kWeathervane = 1.2f;     // nose toward the airflow, 1/s
 constexpr float kAutoLevel = 0.6f;       // 1/s: a centred stick rolls the wings back level
 constexpr float kStallPitchDown = 0.9f;  // rad/s of nose drop in a full stall
-constexpr float kTrimFactor = 1.35f;     // below this multiple of stall, a slow nose drops
 constexpr float kGroundClearance = 0.35f;
 constexpr float kGrip = 8.0f;  // 1/s: sideways slip the tyres take out
 constexpr float kRollingResistance = 0.35f;
-constexpr float kMaxGroundPitch = 0.2f;  // rad: the tail stays off the runway
-constexpr float kGroundTurnRate = 0.6f;  // rad/s nose-wheel steering at full yaw
+constexpr float kMaxGroundPitch = 0.2f;     // rad: the tail stays off the runway
+constexpr float kGroundTurnRate = 0.6f;     // rad/s nose-wheel steering at full yaw
+constexpr float kStaticThrustBoost = 0.5f;  // a propeller pulls harder at low speed
+constexpr float kPostStallLift = 0.35f;     // of the stall's lift, deep in a stall
+constexpr float kStallDrag = 0.08f;         // extra, in units of the stall's weight
 
 float smoothstep(float e0, float e1, float x) {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -38,6 +37,7 @@ float clamp1(float v) {
 }  // namespace
 
 void FlightModel::awake() {
+    aero_ = aerodynamics(tuning);
     body_ = Ref<Rigidbody>(game_object().get_component<Rigidbody>());
     power_ = std::clamp(initial_power, 0.0f, 1.0f);
     measure_altitude();
@@ -98,42 +98,103 @@ void FlightModel::fixed_update() {
     moved_since_step_ = false;
 }
 
+Aerodynamics aerodynamics(const AeroplaneTuning& t) {
+    Aerodynamics a;
+    a.stall_speed = std::max(1.0f, t.stall_speed);
+    a.max_speed = std::max(a.stall_speed * 1.5f, t.max_speed);
+    a.cruise_speed = std::clamp(t.cruise_fraction, 0.3f, 0.95f) * a.max_speed;
+    a.cruise_speed = std::max(a.cruise_speed, a.stall_speed * 1.3f);
+    a.stall_alpha = t.stall_alpha;
+    const float vr = a.stall_speed / a.cruise_speed;
+    a.lift_at_zero = vr * vr;
+    // The glide with the nose held on the horizon: its angle is the angle of attack the wings
+    // need, and the drag there makes it that steep.
+    const float ag = 1.0f / t.glide_ratio;
+    const float cg = a.lift_at_zero + (1.0f - a.lift_at_zero) * ag / a.stall_alpha;
+    const float A = 1.0f / (t.glide_ratio * cg), B = 1.0f / (cg * cg);
+    const float c0 = a.lift_at_zero;
+    const float r = a.max_speed / a.stall_speed, r2 = r * r;
+    const float pf = std::clamp(t.cruise_power, 0.2f, 0.9f) * thrust_factor(a, a.cruise_speed);
+    float cd0 = A * (pf / r2 - c0) / ((1.0f - B * c0 * c0) / c0 - pf * (r2 - B / r2));
+    cd0 = std::clamp(cd0, 0.0005f, 0.9f * A / B);
+    a.parasitic_drag = cd0;
+    a.induced_drag = A - B * cd0;
+    a.thrust = kGravity * (r2 * cd0 + a.induced_drag / r2);
+    return a;
+}
+
+float thrust_factor(const Aerodynamics& a, float speed) {
+    return 1.0f + kStaticThrustBoost * std::max(0.0f, 1.0f - speed / a.max_speed);
+}
+
+float lift_coefficient(const Aerodynamics& a, float alpha) {
+    // In units of the stall's lift: 1 at the stall angle, lift_at_zero with the wings edge-on.
+    const float slope = (1.0f - a.lift_at_zero) / a.stall_alpha;
+    if (alpha <= a.stall_alpha) {
+        const float c = a.lift_at_zero + slope * alpha;
+        return std::max(c, -0.6f);
+    }
+    // Past the stall the lift gives out.
+    return std::max(kPostStallLift, 1.0f - 2.5f * (alpha - a.stall_alpha));
+}
+
 void FlightModel::fly(float dt) {
     Rigidbody* rb = body();
     if (!rb || !is_active_and_enabled()) return;
     const AeroplaneTuning& t = tuning;
+    const Aerodynamics& a = aero_;
     const Quat q = transform().rotation();
     const Vec3 fwd = q * Vec3(0, 0, 1);
     const Vec3 up = q * Vec3(0, 1, 0);
     const Vec3 v = rb->velocity();
     const float speed = glm::length(v);
     const float fs = std::max(0.0f, glm::dot(v, fwd));
-    const float stall = std::max(1.0f, t.stall_speed);
-    const float max_speed = std::max(stall * 1.5f, t.max_speed);
+    const float stall = a.stall_speed;
 
     power_ = std::clamp(power_ + in_.throttle * t.throttle_rate * dt, 0.0f, 1.0f);
 
-    // How much the wings fly: nothing well below the stall speed, fully from it up.
+    // How much the wings grip the air sideways: nothing well below the stall speed.
     const float flying = smoothstep(0.6f * stall, stall, fs);
 
-    Vec3 accel = fwd * (power_ * t.thrust);
-    // Lift along the wings' up axis, growing with the square of the speed; banked, it turns.
-    const float lift_speed = stall * kLiftSpeedFactor;
-    // In a bank the wings pull harder (as a pilot would), so a turn at speed holds its height.
-    const float bank_lift = 1.0f / std::max(kMinBankLift, up.y);
-    accel += up * (kGravity * std::min(kLiftCap, (fs / lift_speed) * (fs / lift_speed)) *
-                   bank_lift * flying);
-    // The flight path bends toward the nose (the wings' grip on the air).
+    Vec3 accel = fwd * (power_ * a.thrust * thrust_factor(a, fs));
+    float alpha = 0.0f;
+    float lift_c = 0.0f;
     if (speed > 0.1f) {
-        Vec3 pull = (fwd * speed - v) * (kAlignRate * flying);
-        const float pull_len = glm::length(pull);
-        if (pull_len > kMaxAlignG * kGravity) pull *= kMaxAlignG * kGravity / pull_len;
-        accel += pull;
-        // Drag: quadratic, sized so that full power holds the top speed; air brakes add.
-        const float k = t.thrust / (max_speed * max_speed);
-        float drag = k * speed * speed + kInducedDrag * glm::length(pull);
-        if (in_.air_brakes && !grounded_) drag *= 1.0f + t.air_brake;
-        accel -= (v / speed) * std::min(drag, speed / dt);
+        const Vec3 dir = v / speed;
+        // The angle of attack in the vertical plane: the nose's elevation above the path's.
+        const float theta = std::asin(std::clamp(fwd.y, -1.0f, 1.0f));
+        const float gamma = std::asin(std::clamp(dir.y, -1.0f, 1.0f));
+        alpha = theta - gamma;
+        lift_c = lift_coefficient(a, alpha);
+        // Lift works in the vertical plane of the path whatever the bank, as if the pilot
+        // pulled through a turn; it gives out past 60 degrees of bank and pushes down inverted.
+        Vec3 normal = Vec3(0, 1, 0) - dir * dir.y;
+        const float nlen = glm::length(normal);
+        normal = nlen > 1e-3f ? normal / nlen : up;
+        const float support = std::clamp(up.y * 2.0f, -1.0f, 1.0f);
+        const float q_fs = (fs / stall) * (fs / stall);
+        float lift = kGravity * q_fs * lift_c * support;
+        lift = std::clamp(lift, -kMaxAlignG * kGravity, kMaxAlignG * kGravity);
+        accel += normal * lift;
+
+        // The path bends toward the nose's heading (the wings' and the fin's grip sideways).
+        const Vec3 fwd_h(fwd.x, 0.0f, fwd.z);
+        const float fh = glm::length(fwd_h);
+        const Vec3 v_h(v.x, 0.0f, v.z);
+        Vec3 pull(0.0f);
+        if (fh > 1e-3f) {
+            pull = (fwd_h / fh * glm::length(v_h) - v_h) * (kAlignRate * flying * fh);
+            const float pull_len = glm::length(pull);
+            if (pull_len > kMaxTurnG * kGravity) pull *= kMaxTurnG * kGravity / pull_len;
+            accel += pull;
+        }
+        const float q_v = (speed / stall) * (speed / stall);
+        float drag = kGravity * (q_v * a.parasitic_drag + q_fs * a.induced_drag * lift_c * lift_c) +
+                     kInducedDrag * glm::length(pull);
+        if (alpha > a.stall_alpha) drag += kGravity * q_fs * kStallDrag;
+        if (in_.air_brakes && !grounded_)
+            drag += kGravity * q_v * a.parasitic_drag * t.air_brake * 2.0f;
+        accel -= dir * std::min(drag, speed / dt);
     }
 
     // On the wheels: tyres hold the line, roll with a little resistance and brake.
@@ -154,31 +215,41 @@ void FlightModel::fly(float dt) {
     const float authority = std::clamp(fs / stall, 0.15f, 1.0f);
     const float roll = roll_angle();
     const float nose_up = -pitch_angle();
+    // A stall: past the stall angle, or too slow to fly at all.
+    const float stalled =
+        grounded_ ? 0.0f
+                  : std::max(smoothstep(a.stall_alpha - 0.02f, a.stall_alpha + 0.1f, alpha),
+                             1.0f - smoothstep(0.55f * stall, 0.85f * stall, fs));
     // Rotation rates about the aeroplane's own axes: +x turns the nose down, +y right, +z rolls
     // the right wing up.
-    Vec3 rate(in_.pitch * t.pitch_rate * authority, in_.yaw * t.yaw_rate * authority,
-              -in_.roll * t.roll_rate * authority);
-    const Vec3 local_v = glm::inverse(q) * v;
+    float pitch_cmd = in_.pitch * t.pitch_rate * authority;
+    if (pitch_cmd < 0.0f) pitch_cmd *= 1.0f - 0.85f * stalled;  // a stalled wing won't pull
+    // The rudder turns the heading about the vertical (below), so a bank does not drop the nose.
+    Vec3 rate(pitch_cmd, 0.0f, -in_.roll * t.roll_rate * authority);
     if (std::abs(in_.roll) < 0.05f && std::abs(roll) < glm::half_pi<float>())
         rate.z += roll * kAutoLevel * (0.3f + 0.7f * flying);
-    if (fs > 1.0f) rate.y += std::atan2(local_v.x, local_v.z) * kWeathervane * flying;
-    // Slow: the nose drops to win speed back (a glide), more so in a stall.
-    const float trim = stall * kTrimFactor;
-    if (!grounded_ && fs < trim && up.y > 0.0f) {
-        rate.x += kStallPitchDown * (1.0f - fs / trim) * (1.0f - 0.5f * flying);
-    }
+    // Stalled, the nose drops to win speed back.
+    // It drops no further than a dive that gathers speed needs.
+    if (up.y > 0.0f)
+        rate.x += kStallPitchDown * stalled * std::clamp(1.0f - pitch_angle() / 0.6f, 0.0f, 1.0f);
     if (grounded_) {
         rate.z = roll * 4.0f;  // wheels keep the wings level
-        rate.y = in_.yaw * kGroundTurnRate * std::clamp(std::abs(fs) / 10.0f, 0.0f, 1.0f) +
-                 rate.y * 0.2f;
+        rate.y = in_.yaw * kGroundTurnRate * std::clamp(std::abs(fs) / 10.0f, 0.0f, 1.0f);
         // Nose up only as far as the tail allows, and only once there is air over the tail.
         if (nose_up > kMaxGroundPitch && rate.x < 0.0f) rate.x = 0.0f;
     }
     Vec3 world_rate = q * rate;
+    if (!grounded_) world_rate.y += in_.yaw * t.yaw_rate * authority;
     // A banked aeroplane turns: heading follows the bank.
     world_rate.y += std::sin(roll) * t.turn_from_bank * flying * std::max(0.0f, up.y);
-    const Vec3 alpha = (world_rate - rb->angular_velocity()) * std::min(t.response, 1.0f / dt);
-    rb->add_torque(alpha, ForceMode::Acceleration);
+    // The nose's heading swings toward the path's (the fin in the airflow), about the vertical
+    // so that a slip in a bank does not drop the nose.
+    if (fs > 1.0f) {
+        const float slip = std::atan2(fwd.z * v.x - fwd.x * v.z, fwd.x * v.x + fwd.z * v.z);
+        world_rate.y += slip * kWeathervane * flying;
+    }
+    const Vec3 alpha_acc = (world_rate - rb->angular_velocity()) * std::min(t.response, 1.0f / dt);
+    rb->add_torque(alpha_acc, ForceMode::Acceleration);
 }
 
 }  // namespace ondrivel

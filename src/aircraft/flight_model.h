@@ -1,8 +1,13 @@
 #pragma once
-// The aeroplane's flight model: arcade aerodynamics that feel right with a stick and a
-// throttle. Lift grows with forward speed and gives out below the stall speed; the flight path
-// follows the nose; a bank turns the aeroplane; drag and air brakes slow it; on the ground it
-// rolls on free wheels, holds its line and brakes.
+// The aeroplane's flight model: aerodynamics that keep the energy honest and the handling
+// forgiving. In the vertical plane it is a wing: lift grows with the square of the speed and
+// with the angle of attack (the nose's elevation above the path) up to the stall angle, where
+// it gives out and the nose drops; drag is parasitic plus induced; the engine pulls harder at
+// low speed. So with the nose held on the horizon it flies level at its cruise speed and power,
+// climbs gently on more power, and glides about 10:1 without it. Sideways it is arcade: lift
+// holds the height in a bank up to 60 degrees, the heading follows the bank and the rudder
+// about the vertical, and the path swings after the nose's heading. On the ground it rolls on
+// free wheels, holds its line and brakes.
 //
 // Sits on the aeroplane's root object next to its Rigidbody; the game sees it as the Aeroplane
 // of platform/aircraft.h. Whoever flies it (the user-input script, the computer pilot) calls
@@ -21,6 +26,22 @@
 #include "platform/physics.h"
 
 namespace ondrivel {
+
+// What the tuning makes of the aeroplane's wings and engine. Lift and drag are in units of the
+// weight at the stall speed: lift = weight x (speed / stall)² x lift_coefficient(alpha).
+struct Aerodynamics {
+    float stall_speed = 32.0f, max_speed = 150.0f, cruise_speed = 100.0f;
+    float stall_alpha = 0.28f;  // rad
+    float lift_at_zero = 0.1f;  // lift coefficient at zero angle of attack, in stall units
+    float parasitic_drag = 0.01f, induced_drag = 0.1f;
+    float thrust = 2.0f;  // units/s² at full power and top speed
+};
+// Worked out so that the tuning's cruise, top speed, cruise power and glide ratio come true.
+Aerodynamics aerodynamics(const AeroplaneTuning& t);
+// The engine's pull at `speed` as a share of its pull at top speed.
+float thrust_factor(const Aerodynamics& a, float speed);
+// 1 at the stall angle, lift_at_zero with the wings edge-on to the air, less past the stall.
+float lift_coefficient(const Aerodynamics& a, float alpha);
 
 class FlightModel : public Behaviour<FlightModel, Aeroplane> {
   public:
@@ -45,6 +66,7 @@ class FlightModel : public Behaviour<FlightModel, Aeroplane> {
     float roll_angle() const override;
     float pitch_angle() const override;
     float engine_power() const override { return power_; }
+    const Aerodynamics& aero() const { return aero_; }
     bool grounded() const override { return grounded_; }
     // The last inputs as applied (after immobilise forced the throttle).
     const FlightInputs& last_inputs() const { return in_; }
@@ -59,6 +81,7 @@ class FlightModel : public Behaviour<FlightModel, Aeroplane> {
     void fly(float dt);
     Rigidbody* body();
 
+    Aerodynamics aero_;
     Ref<Rigidbody> body_;
     float power_ = 0.0f;
     float altitude_ = 0.0f;

@@ -106,6 +106,8 @@ void PilotInput::let_go() {
     writing_ = false;
     from_pad_ = false;
     lever_touched_ = false;
+    if (throttle_writing_) input().set_axis(controls::kThrottleAxis, 0.0f);
+    throttle_writing_ = false;
     brake_touched_ = false;
     if (brake_held_) set_brake(false);
 }
@@ -146,14 +148,19 @@ void PilotInput::fly_stick() {
 void PilotInput::fly_throttle() {
     if (lever_touched_) return;
     Input& in = input();
-    const float rate = in.axis(Action::ThrottleDown, Action::ThrottleUp) +
-                       past_dead_zone(in.throttle_stick(), in.stick_tuning()).y;
-    if (rate == 0.0f) return;
-    // Incremental, like pushing a real lever: the value stays where it was left.
-    const float v = std::clamp(in.axis(controls::kThrottleAxis) +
-                                   std::clamp(rate, -1.0f, 1.0f) * key_rate * frame_seconds(time()),
-                               -1.0f, 1.0f);
-    in.set_axis(controls::kThrottleAxis, v);
+    const float ask = std::clamp(in.axis(Action::ThrottleDown, Action::ThrottleUp) +
+                                     past_dead_zone(in.throttle_stick(), in.stick_tuning()).y,
+                                 -1.0f, 1.0f);
+    // The throttle axis is the rate the engine's power changes at, so held keys, triggers and
+    // the pad's throttle stick ask for more or less power while they are held, and letting go
+    // leaves the power where it got to.
+    if (ask != 0.0f) {
+        throttle_writing_ = true;
+        in.set_axis(controls::kThrottleAxis, ask);
+    } else if (throttle_writing_) {
+        throttle_writing_ = false;
+        in.set_axis(controls::kThrottleAxis, 0.0f);
+    }
 }
 
 void PilotInput::fly_brake() {

@@ -8,9 +8,10 @@
 //             steering stick moves it as far as it is pushed, past the one dead zone and times
 //             the sensitivity; a finger on the on-screen stick puts it where the finger is.
 //             Invert pitch flips "vert" from all three.
-//   throttle  incremental, as a lever's: the throttle keys and triggers and the pad's
-//             throttle stick move it at key_rate per second and it stays where it is left; a
-//             finger on the on-screen lever sets it by height.
+//   throttle  the rate of the engine's power: the throttle keys, triggers and the pad's
+//             throttle stick ask for more or less power while held, and the power stays where
+//             it got to once they let go; a finger on the on-screen lever sets the rate by its
+//             height, and the lever stays where it is left.
 //   brake     held while a brake key or button, or a finger on the brake, holds it.
 //
 // It writes only while one of these is in use, and once more when the last one lets go, so
@@ -36,7 +37,6 @@ class PilotInput : public Behaviour<PilotInput, PilotControls> {
     Vec2 key_start{0.25f, 0.1f};  // deflection on the first frame of a press
     Vec2 key_ramp{1.5f, 1.2f};    // growth per second while held
     Vec2 key_return{0.8f, 1.2f};  // back toward the centre per second once released
-    float key_rate = 0.8f;        // the throttle's keys move it this much per second
 
     void touch_stick(Vec2 deflection) override;
     void release_stick() override;
@@ -65,6 +65,7 @@ class PilotInput : public Behaviour<PilotInput, PilotControls> {
     bool from_pad_ = false;
     Vec2 stick_{0.0f};
     bool lever_touched_ = false;
+    bool throttle_writing_ = false;  // throttle keys, triggers or stick held
     bool brake_touched_ = false;
     bool brake_held_ = false;
 };

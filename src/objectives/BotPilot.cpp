@@ -105,12 +105,42 @@ void BotPilot::fly_to(const Vec3& target, float speed) {
     const float err = wrap(heading_of(to) - heading_of(transform().forward()));
     const float bank = std::clamp(err * 1.6f, -1.0f, 1.0f);
     const float flat = std::max(glm::length(Vec2(to.x, to.z)), 1.0f);
+    // The path it wants, up or down toward the target.
     float climb = std::clamp(std::atan2(to.y, flat) * 1.3f, -0.3f, 0.35f);
-    // Hills between two gates: keep clear of the ground whatever the aim.
+    // Hills between two gates: keep clear of the ground below and a few seconds ahead, whatever
+    // the aim.
+    const float clearance = std::min(altitude_ahead(), altitude_ahead(3.0f));
+    if (clearance < 45.0f) climb = std::max(climb, 0.25f * (1.0f - clearance / 45.0f) + 0.05f);
+    set_controls(bank, climb + angle_of_attack(), speed, false);
+}
+
+float BotPilot::angle_of_attack() const {
+    // The wings fly a little nose-up of the path: the attitude that holds a path is the path's
+    // angle plus this.
     auto* fm = game_object().get_component<Aeroplane>();
-    if (fm && fm->altitude() < 45.0f)
-        climb = std::max(climb, 0.25f * (1.0f - fm->altitude() / 45.0f) + 0.05f);
-    set_controls(bank, climb, speed, false);
+    auto* rb = game_object().get_component<Rigidbody>();
+    if (!fm || !rb) return 0.0f;
+    const Vec3 v = rb->velocity();
+    const float speed = glm::length(v);
+    if (speed < 1.0f || fm->grounded()) return 0.0f;
+    const float path = std::asin(std::clamp(v.y / speed, -1.0f, 1.0f));
+    return std::clamp(-fm->pitch_angle() - path, -0.1f, 0.25f);
+}
+
+float BotPilot::altitude_ahead(float seconds) const {
+    auto* fm = game_object().get_component<Aeroplane>();
+    if (!fm) return 1e9f;
+    if (seconds <= 0.0f) return fm->altitude();
+    auto* rb = game_object().get_component<Rigidbody>();
+    const Vec3 v = rb ? rb->velocity() : Vec3(0.0f);
+    const Vec3 p = transform().position();
+    Vec3 ahead = p + Vec3(v.x, 0.0f, v.z) * seconds;
+    ahead.y = p.y + 500.0f;
+    RayQuery q;
+    q.ignore = &game_object();
+    RaycastHit hit;
+    if (!physics::raycast(engine(), ahead, Vec3(0, -1, 0), 5000.0f, &hit, q)) return 1e9f;
+    return p.y - hit.point.y;
 }
 
 void BotPilot::fly_landing(GameObject& bay) {

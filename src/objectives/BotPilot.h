@@ -38,6 +38,10 @@ class BotPilot : public Behaviour<BotPilot> {
 
   private:
     void fly_to(const Vec3& target, float speed);
+    // Radians by which the nose flies above the path now.
+    float angle_of_attack() const;
+    // Height above what lies below the aeroplane now, or below where it will be in `seconds`.
+    float altitude_ahead(float seconds = 0.0f) const;
     void fly_landing(GameObject& bay);
     void set_controls(float bank, float pitch_up, float speed, bool brake);
     GameObject* next_chain_item() const;

@@ -167,7 +167,7 @@ TEST_F(AircraftTest, ImmobiliseWindsTheEngineDownAndTheAeroplaneGlides) {
     run_seconds(0.1);
     EXPECT_FLOAT_EQ(fm.last_inputs().throttle, -0.5f);
     EXPECT_LT(fm.engine_power(), 1.0f);
-    run_seconds(2.5);
+    run_seconds(4.0);  // -0.5 of the throttle's rate: from full to idle in 4 s
     EXPECT_FLOAT_EQ(fm.engine_power(), 0.0f);
     // Nobody at the controls any more: it keeps flying itself, winding down and gliding.
     p.set_enabled(false);
@@ -187,14 +187,14 @@ TEST_F(AircraftTest, ImmobiliseWindsTheEngineDownAndTheAeroplaneGlides) {
 }
 
 TEST_F(AircraftTest, FlyingIntoTheTerrainGivesOneCollisionWithItsTag) {
-    // A steep ridge across the path beyond the airfield.
+    // A sheer cliff across the path beyond the airfield, the wreck falling away from its face.
     auto& ridge = engine->create_object("Ridge");
     ridge.set_tag("TERRAIN");
     ridge.transform().set_position(Vec3(-400, 0, 1200));
     auto& t = ridge.add_component<TerrainCollider>();
     t.columns = 41;
     t.rows = 21;
-    t.cell = 20.0f;
+    t.cell = 10.0f;
     for (int j = 0; j < t.rows; ++j)
         for (int i = 0; i < t.columns; ++i) t.heights.push_back(j >= 5 ? 250.0f : 0.0f);
     auto& plane = in_air(1, Vec3(0, 120, 900), 100.0f, 0.8f);

@@ -192,14 +192,20 @@ TEST_F(FlightControlsTest, InvertPitchFlipsVertFromKeysPadAndTouch) {
     }
 }
 
-TEST_F(FlightControlsTest, ThrottleIsALever) {
-    // Keys move it by 0.8 per second and it stays where it was left.
-    hold("R", 30);
-    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f);
+TEST_F(FlightControlsTest, ThrottleKeysAskForPowerWhileHeldAndTheLeverStays) {
+    // Held, a key asks for more (or less) power; let go, it asks for nothing, so the power stays.
+    test::feed(engine->input(), "R", true);
     frames(30);
-    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f);
-    hold("F", 120);
-    EXPECT_EQ(axis("Vertical"), -1.0f);  // clamped
+    EXPECT_EQ(axis("Vertical"), 1.0f);
+    test::feed(engine->input(), "R", false);
+    frame();
+    EXPECT_EQ(axis("Vertical"), 0.0f);
+    test::feed(engine->input(), "F", true);
+    frames(10);
+    EXPECT_EQ(axis("Vertical"), -1.0f);
+    test::feed(engine->input(), "F", false);
+    frame();
+    EXPECT_EQ(axis("Vertical"), 0.0f);
     // A touch sets it by height: the lever spans y 50..350 around its centre at 200.
     engine->input().feed_touch_down(2, Vec2(1180, 275));
     frame();
@@ -209,15 +215,17 @@ TEST_F(FlightControlsTest, ThrottleIsALever) {
     EXPECT_EQ(axis("Vertical"), -1.0f);
     engine->input().feed_touch_up(2, Vec2(1180, 0));
     frame();
-    EXPECT_EQ(axis("Vertical"), -1.0f);
-    // The pad's triggers push it too; a reset from the game shows at once.
-    engine->input().set_pad_axis(PadAxis::RightTrigger, 1.0f);
-    frames(60);
+    EXPECT_EQ(axis("Vertical"), -1.0f) << "a lever stays where it is left";
+    // The pad's triggers ask as far as they are pulled; a reset from the game shows at once.
+    engine->input().set_pad_axis(PadAxis::RightTrigger, 0.5f);
+    frames(3);
+    EXPECT_NEAR(axis("Vertical"), 0.5f, 1e-4f);
     engine->input().set_pad_axis(PadAxis::RightTrigger, 0.0f);
-    EXPECT_NEAR(axis("Vertical"), -0.2f, 1e-3f);
-    engine->input().set_axis("Vertical", 0.0f);
     frame();
     EXPECT_EQ(axis("Vertical"), 0.0f);
+    engine->input().set_axis("Vertical", 0.3f);
+    frame();
+    EXPECT_EQ(axis("Vertical"), 0.3f) << "nothing held: another writer's value stays";
     EXPECT_EQ(lever_obj->get_component<RectTransform>() != nullptr, true);
 }
 
@@ -306,10 +314,12 @@ TEST_F(PilotTest, TheKeysAndThePadFlyWithoutTheOnScreenControls) {
     EXPECT_NEAR(pilot->stick().x, axis("Horizontal"), 1e-6f);
     frames(120);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
-    hold("R", 30);
-    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f);
+    test::feed(engine->input(), "R", true);
     frames(30);
-    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f) << "the throttle stays where it was left";
+    EXPECT_EQ(axis("Vertical"), 1.0f) << "more power while held";
+    test::feed(engine->input(), "R", false);
+    frame();
+    EXPECT_EQ(axis("Vertical"), 0.0f) << "and no change once let go";
     engine->input().feed_key("Space", true);
     frames(3);
     EXPECT_TRUE(braking());
@@ -324,7 +334,9 @@ TEST_F(PilotTest, TheKeysAndThePadFlyWithoutTheOnScreenControls) {
     engine->input().set_pad_axis(PadAxis::LeftX, 0.0f);
     engine->input().set_pad_axis(PadAxis::LeftTrigger, 1.0f);
     frames(30);
+    EXPECT_EQ(axis("Vertical"), -1.0f) << "the left trigger asks for less";
     engine->input().set_pad_axis(PadAxis::LeftTrigger, 0.0f);
+    frame();
     EXPECT_NEAR(axis("Vertical"), 0.0f, 1e-4f);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
     hold("Pad a", 2);
@@ -354,8 +366,10 @@ TEST_F(PilotTest, ARebindingInTheActionTableMovesWhatTheKeysFly) {
     engine->input().set_bindings(b);
     hold("R", 30);
     EXPECT_EQ(axis("Vertical"), 0.0f);
-    hold("T", 30);
-    EXPECT_NEAR(axis("Vertical"), 0.4f, 1e-4f);
+    test::feed(engine->input(), "T", true);
+    frames(30);
+    EXPECT_EQ(axis("Vertical"), 1.0f);
+    test::feed(engine->input(), "T", false);
 }
 
 // The test pilot, a script and the mission controller write the controls directly: the pilot

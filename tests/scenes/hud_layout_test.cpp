@@ -96,12 +96,13 @@ TEST_P(HudLayout, ThePowerGaugeShowsTheEnginesPowerNotTheLever) {
     auto* fill = gm->GamePlay->find_child("PowerGauge/Fill")->get_component<UiImage>();
     runner.run_frames(2);
     EXPECT_FLOAT_EQ(fill->fill_amount(), 0.0f);
-    engine->input().feed_key("R", true);  // the lever up: the power rises while it stays up
-    runner.run_frames(30);
+    engine->input().feed_key("R", true);  // more power while held: about half of it in a second
+    runner.run_frames(60);
     engine->input().feed_key("R", false);
     runner.run_frames(60);
     const float power = gm->CurrentPlane->get_component<Aeroplane>()->engine_power();
-    EXPECT_GT(power, 0.3f);
+    EXPECT_GT(power, 0.4f);
+    EXPECT_LT(power, 0.6f);
     EXPECT_NEAR(fill->fill_amount(), power, 0.02f);
 }
 

@@ -83,20 +83,20 @@ TEST_P(KeyboardFlight, LevelOneTakeOffTurnAroundAndLandingOnTheKeyboardAlone) {
         const float speed = model->forward_speed();
         const float climb = plane.get_component<Rigidbody>()->velocity().y;
         const Vec2 stick(in.axis("Horizontal"), in.axis("vert"));
-        const float lever = in.axis("Vertical");
+        const float power = model->engine_power();
         highest = std::max(highest, alt);
 
-        float want_heading = 0.0f, want_climb = 0.0f, want_lever = 0.0f, want_speed = 0.0f;
+        float want_heading = 0.0f, want_climb = 0.0f, want_power = power, want_speed = 0.0f;
         bool steer = true, brake = false;
         switch (phase) {
             case Phase::TakeOff:
                 steer = false;
-                want_lever = 1.0f;
+                want_power = 1.0f;
                 want_climb = speed > stall * 1.3f ? 5.0f : 0.0f;
                 if (alt > 20.0f) phase = Phase::Climb;
                 break;
             case Phase::Climb:
-                want_lever = model->engine_power() < 0.8f ? 1.0f : 0.0f;
+                want_power = std::max(power, 0.8f);
                 want_climb = std::clamp((100.0f - alt) * 0.2f, -3.0f, 6.0f);
                 if (p.z > 1400.0f) phase = Phase::Turn;
                 break;
@@ -118,7 +118,7 @@ TEST_P(KeyboardFlight, LevelOneTakeOffTurnAroundAndLandingOnTheKeyboardAlone) {
             case Phase::Flare:
                 want_heading = 180.0f;
                 want_climb = -1.0f;
-                want_lever = -1.0f;
+                want_power = 0.0f;
                 if (model->grounded()) {
                     phase = Phase::Rollout;
                     touchdown = p;
@@ -127,7 +127,7 @@ TEST_P(KeyboardFlight, LevelOneTakeOffTurnAroundAndLandingOnTheKeyboardAlone) {
                 break;
             case Phase::Rollout:
                 steer = false;
-                want_lever = -1.0f;
+                want_power = 0.0f;
                 brake = true;
                 if (speed < 0.3f) phase = Phase::Stopped;
                 break;
@@ -137,9 +137,9 @@ TEST_P(KeyboardFlight, LevelOneTakeOffTurnAroundAndLandingOnTheKeyboardAlone) {
         if (trace && frame % 60 == 0)
             std::printf(
                 "t=%.0f phase %d at (%.0f, %.0f, %.0f) heading %.0f alt %.0f speed %.0f "
-                "climb %.1f/%.1f stick %.2f %.2f lever %.2f power %.2f\n",
+                "climb %.1f/%.1f stick %.2f %.2f power %.2f\n",
                 t, static_cast<int>(phase), p.x, p.y, p.z, heading, alt, speed, climb, want_climb,
-                stick.x, stick.y, lever, model->engine_power());
+                stick.x, stick.y, power);
         // The stick asks for an attitude (50 degrees of bank, 80 of pitch at full deflection):
         // the keys move its knob to about where it should be.
         std::set<std::string> down;
@@ -154,9 +154,10 @@ TEST_P(KeyboardFlight, LevelOneTakeOffTurnAroundAndLandingOnTheKeyboardAlone) {
             const float want_nose = std::clamp(path + 2.0f * (want_climb - climb), -12.0f, 12.0f);
             pilot.pair(down, stick.y, -want_nose / 80.0f, 0.04f, "Up", "Down");
         }
-        // The lever sets how fast the power changes: above the middle it rises, below it falls.
-        if (want_speed > 0.0f) want_lever = std::clamp((want_speed - speed) * 0.05f, -0.6f, 0.6f);
-        pilot.pair(down, lever, want_lever, 0.1f, "R", "F");
+        // R raises the power while held, F lowers it; let go, it stays.
+        if (want_speed > 0.0f)
+            want_power = std::clamp(power + (want_speed - speed) * 0.05f, 0.0f, 1.0f);
+        pilot.pair(down, power, want_power, 0.04f, "R", "F");
         if (brake) down.insert("Space");
         pilot.keys(down);
         runner.run_frames(1);
@@ -194,11 +195,17 @@ TEST_F(GameplayTest, TheKeysFlyWithTheOnScreenControlsSwitchedOff) {
         control->set_active(false);
     }
     Input& in = engine->input();
+    auto* model = plane.get_component<FlightModel>();
     in.feed_key("R", true);
     runner.run_frames(60);
+    EXPECT_EQ(in.axis(controls::kThrottleAxis), 1.0f);
     in.feed_key("R", false);
     runner.run_frames(1);
-    EXPECT_NEAR(in.axis(controls::kThrottleAxis), 0.8f, 1e-3f) << "0.8 a second";
+    EXPECT_EQ(in.axis(controls::kThrottleAxis), 0.0f);
+    const float power = model->engine_power();
+    EXPECT_NEAR(power, 0.5f, 0.02f) << "half the power in a second";
+    runner.run_frames(30);
+    EXPECT_FLOAT_EQ(model->engine_power(), power) << "and it stays";
     in.feed_key("Space", true);
     runner.run_frames(2);
     EXPECT_TRUE(in.button(controls::kBrakeButton));
@@ -207,7 +214,6 @@ TEST_F(GameplayTest, TheKeysFlyWithTheOnScreenControlsSwitchedOff) {
     EXPECT_FALSE(in.button(controls::kBrakeButton));
 
     // High over the hills at cruise, Left held a second banks the aeroplane to the left.
-    auto* model = plane.get_component<FlightModel>();
     plane.transform().set_position(Vec3(0.0f, 700.0f, 0.0f));
     plane.transform().set_rotation(Quat(1, 0, 0, 0));
     plane.get_component<Rigidbody>()->set_velocity(Vec3(0.0f, 0.0f, model->tuning.max_speed));
