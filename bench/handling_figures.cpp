@@ -16,10 +16,9 @@ int main() {
         std::printf(
             "| %d %s | %.0f | %.0f (%.2f) | %.1f, %.1f s, %.1f:1, %.2f | ±%.1f | %.0f°, %.1f | "
             "%.0f°, %.2f, %.1f | ",
-            n, aeroplane_name(n).c_str(), f.stall_speed, f.cruise_speed, f.cruise_power,
-            f.cut_rise, f.cut_descending_after, f.glide_ratio, f.glide_speed, f.hold_deviation,
-            f.bank_heading, f.bank_height_lost, f.stall_nose_drop, f.stall_speed_after,
-            f.stall_highest_rise);
+            n, aeroplane_name(n).c_str(), f.stall_speed, f.cruise_speed, f.cruise_power, f.cut_rise,
+            f.cut_descending_after, f.glide_ratio, f.glide_speed, f.hold_deviation, f.bank_heading,
+            f.bank_height_lost, f.stall_nose_drop, f.stall_speed_after, f.stall_highest_rise);
         if (f.landed)
             std::printf("%.0f, %.0f, %.0f of %.0f |\n", f.touchdown_along, f.touchdown_speed,
                         f.stopped_along, f.runway_length);

@@ -66,6 +66,7 @@ class FlightModel : public Behaviour<FlightModel, Aeroplane> {
     float roll_angle() const override;
     float pitch_angle() const override;
     float engine_power() const override { return power_; }
+    float stall_speed() const override { return aero_.stall_speed; }
     const Aerodynamics& aero() const { return aero_; }
     bool grounded() const override { return grounded_; }
     // The last inputs as applied (after immobilise forced the throttle).

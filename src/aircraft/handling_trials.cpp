@@ -231,11 +231,12 @@ void approach(int n, HandlingFigures& f) {
             const float path_height = (kThresholdZ + kAim - p.z) * slope;
             const float want_path =
                 -std::atan(slope) + std::clamp(0.012f * (path_height - height), -0.04f, 0.04f);
-            const float path = std::asin(std::clamp(v.y / std::max(glm::length(v), 1.0f), -1.0f, 1.0f));
+            const float path =
+                std::asin(std::clamp(v.y / std::max(glm::length(v), 1.0f), -1.0f, 1.0f));
             const float alpha = -t.model->pitch_angle() - path;
-            const float nose = std::clamp(glm::degrees(want_path + alpha) +
-                                              3.0f * glm::degrees(want_path - path),
-                                          -8.0f, 8.0f);
+            const float nose =
+                std::clamp(glm::degrees(want_path + alpha) + 3.0f * glm::degrees(want_path - path),
+                           -8.0f, 8.0f);
             const float throttle = std::clamp((approach_speed - speed) * 0.3f, -1.0f, 1.0f);
             // Along the centre line with small banks.
             const float bank = std::clamp(-p.x * 0.3f - v.x * 1.0f, -10.0f, 10.0f) / kMaxBank;

@@ -75,11 +75,19 @@ void parkPlane::on_trigger_exit(GameObject& other) {
 }
 
 void parkPlane::on_collision_enter(const Collision& collision) {
-    if (!collision.other || collision.other->compare_tag("OBSTACLE")) return;  // a touchdown
+    if (!collision.other) return;
+    // The runway takes a touchdown however hard, but not a dive into it nose first.
+    if (collision.other->compare_tag("OBSTACLE") && !nose_first(collision)) return;
     if (once) return;
     if (GameObject* fire = Fire.get()) fire->set_active(true);
     if (GameManager* gm = GameManager::Instance) gm->Player_Got_Hit();
     once = true;
+}
+
+bool parkPlane::nose_first(const Collision& collision) const {
+    auto* fm = game_object().get_component<Aeroplane>();
+    return fm && fm->pitch_angle() > kNoseFirstPitch &&
+           collision.relative_speed > kNoseFirstSpeed * fm->stall_speed();
 }
 
 float parkPlane::forward_speed() const {

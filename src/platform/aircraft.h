@@ -62,6 +62,8 @@ class Aeroplane : public Component {
     virtual float pitch_angle() const = 0;
     // Engine power, 0..1.
     virtual float engine_power() const = 0;
+    // World units per second below which the wings give out.
+    virtual float stall_speed() const = 0;
     // Standing or rolling on its wheels.
     virtual bool grounded() const = 0;
     // Flies one physics step with these inputs (clamped to -1..1).

@@ -101,6 +101,32 @@ TEST_F(ObjectivesTest, ZoneRulesByTag) {
     EXPECT_FALSE(zone().Fire->active_self());
 }
 
+// Over the runway with the controls cut: dropped flat and hard (25 units a second) it is a
+// touchdown, dived into it nose first at twice the stall speed it is a crash.
+TEST_F(ObjectivesTest, TheRunwayTakesAHardTouchdownButNotADive) {
+    struct Case {
+        float nose_down_degrees, speed_over_stall, sink;
+        bool crash;
+    };
+    for (const Case c : {Case{2.0f, 1.2f, 25.0f, false}, Case{20.0f, 2.0f, 0.0f, true}}) {
+        fly(1);
+        GameObject& plane = *gm->CurrentPlane;
+        for (Component* input : {static_cast<Component*>(plane.get_component<UserInputScript>()),
+                                 static_cast<Component*>(plane.get_component<PilotControls>())})
+            input->set_enabled(false);
+        auto* model = plane.get_component<Aeroplane>();
+        const Quat nose = glm::angleAxis(glm::radians(c.nose_down_degrees), Vec3(1, 0, 0));
+        plane.transform().set_position(Vec3(0.0f, 25.0f, -100.0f));
+        plane.transform().set_rotation(nose);
+        plane.get_component<Rigidbody>()->set_velocity(
+            nose * Vec3(0, 0, model->stall_speed() * c.speed_over_stall) - Vec3(0, c.sink, 0));
+        runner.run_until([&] { return model->altitude() < 1.0f || !gm->MissionContinue; }, 600);
+        runner.run_frames(10);
+        EXPECT_EQ(gm->MissionContinue, !c.crash) << c.nose_down_degrees << " degrees nose down";
+        EXPECT_EQ(zone().Fire->active_self(), c.crash);
+    }
+}
+
 TEST_F(ObjectivesTest, WaterThenSeaBedShowsNoFire) {
     fly(7);
     auto& water = volume("WATER");
