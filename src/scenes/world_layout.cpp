@@ -146,7 +146,7 @@ float height_at(const WorldLayout& world, float x, float z, const Turns& turn) {
         const float dx = x - a.centre.x, dz = z - a.centre.z;
         const float along = std::abs(dx * t.sin + dz * t.cos);
         const float across = std::abs(dx * t.cos - dz * t.sin);
-        const float cap = a.centre.y + std::max(0.0f, along - a.length * 0.5f) * 0.06f +
+        const float cap = a.centre.y + std::max(0.0f, along - a.length * 0.5f) * 0.03f +
                           std::max(0.0f, across - 200.0f) * 0.5f;
         h = std::min(h, cap);
     }
