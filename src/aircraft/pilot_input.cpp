@@ -12,16 +12,18 @@ float frame_seconds(const Time& t) {
 }
 
 // One axis under a key pair: pressed (`target` -1 or 1), it starts at `start` and grows at `ramp`
-// per second; released (`target` 0), it eases back at `back` per second. A reversal starts from
-// the centre at once.
-float key_axis(float value, float target, float start, float ramp, float back, float dt) {
+// per second up to `limit`; released (`target` 0), it eases back at `back` per second. A reversal
+// starts from the centre at once.
+float key_axis(float value, float target, float start, float ramp, float back, float limit,
+               float dt) {
     if (target == 0.0f) {
         const float step = back * dt;
         if (std::abs(value) <= step) return 0.0f;
         return value - (value > 0.0f ? step : -step);
     }
     float along = value * target;  // deflection toward the held key
-    along = along <= 0.0f ? start : std::min(1.0f, std::max(along, start) + ramp * dt);
+    along = along <= 0.0f ? start
+                          : std::max(along, std::min(limit, std::max(along, start) + ramp * dt));
     return along * target;
 }
 
@@ -134,8 +136,9 @@ void PilotInput::fly_stick() {
             stick_ =
                 Vec2(in.axis(controls::kRollAxis), in.axis(controls::kPitchAxis) * pitch_sign());
         const float dt = frame_seconds(time());
-        const Vec2 v(key_axis(stick_.x, kx, key_start.x, key_ramp.x, key_return.x, dt),
-                     key_axis(stick_.y, ky, key_start.y, key_ramp.y, key_return.y, dt));
+        const Vec2 v(
+            key_axis(stick_.x, kx, key_start.x, key_ramp.x, key_return.x, key_limit.x, dt),
+            key_axis(stick_.y, ky, key_start.y, key_ramp.y, key_return.y, key_limit.y, dt));
         write_stick(v);
         // Back at the centre with no key held: the stick lets go of the axes.
         writing_ = keys || v != Vec2(0.0f);

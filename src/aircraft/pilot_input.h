@@ -34,9 +34,13 @@ class PilotInput : public Behaviour<PilotInput, PilotControls> {
 
     // A key held pushes the stick out by degrees. Sideways (x) and fore and aft (y) apart: the
     // pitch keys start finer, so a shallow climb or descent can be held.
-    Vec2 key_start{0.25f, 0.1f};  // deflection on the first frame of a press
-    Vec2 key_ramp{1.5f, 1.2f};    // growth per second while held
-    Vec2 key_return{0.8f, 1.2f};  // back toward the centre per second once released
+    // The stick asks for an attitude (a full one 50 degrees of bank, 80 of pitch), so the keys
+    // move it gently enough for a player who sees the horizon a moment late: a tap nudges it,
+    // a hold walks it out, and the pitch keys stop at 40 degrees of nose.
+    Vec2 key_start{0.25f, 0.05f};  // deflection on the first frame of a press
+    Vec2 key_ramp{0.8f, 0.35f};    // growth per second while held
+    Vec2 key_return{0.8f, 1.0f};   // back toward the centre per second once released
+    Vec2 key_limit{1.0f, 0.5f};    // the most the keys deflect it
 
     void touch_stick(Vec2 deflection) override;
     void release_stick() override;

@@ -121,23 +121,23 @@ TEST_F(FlightControlsTest, StickFollowsTheTouchAndSpringsBack) {
 TEST_F(FlightControlsTest, KeysPushTheStickOutTheLongerTheyAreHeldAndEaseItBack) {
     hold("Right", 1);  // a tap: a quarter of the way
     EXPECT_NEAR(axis("Horizontal"), 0.25f, 1e-4f);
-    hold("Right", 9);  // then 1.5 per second while held
-    EXPECT_NEAR(axis("Horizontal"), 0.475f, 1e-4f);
-    hold("D", 30);
+    hold("Right", 9);  // then 0.8 per second while held
+    EXPECT_NEAR(axis("Horizontal"), 0.37f, 1e-4f);
+    hold("D", 60);
     EXPECT_EQ(axis("Horizontal"), 1.0f);
     frames(30);  // released: it eases back at 0.8 per second
     EXPECT_NEAR(axis("Horizontal"), 0.6f, 1e-4f);
     frames(50);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
-    hold("Up", 60);
-    EXPECT_EQ(axis("vert"), 1.0f);
+    hold("Up", 120);
+    EXPECT_EQ(axis("vert"), 0.5f) << "the pitch keys stop at half the stick";
     hold("S", 1);  // a reversal goes through the centre at once; pitch starts finer
-    EXPECT_NEAR(axis("vert"), -0.1f, 1e-4f);
-    hold("S", 10);  // and grows at 1.2 per second
-    EXPECT_NEAR(axis("vert"), -0.3f, 1e-4f);
-    frames(10);  // eases back at 1.2 per second
-    EXPECT_NEAR(axis("vert"), -0.1f, 1e-4f);
-    frames(10);
+    EXPECT_NEAR(axis("vert"), -0.05f, 1e-4f);
+    hold("S", 18);  // and grows at 0.35 per second
+    EXPECT_NEAR(axis("vert"), -0.155f, 1e-4f);
+    frames(9);  // eases back at 1 per second
+    EXPECT_NEAR(axis("vert"), -0.005f, 1e-4f);
+    frames(1);
     EXPECT_EQ(axis("vert"), 0.0f);
 
     // Once centred, the stick leaves the axes alone: a script's value stays.
@@ -167,8 +167,8 @@ TEST_F(FlightControlsTest, InvertPitchFlipsVertFromKeysPadAndTouch) {
     for (bool invert : {false, true}) {
         engine->input().set_stick_tuning({0.15f, 1.0f, invert});
         const float sign = invert ? -1.0f : 1.0f;
-        hold("W", 60);
-        EXPECT_EQ(axis("vert"), sign) << "W, inverted " << invert;
+        hold("W", 120);
+        EXPECT_EQ(axis("vert"), 0.5f * sign) << "W, inverted " << invert;
         frames(60);
         EXPECT_EQ(axis("vert"), 0.0f);
         engine->input().set_pad_axis(PadAxis::LeftY, 0.5f);
@@ -310,7 +310,7 @@ TEST_F(PilotTest, TheKeysAndThePadFlyWithoutTheOnScreenControls) {
     hold("Left", 1);
     EXPECT_NEAR(axis("Horizontal"), -0.25f, 1e-4f);
     hold("Left", 29);
-    EXPECT_NEAR(axis("Horizontal"), -0.25f - 1.5f * 29.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(axis("Horizontal"), -0.25f - 0.8f * 29.0f / 60.0f, 1e-4f);
     EXPECT_NEAR(pilot->stick().x, axis("Horizontal"), 1e-6f);
     frames(120);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
@@ -385,7 +385,7 @@ TEST_F(PilotTest, WhatAnotherWriterPutsThereStaysWhileNoDeviceIsInUse) {
     EXPECT_FALSE(pilot->brake_held()) << "the player holds no brake";
     // A key held takes the stick from where it stands and lets go once it is back.
     hold("Right", 1);
-    EXPECT_NEAR(axis("Horizontal"), 0.7f + 1.5f / 60.0f, 1e-4f);
+    EXPECT_NEAR(axis("Horizontal"), 0.7f + 0.8f / 60.0f, 1e-4f);
     frames(60);
     EXPECT_EQ(axis("Horizontal"), 0.0f);
     engine->input().set_axis("Horizontal", -0.4f);
