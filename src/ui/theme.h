@@ -24,9 +24,10 @@ constexpr Vec4 with_alpha(Vec4 c, float a) {
 inline constexpr Vec4 kBackdrop{0.05f, 0.09f, 0.18f, 1.0f};
 // The top of the splash's fade (the start scene and the menu's cover over its loading).
 inline constexpr Vec4 kSplashTop{0.16f, 0.36f, 0.66f, 1.0f};
-// Boxes over the flight (its dialogs, the briefing banner), the flight showing through; the
-// settings and the controls help draw it opaque.
+// Boxes over the flight (its dialogs, the briefing banner), the flight showing through.
 inline constexpr Vec4 kPanel{0.05f, 0.08f, 0.14f, 0.82f};
+// The same, hiding what is under it: the settings, the controls help (over the banner).
+inline constexpr Vec4 kOpaquePanel = with_alpha(kPanel, 1.0f);
 // A box's rim and the rules across it.
 inline constexpr Vec4 kPanelEdge{0.22f, 0.3f, 0.45f, 1.0f};
 // The front end's dialogs: rewards, quit, the ads question, the rating prompt.
