@@ -333,7 +333,7 @@ GameObject& build_controls_help(Engine& engine, GameManager& gm) {
         picture(shade, "Box", Vec2(0.5f), Vec2(0.0f, (kBottomBannerClearance - kTop) * 0.5f),
                 kBoxSize, theme::kOpaquePanel, nullptr);
     auto& title = ui::label(box, "Title", "CONTROLS", Vec2(0.5f, 1.0f), Vec2(0.0f, -18.0f),
-                            Vec2(kBoxSize.x, 56.0f), 38.0f, theme::kAccent);
+                            Vec2(kBoxSize.x, 56.0f), theme::kDialogTitleFont, theme::kAccent);
     title.get_component<Text>()->bold = true;
 
     constexpr float kActionX = 60.0f, kKeysX = 420.0f, kPadX = 680.0f;

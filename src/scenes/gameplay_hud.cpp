@@ -108,8 +108,8 @@ GameObject& dialog(GameObject& canvas, const std::string& name, const std::strin
                    Vec2 size) {
     auto& shade = ui::panel(canvas, name, theme::kVeil);
     auto& box = ui::image(shade, "Box", Vec2(0.5f), Vec2(0.0f, -kDialogDrop), size, theme::kPanel);
-    ui::label(box, "Title", title, Vec2(0.5f, 1.0f), Vec2(0.0f, -20.0f), Vec2(size.x, 60.0f), 40.0f,
-              theme::kAccent)
+    ui::label(box, "Title", title, Vec2(0.5f, 1.0f), Vec2(0.0f, -20.0f), Vec2(size.x, 60.0f),
+              theme::kDialogTitleFont, theme::kAccent)
         .get_component<Text>()
         ->bold = true;
     shade.set_active(false);

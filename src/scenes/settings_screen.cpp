@@ -730,8 +730,8 @@ SettingsScreen& build_settings_screen(Engine& engine) {
     auto& box = ui::image(rim, "Box", Vec2(0.5f), Vec2(0.0f), kBoxSize, theme::kOpaquePanel);
     box.get_component<UiImage>()->sprite = b.sprites.box(kBoxSize, theme::kPanelCorner);
 
-    auto& title = label(box, "Title", "SETTINGS", Vec2(40.0f, -18.0f), Vec2(400.0f, 56.0f), 36.0f,
-                        theme::kAccent);
+    auto& title = label(box, "Title", "SETTINGS", Vec2(40.0f, -18.0f), Vec2(400.0f, 56.0f),
+                        theme::kDialogTitleFont, theme::kAccent);
     text_of(title).bold = true;
     b.button(
         box, "CloseSettings", "DONE", Vec2(kBoxSize.x - 220.0f, -22.0f), Vec2(180.0f, 50.0f),

@@ -129,6 +129,8 @@ inline constexpr Face kFace{"DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.tt
 // Em sizes in canvas units. A button's caption unless its screen sets one (best fit shrinks it
 // into the button).
 inline constexpr float kButtonFont = 28.0f;
+// A box's gold title: the flight's dialogs, the settings, the controls help.
+inline constexpr float kDialogTitleFont = 38.0f;
 // The splash's title and tagline under it.
 inline constexpr float kSplashTitleFont = 110.0f;
 inline constexpr float kSplashTaglineFont = 32.0f;
