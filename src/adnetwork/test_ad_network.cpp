@@ -7,15 +7,12 @@
 #include <random>
 
 #include "platform/ui.h"
+#include "ui/theme.h"
 #include "ui/ui_system.h"
 
 namespace ondrivel {
 
 namespace {
-
-const Vec4 kAdBackdrop{0.05f, 0.05f, 0.08f, 0.96f};
-const Vec4 kBannerColour{0.95f, 0.78f, 0.2f, 1.0f};
-const Vec4 kCloseColour{0.7f, 0.18f, 0.18f, 1.0f};
 
 struct Overlay {
     Ref<GameObject> root;
@@ -138,11 +135,11 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         Overlay o;
         GameObject* c = overlay_canvas();
         if (!c) return o;
-        GameObject& root = ui::panel(*c, "AdFullScreen", kAdBackdrop);
+        GameObject& root = ui::panel(*c, "AdFullScreen", theme::kAdBackdrop);
         ui::label(root, "AdTitle", std::string("Test ad: ") + ad_format_name(s->format),
                   Vec2(0.5f, 0.5f), Vec2(0.0f, 90.0f), Vec2(900.0f, 80.0f), 52.0f);
         ui::label(root, "AdUnit", unit, Vec2(0.5f, 0.5f), Vec2(0.0f, 20.0f), Vec2(900.0f, 40.0f),
-                  26.0f, Vec4(0.7f, 0.7f, 0.75f, 1.0f));
+                  26.0f, theme::kAdDetail);
         GameObject& status = ui::label(root, "AdStatus", "", Vec2(0.5f, 0.5f), Vec2(0.0f, -60.0f),
                                        Vec2(900.0f, 50.0f), 34.0f);
         std::weak_ptr<Session> weak = s;
@@ -154,7 +151,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
                 auto session = weak.lock();
                 if (core && session) core->close(session);
             },
-            kCloseColour);
+            theme::kDanger);
         o.root = Ref<GameObject>(root);
         o.status = Ref<Text>(status.get_component<Text>());
         o.close = Ref<GameObject>(close);
@@ -336,9 +333,9 @@ class TestBanner : public BannerView, public std::enable_shared_from_this<TestBa
         const float w = size_.smart ? 1280.0f : static_cast<float>(size_.width);
         const float h = size_.smart ? 50.0f : static_cast<float>(size_.height);
         GameObject& strip =
-            ui::image(*c, "AdBanner", anchor_, position_, Vec2(w, h), kBannerColour);
+            ui::image(*c, "AdBanner", anchor_, position_, Vec2(w, h), theme::kAdBanner);
         ui::label(strip, "AdBannerText", "Test ad  " + unit_, Vec2(0.5f, 0.5f), Vec2(0.0f),
-                  Vec2(w, h), 20.0f, Vec4(0.1f, 0.1f, 0.1f, 1.0f));
+                  Vec2(w, h), 20.0f, theme::kDarkText);
         std::weak_ptr<TestBanner> weak = shared_from_this();
         auto& button = strip.add_component<Button>();
         button.on_click = [weak] {

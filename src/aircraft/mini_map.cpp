@@ -5,6 +5,7 @@
 
 #include "platform/aircraft.h"
 #include "platform/ui.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
 
@@ -104,7 +105,7 @@ GameObject& build_mini_map(Engine& engine, GameObject* parent) {
     GameObject& frame =
         ui::element(canvas, "MiniMapFrame", Vec2(1, 1), Vec2(-24, -24), Vec2(230, 230));
     frame.get_component<RectTransform>()->pivot = Vec2(1, 1);
-    const Vec4 rim(0.95f, 0.95f, 0.9f, 0.9f);
+    const Vec4 rim = theme::kMiniMapRim;
     const float w = 4.0f;
     // Four edges, so the map itself shows through.
     ui::image(frame, "Top", Vec2(0.5f, 1), Vec2(0, 0), Vec2(230 + w, w), rim);
@@ -115,8 +116,8 @@ GameObject& build_mini_map(Engine& engine, GameObject* parent) {
         frame.find_child(edge)->get_component<UiImage>()->raycast_target = false;
     // Room for a mark of where to go, under the player's own marker (filled by the flight panel).
     ui::element(frame, "GoalMark", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(18, 18));
-    auto& marker = ui::image(frame, "Marker", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(10, 14),
-                             Vec4(1.0f, 0.85f, 0.1f, 1.0f));
+    auto& marker =
+        ui::image(frame, "Marker", Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(10, 14), theme::kMarker);
     marker.get_component<UiImage>()->raycast_target = false;
     root.add_component<MiniMap>();
     return root;

@@ -6,6 +6,9 @@
 
 #include "platform/ui.h"
 #include "render/png_file.h"
+#if ONDRIVEL_HAVE_UI
+#include "ui/theme.h"
+#endif
 
 namespace ondrivel {
 
@@ -108,9 +111,8 @@ void show_screenshot_notice(Engine& engine, const std::string& text) {
     if (!root) {
         // Above every scene's canvases (but under the save notice), taking no presses.
         root = &ui::canvas(engine, "ScreenshotNoticeCanvas", 990);
-        GameObject& panel =
-            ui::image(*root, "ScreenshotNotice", Vec2(0.5f, 0.0f), Vec2(0.0f, 44.0f),
-                      Vec2(980.0f, 48.0f), Vec4(0.05f, 0.05f, 0.08f, 0.85f));
+        GameObject& panel = ui::image(*root, "ScreenshotNotice", Vec2(0.5f, 0.0f),
+                                      Vec2(0.0f, 44.0f), Vec2(980.0f, 48.0f), theme::kNotice);
         if (auto* g = panel.get_component<UiImage>()) g->raycast_target = false;
         GameObject& label =
             ui::label(panel, "Text", "", Vec2(0.5f, 0.5f), Vec2(0.0f), Vec2(940.0f, 40.0f), 22.0f);

@@ -208,12 +208,16 @@ class Button : public Behaviour<Button>, public PointerHandler {
   public:
     enum class State { Normal, Highlighted, Pressed, Disabled };
 
+    // With the UI theme's tint for each state (ui/theme.h).
+    Button();
+
     std::function<void()> on_click;
     bool interactable = true;
-    Vec4 normal_colour{1.0f};
-    Vec4 highlighted_colour{1.15f, 1.15f, 1.15f, 1.0f};  // above 1 brightens
-    Vec4 pressed_colour{0.75f, 0.75f, 0.75f, 1.0f};
-    Vec4 disabled_colour{0.6f, 0.6f, 0.6f, 0.5f};
+    // Multiplied into the target's colour; above 1 brightens.
+    Vec4 normal_colour;
+    Vec4 highlighted_colour;
+    Vec4 pressed_colour;
+    Vec4 disabled_colour;
     Ref<Graphic> target_graphic;
     AudioClipPtr click_sound;  // played through the Audio service, when one is installed
     float click_volume = 1.0f;
@@ -254,10 +258,13 @@ GameObject& image(GameObject& parent, const std::string& name, Vec2 anchor, Vec2
                   Vec2 size, Vec4 colour);
 GameObject& label(GameObject& parent, const std::string& name, const std::string& text, Vec2 anchor,
                   Vec2 position, Vec2 size, float font_size = 28.0f, Vec4 colour = Vec4(1.0f));
-// A button with a background image and a centred label child named "Text".
+// A button with a background image of `colour` and a centred label child named "Text"; without
+// a colour, on the UI theme's button face.
 GameObject& button(GameObject& parent, const std::string& name, const std::string& text,
                    Vec2 anchor, Vec2 position, Vec2 size, std::function<void()> on_click,
-                   Vec4 colour = Vec4(0.16f, 0.42f, 0.78f, 1.0f));
+                   Vec4 colour);
+GameObject& button(GameObject& parent, const std::string& name, const std::string& text,
+                   Vec2 anchor, Vec2 position, Vec2 size, std::function<void()> on_click);
 }  // namespace ui
 
 }  // namespace ondrivel

@@ -10,6 +10,7 @@
 #include "ads/Preempt_anrs.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
 
@@ -54,15 +55,8 @@ AdmobManager& add_ad_manager(Engine& engine) {
 }
 
 GameObject& add_consent_screen(Engine& engine, GameObject& canvas) {
-    const Vec4 kCard{0.09f, 0.13f, 0.24f, 0.98f};
-    const Vec4 kMuted{0.75f, 0.8f, 0.9f, 1.0f};
-    const Vec4 kGold{1.0f, 0.8f, 0.22f, 1.0f};
-    const Vec4 kSlate{0.24f, 0.29f, 0.4f, 1.0f};
-    const Vec4 kBlue{0.16f, 0.42f, 0.78f, 1.0f};
-    const Vec4 kOrange{0.96f, 0.52f, 0.12f, 1.0f};
-
     // A veil over the whole menu: nothing beneath takes a press until the player has chosen.
-    GameObject& screen = ui::panel(canvas, "AdsPersonlize", Vec4(0.0f, 0.0f, 0.0f, 0.7f));
+    GameObject& screen = ui::panel(canvas, "AdsPersonlize", theme::kShade);
     auto& consent = screen.add_component<AdsPersonlize>();
     const AdSettings defaults;
     const AdSettings* settings = engine.service<AdSettings>();
@@ -70,14 +64,14 @@ GameObject& add_consent_screen(Engine& engine, GameObject& canvas) {
     consent.pellimor_privacy_url = (settings ? *settings : defaults).privacy_pellimor;
     consent.IsThisKorvane = true;
 
-    GameObject& card =
-        ui::image(screen, "ConsentCard", Vec2(0.5f), Vec2(0.0f), Vec2(920.0f, 430.0f), kCard);
+    GameObject& card = ui::image(screen, "ConsentCard", Vec2(0.5f), Vec2(0.0f),
+                                 Vec2(920.0f, 430.0f), theme::kCard);
     GameObject& title = ui::label(card, "Title", "Your privacy", Vec2(0.5f, 1.0f),
                                   Vec2(0.0f, -60.0f), Vec2(860.0f, 70.0f), 48.0f);
     title.get_component<Text>()->bold = true;
     ui::label(card, "Body",
               "Ondrivel is free because it shows ads.\nMay they be chosen from how you use apps?",
-              Vec2(0.5f, 1.0f), Vec2(0.0f, -130.0f), Vec2(860.0f, 90.0f), 28.0f, kMuted);
+              Vec2(0.5f, 1.0f), Vec2(0.0f, -130.0f), Vec2(860.0f, 90.0f), 28.0f, theme::kMutedText);
 
     // The choices, shown by MANAGE OPTIONS; without a choice the ads are not personalised.
     GameObject& options = ui::element(card, "settingBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -230.0f),
@@ -90,22 +84,22 @@ GameObject& add_consent_screen(Engine& engine, GameObject& canvas) {
     };
     GameObject& yes = ui::button(options, "PersonalisedadsSet", "Personalised ads", Vec2(0.5f),
                                  Vec2(-210.0f, 10.0f), Vec2(380.0f, 84.0f),
-                                 call(&AdsPersonlize::PersonalisedadsSet), kBlue);
+                                 call(&AdsPersonlize::PersonalisedadsSet), theme::kButton);
     GameObject& no = ui::button(options, "UnPersonalisedadsSet", "Non-personalised ads", Vec2(0.5f),
                                 Vec2(210.0f, 10.0f), Vec2(380.0f, 84.0f),
-                                call(&AdsPersonlize::UnPersonalisedadsSet), kBlue);
+                                call(&AdsPersonlize::UnPersonalisedadsSet), theme::kButton);
     GameObject& yes_mark = ui::image(yes, "Personlisedbar", Vec2(0.5f, 0.0f), Vec2(0.0f, -14.0f),
-                                     Vec2(380.0f, 8.0f), kGold);
+                                     Vec2(380.0f, 8.0f), theme::kAccent);
     GameObject& no_mark = ui::image(no, "Unpersonlisedbar", Vec2(0.5f, 0.0f), Vec2(0.0f, -14.0f),
-                                    Vec2(380.0f, 8.0f), kGold);
+                                    Vec2(380.0f, 8.0f), theme::kAccent);
     options.set_active(false);
 
     GameObject& accept =
         ui::label(card, "AcceptText", "Ads may be picked to suit your interests.", Vec2(0.5f, 1.0f),
-                  Vec2(0.0f, -235.0f), Vec2(860.0f, 40.0f), 26.0f, kGold);
+                  Vec2(0.0f, -235.0f), Vec2(860.0f, 40.0f), 26.0f, theme::kAccent);
     GameObject& decline =
         ui::label(card, "DeclineText", "Ads will not be picked for you.", Vec2(0.5f, 1.0f),
-                  Vec2(0.0f, -235.0f), Vec2(860.0f, 40.0f), 26.0f, kGold);
+                  Vec2(0.0f, -235.0f), Vec2(860.0f, 40.0f), 26.0f, theme::kAccent);
     auto& fit = card.add_component<ConsentCardFit>();
     fit.options = Ref<GameObject>(options);
     fit.lines = {Ref<GameObject>(accept), Ref<GameObject>(decline)};
@@ -114,11 +108,12 @@ GameObject& add_consent_screen(Engine& engine, GameObject& canvas) {
     accept.set_active(false);
 
     ui::button(card, "Manage", "MANAGE OPTIONS", Vec2(0.5f, 0.0f), Vec2(-290.0f, 50.0f),
-               Vec2(270.0f, 72.0f), call(&AdsPersonlize::Manage), kSlate);
+               Vec2(270.0f, 72.0f), call(&AdsPersonlize::Manage), theme::kButtonQuiet);
     ui::button(card, "OnClickPrivacyPolicy", "PRIVACY POLICY", Vec2(0.5f, 0.0f), Vec2(0.0f, 50.0f),
-               Vec2(270.0f, 72.0f), call(&AdsPersonlize::OnClickPrivacyPolicy), kSlate);
+               Vec2(270.0f, 72.0f), call(&AdsPersonlize::OnClickPrivacyPolicy),
+               theme::kButtonQuiet);
     ui::button(card, "Continue", "CONTINUE", Vec2(0.5f, 0.0f), Vec2(290.0f, 50.0f),
-               Vec2(270.0f, 72.0f), call(&AdsPersonlize::Continue), kOrange);
+               Vec2(270.0f, 72.0f), call(&AdsPersonlize::Continue), theme::kButtonPrimary);
 
     consent.Personlisedbar = Ref<GameObject>(yes_mark);
     consent.Unpersonlisedbar = Ref<GameObject>(no_mark);
@@ -130,7 +125,7 @@ GameObject& add_consent_screen(Engine& engine, GameObject& canvas) {
 
 void build_ad_test_scene(Engine& engine) {
     GameObject& cam_object = engine.create_object("Main Camera");
-    cam_object.add_component<Camera>().background = Vec4(0.08f, 0.1f, 0.16f, 1.0f);
+    cam_object.add_component<Camera>().background = theme::kBackdrop;
     add_ad_manager(engine);
 
     GameObject& canvas = ui::canvas(engine, "AdTestCanvas");

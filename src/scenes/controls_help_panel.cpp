@@ -10,29 +10,22 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "scenes/settings_screen.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
 
 namespace {
 
-const Vec4 kShade{0.0f, 0.0f, 0.0f, 0.7f};
-const Vec4 kPanel{0.05f, 0.08f, 0.14f, 1.0f};  // opaque: the briefing banner is under it
-const Vec4 kGold{1.0f, 0.8f, 0.2f, 1.0f};
-const Vec4 kCaption{0.7f, 0.78f, 0.9f, 1.0f};
-const Vec4 kKeyRim{0.62f, 0.66f, 0.72f, 1.0f};
-const Vec4 kKeyFace{0.95f, 0.96f, 0.98f, 1.0f};
-const Vec4 kKeyText{0.08f, 0.1f, 0.15f, 1.0f};
-const Vec4 kPadDark{0.24f, 0.27f, 0.33f, 1.0f};
-const Vec4 kPadGreen{0.2f, 0.66f, 0.3f, 1.0f};
-const Vec4 kPadRed{0.82f, 0.24f, 0.22f, 1.0f};
-const Vec4 kPadBlue{0.2f, 0.45f, 0.9f, 1.0f};
-const Vec4 kPadYellow{0.85f, 0.66f, 0.1f, 1.0f};
+// A gamepad as printed: its controls dark, the face buttons in their colours.
+constexpr Vec4 kPadDark{0.24f, 0.27f, 0.33f, 1.0f};
+constexpr Vec4 kPadGreen{0.2f, 0.66f, 0.3f, 1.0f};
+constexpr Vec4 kPadRed{0.82f, 0.24f, 0.22f, 1.0f};
+constexpr Vec4 kPadBlue{0.2f, 0.45f, 0.9f, 1.0f};
+constexpr Vec4 kPadYellow{0.85f, 0.66f, 0.1f, 1.0f};
 
 constexpr float kCapHeight = 30.0f;
 constexpr float kCapFont = 17.0f;
 constexpr float kCapGap = 8.0f;
-constexpr float kSpriteScale =
-    2.0f;  // sprites drawn at twice the canvas size stay sharp on big screens
 constexpr Vec2 kBoxSize{1100.0f, 710.0f};
 constexpr float kRowStep = 34.0f;
 
@@ -173,9 +166,9 @@ float cap_width(const Cap& c) {
 // One rounded-box sprite per shown size and corner, shared by the caps drawn alike.
 class Sprites : public icons::RoundedBoxes {
   public:
-    Sprites() : RoundedBoxes(kSpriteScale) {}
+    Sprites() : RoundedBoxes(theme::kSpriteScale) {}
     ImagePtr disc() {
-        if (!disc_) disc_ = icons::disc(static_cast<int>(kCapHeight * kSpriteScale));
+        if (!disc_) disc_ = icons::disc(static_cast<int>(kCapHeight * theme::kSpriteScale));
         return disc_;
     }
 
@@ -207,12 +200,12 @@ DrawnCap draw_key(GameObject& row, float x, Action action, std::size_t place, Sp
     const std::string text = key_caption(shown_key(default_bindings(), action, place));
     const float w = cap_width(Cap{text});
     const Vec2 size(w, kCapHeight);
-    auto& rim = picture(row, "Key " + text, Vec2(0.0f, 0.5f), Vec2(x, 0.0f), size, kKeyRim,
-                        sprites.box(size, 7.0f));
+    auto& rim = picture(row, "Key " + text, Vec2(0.0f, 0.5f), Vec2(x, 0.0f), size,
+                        theme::kKeyCapRim, sprites.box(size, 7.0f));
     const Vec2 top(w - 4.0f, kCapHeight - 7.0f);
-    auto& face = picture(rim, "Face", Vec2(0.5f, 1.0f), Vec2(0.0f, -2.0f), top, kKeyFace,
+    auto& face = picture(rim, "Face", Vec2(0.5f, 1.0f), Vec2(0.0f, -2.0f), top, theme::kKeyCapFace,
                          sprites.box(top, 5.0f));
-    Text& t = cap_label(face, text, kKeyText);
+    Text& t = cap_label(face, text, theme::kDarkText);
     return {Ref<GameObject>(rim), Ref<GameObject>(face), Ref<Text>(t), action, place};
 }
 
@@ -220,7 +213,7 @@ DrawnCap draw_key(GameObject& row, float x, Action action, std::size_t place, Sp
 DrawnCap draw_pad_slot(GameObject& row, std::size_t i) {
     auto& face = picture(row, "Pad " + std::to_string(i + 1), Vec2(0.0f, 0.5f), Vec2(0.0f),
                          Vec2(kCapHeight), kPadDark, nullptr);
-    Text& t = cap_label(face, "", Vec4(1.0f));
+    Text& t = cap_label(face, "", theme::kText);
     face.set_active(false);
     return {{}, Ref<GameObject>(face), Ref<Text>(t)};
 }
@@ -327,7 +320,7 @@ GameObject& build_controls_help(Engine& engine, GameManager& gm) {
     auto& canvas = ui::canvas(engine, "ControlsHelpCanvas", 1);
     canvas.get_component<Canvas>()->min_size =
         kBoxSize + Vec2(40.0f, kTop + kBottomBannerClearance);
-    auto& shade = ui::panel(canvas, "ControlsHelp", kShade);
+    auto& shade = ui::panel(canvas, "ControlsHelp", theme::kShade);
     auto& button = shade.add_component<Button>();
     Ref<GameManager> ref(gm);
     button.on_click = [ref] {
@@ -338,16 +331,16 @@ GameObject& build_controls_help(Engine& engine, GameManager& gm) {
 
     auto& box =
         picture(shade, "Box", Vec2(0.5f), Vec2(0.0f, (kBottomBannerClearance - kTop) * 0.5f),
-                kBoxSize, kPanel, nullptr);
+                kBoxSize, theme::kOpaquePanel, nullptr);
     auto& title = ui::label(box, "Title", "CONTROLS", Vec2(0.5f, 1.0f), Vec2(0.0f, -18.0f),
-                            Vec2(kBoxSize.x, 56.0f), 38.0f, kGold);
+                            Vec2(kBoxSize.x, 56.0f), theme::kDialogTitleFont, theme::kAccent);
     title.get_component<Text>()->bold = true;
 
     constexpr float kActionX = 60.0f, kKeysX = 420.0f, kPadX = 680.0f;
     constexpr float kFirstRow = -110.0f;
     auto caption = [&](const char* name, const char* text, float x) {
         auto& c = ui::label(box, name, text, Vec2(0.0f, 1.0f), Vec2(x, kFirstRow + 30.0f),
-                            Vec2(300.0f, 30.0f), 18.0f, kCaption);
+                            Vec2(300.0f, 30.0f), 18.0f, theme::kMutedText);
         auto* t = c.get_component<Text>();
         t->bold = true;
         t->alignment = TextAnchor::MiddleLeft;
@@ -380,12 +373,11 @@ GameObject& build_controls_help(Engine& engine, GameManager& gm) {
 
     auto& notes =
         ui::label(box, "Notes", pitch_note(PlayerSettings{}) + kNotesTail, Vec2(0.5f, 1.0f),
-                  Vec2(0.0f, y - 14.0f), Vec2(kBoxSize.x - 120.0f, 84.0f), 20.0f,
-                  Vec4(0.92f, 0.94f, 1.0f, 1.0f));
+                  Vec2(0.0f, y - 14.0f), Vec2(kBoxSize.x - 120.0f, 84.0f), 20.0f, theme::kBodyText);
     notes.get_component<Text>()->alignment = TextAnchor::UpperLeft;
     bindings.notes = Ref<Text>(notes.get_component<Text>());
     ui::label(box, "Close", "Click anywhere, or press Esc or F1, to go on", Vec2(0.5f, 0.0f),
-              Vec2(0.0f, 18.0f), Vec2(kBoxSize.x, 32.0f), 22.0f, kGold);
+              Vec2(0.0f, 18.0f), Vec2(kBoxSize.x, 32.0f), 22.0f, theme::kAccent);
 
     shade.set_active(false);
     gm.ControlsHelp = shade;

@@ -12,6 +12,7 @@
 #include "scenes/map_mark.h"
 #include "scenes/settings_screen.h"
 #include "ui/brake_button.h"
+#include "ui/theme.h"
 #include "ui/throttle_lever.h"
 #include "ui/touch_controls_fade.h"
 #include "ui/touch_stick.h"
@@ -19,14 +20,6 @@
 namespace ondrivel {
 
 namespace {
-
-const Vec4 kPanel{0.05f, 0.08f, 0.14f, 0.82f};
-const Vec4 kDim{0.0f, 0.0f, 0.0f, 0.55f};
-const Vec4 kBlue{0.16f, 0.42f, 0.78f, 1.0f};
-const Vec4 kGreen{0.16f, 0.62f, 0.3f, 1.0f};
-const Vec4 kRed{0.75f, 0.2f, 0.18f, 1.0f};
-const Vec4 kGold{1.0f, 0.8f, 0.2f, 1.0f};
-const Vec4 kTrack{0.0f, 0.0f, 0.0f, 0.45f};
 
 // The banner spans the top between these insets: the instrument column on the left, the
 // mini-map (24 + 230 units) on the right.
@@ -107,16 +100,16 @@ std::function<void()> call(GameManager& gm, Op op) {
 
 GameObject& op_button(GameObject& parent, GameManager& gm, const std::string& name,
                       const std::string& text, Vec2 anchor, Vec2 pos, Vec2 size, Op op,
-                      Vec4 colour = kBlue) {
+                      Vec4 colour = theme::kButton) {
     return ui::button(parent, name, text, anchor, pos, size, call(gm, op), colour);
 }
 
 GameObject& dialog(GameObject& canvas, const std::string& name, const std::string& title,
                    Vec2 size) {
-    auto& shade = ui::panel(canvas, name, kDim);
-    auto& box = ui::image(shade, "Box", Vec2(0.5f), Vec2(0.0f, -kDialogDrop), size, kPanel);
-    ui::label(box, "Title", title, Vec2(0.5f, 1.0f), Vec2(0.0f, -20.0f), Vec2(size.x, 60.0f), 40.0f,
-              kGold)
+    auto& shade = ui::panel(canvas, name, theme::kVeil);
+    auto& box = ui::image(shade, "Box", Vec2(0.5f), Vec2(0.0f, -kDialogDrop), size, theme::kPanel);
+    ui::label(box, "Title", title, Vec2(0.5f, 1.0f), Vec2(0.0f, -20.0f), Vec2(size.x, 60.0f),
+              theme::kDialogTitleFont, theme::kAccent)
         .get_component<Text>()
         ->bold = true;
     shade.set_active(false);
@@ -126,8 +119,8 @@ GameObject& dialog(GameObject& canvas, const std::string& name, const std::strin
 // A vertical instrument: track, filled bar, a marker the controller moves, and a readout.
 void instrument(GameObject& parent, const std::string& title, float x, Ref<UiImage>& bar,
                 Ref<GameObject>& marker, Ref<Text>& readout, Vec4 colour) {
-    auto& track =
-        ui::image(parent, title + "Track", Vec2(0.5f), Vec2(x, 2.5f), Vec2(24.0f, 345.0f), kTrack);
+    auto& track = ui::image(parent, title + "Track", Vec2(0.5f), Vec2(x, 2.5f), Vec2(24.0f, 345.0f),
+                            theme::kGaugeTrack);
     track.get_component<UiImage>()->raycast_target = false;
     auto& fill =
         ui::image(track, title + "Bar", Vec2(0.0f), Vec2(0.0f), Vec2(24.0f, 345.0f), colour);
@@ -139,8 +132,8 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
     img->raycast_target = false;
     bar = img;
     // The marker's local position is set by the controller: (x, value scaled - 170).
-    auto& tag = ui::image(parent, title + "Tag", Vec2(0.5f), Vec2(0.0f), Vec2(56.0f, 8.0f),
-                          Vec4(1.0f, 0.85f, 0.2f, 1.0f));
+    auto& tag =
+        ui::image(parent, title + "Tag", Vec2(0.5f), Vec2(0.0f), Vec2(56.0f, 8.0f), theme::kMarker);
     tag.get_component<RectTransform>()->pivot = Vec2(0.5f);
     tag.get_component<UiImage>()->raycast_target = false;
     tag.transform().set_local_position(Vec3(x, -170.0f, 0.0f));
@@ -151,7 +144,7 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
     readout = label.get_component<Text>();
     // Shadowed like the readout: over the sky's white clouds a bare caption disappears.
     ui::label(parent, title + "Caption", title == "Altitude" ? "ALT" : "SPD", Vec2(0.5f),
-              Vec2(x, 235.0f), Vec2(120.0f, 30.0f), 22.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f))
+              Vec2(x, 235.0f), Vec2(120.0f, 30.0f), 22.0f, theme::kInstrumentCaption)
         .get_component<Text>()
         ->shadow = true;
 }
@@ -159,7 +152,7 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
 void build_banner(GameObject& canvas, GameManager& gm) {
     // Across the top between the instrument column and the mini-map, under the fuel gauge.
     auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -80.0f),
-                             Vec2(740.0f, 70.0f), kPanel);
+                             Vec2(740.0f, 70.0f), theme::kPanel);
     auto* brt = banner.get_component<RectTransform>();
     brt->anchor_min = Vec2(0.0f, 1.0f);
     brt->anchor_max = Vec2(1.0f, 1.0f);
@@ -180,11 +173,11 @@ void build_banner(GameObject& canvas, GameManager& gm) {
 // Bottom left; the stick the thumb drags.
 GameObject& build_touch_stick(GameObject& play) {
     auto& stick = ui::image(play, "TouchStick", Vec2(0.0f), Vec2(40.0f, 40.0f),
-                            Vec2(220.0f, 220.0f), Vec4(1, 1, 1, 0.22f));
+                            Vec2(220.0f, 220.0f), theme::kTouchControl);
     stick.get_component<UiImage>()->sprite = icons::disc(128);
     stick.add_component<TouchStick>();
     auto& knob =
-        ui::image(stick, "Knob", Vec2(0.5f), Vec2(0.0f), Vec2(90.0f, 90.0f), Vec4(1, 1, 1, 0.7f));
+        ui::image(stick, "Knob", Vec2(0.5f), Vec2(0.0f), Vec2(90.0f, 90.0f), theme::kTouchHandle);
     knob.get_component<UiImage>()->sprite = icons::disc(64);
     knob.get_component<UiImage>()->raycast_target = false;
     return stick;
@@ -193,17 +186,18 @@ GameObject& build_touch_stick(GameObject& play) {
 // Bottom right: the throttle lever, and the engine's power beside it.
 GameObject& build_throttle(GameObject& play) {
     auto& lever = ui::image(play, "Throttle", Vec2(1.0f, 0.0f), Vec2(-130.0f, 40.0f),
-                            Vec2(90.0f, 260.0f), Vec4(1, 1, 1, 0.18f));
+                            Vec2(90.0f, 260.0f), theme::kTouchControl);
     lever.add_component<ThrottleLever>();
     auto& handle =
-        ui::image(lever, "Handle", Vec2(0.5f), Vec2(0.0f), Vec2(80.0f, 30.0f), Vec4(1, 1, 1, 0.7f));
+        ui::image(lever, "Handle", Vec2(0.5f), Vec2(0.0f), Vec2(80.0f, 30.0f), theme::kTouchHandle);
     handle.get_component<UiImage>()->raycast_target = false;
     // The engine's power beside the lever, under its caption; short enough to clear the pause
     // button on a short screen.
     auto& power = ui::image(play, "PowerGauge", Vec2(1.0f, 0.0f), Vec2(-96.0f, 40.0f),
-                            Vec2(22.0f, 210.0f), kTrack);
+                            Vec2(22.0f, 210.0f), theme::kGaugeTrack);
     power.get_component<UiImage>()->raycast_target = false;
-    auto& power_fill = ui::image(power, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(22.0f, 210.0f), kGold);
+    auto& power_fill =
+        ui::image(power, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(22.0f, 210.0f), theme::kAccent);
     auto* pf = power_fill.get_component<UiImage>();
     pf->type = UiImageType::Filled;
     pf->fill_method = FillMethod::Vertical;
@@ -212,7 +206,7 @@ GameObject& build_throttle(GameObject& play) {
     pf->raycast_target = false;
     power.add_component<PowerGauge>().bar = Ref<UiImage>(*pf);
     ui::label(play, "PowerCaption", "PWR", Vec2(1.0f, 0.0f), Vec2(-86.0f, 252.0f),
-              Vec2(42.0f, 20.0f), 16.0f, Vec4(0.85f, 0.9f, 1.0f, 1.0f))
+              Vec2(42.0f, 20.0f), 16.0f, theme::kInstrumentCaption)
         .get_component<Text>()
         ->shadow = true;
     return lever;
@@ -223,7 +217,7 @@ void build_flight_controls(GameObject& play, GameManager& gm) {
     GameObject& stick = build_touch_stick(play);
     GameObject& lever = build_throttle(play);
     auto& brake = ui::button(play, "Brake_Btn", "BRAKE", Vec2(1.0f, 0.0f), Vec2(-232.0f, 40.0f),
-                             Vec2(140.0f, 90.0f), nullptr, kRed);
+                             Vec2(140.0f, 90.0f), nullptr, theme::kDanger);
     brake.add_component<BrakeButton>();
     brake.set_active(false);
     gm.Brake_Btn = brake;
@@ -235,7 +229,7 @@ void build_flight_controls(GameObject& play, GameManager& gm) {
 // of a canvas of this scale) that lies under it; and its mark on the mini-map.
 void build_way_pointer(GameObject& play, GameManager& gm) {
     auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 56.0f),
-                          Vec2(260.0f, 50.0f), 30.0f, kGold);
+                          Vec2(260.0f, 50.0f), 30.0f, theme::kAccent);
     auto* wt = way.get_component<Text>();
     wt->best_fit = true;
     wt->bold = true;
@@ -247,9 +241,8 @@ void build_way_pointer(GameObject& play, GameManager& gm) {
         gm.MiniMap ? gm.MiniMap->find_child("MiniMapCanvas/MiniMapFrame/GoalMark") : nullptr;
     auto* map = gm.MiniMap ? gm.MiniMap->get_component<MiniMap>() : nullptr;
     if (!goal || !map) return;
-    auto& rim = ui::image(*goal, "Rim", Vec2(0.5f), Vec2(0.0f), Vec2(18.0f), Vec4(1.0f));
-    auto& dot =
-        ui::image(*goal, "Dot", Vec2(0.5f), Vec2(0.0f), Vec2(12.0f), Vec4(0.95f, 0.2f, 0.2f, 1));
+    auto& rim = ui::image(*goal, "Rim", Vec2(0.5f), Vec2(0.0f), Vec2(18.0f), theme::kText);
+    auto& dot = ui::image(*goal, "Dot", Vec2(0.5f), Vec2(0.0f), Vec2(12.0f), theme::kGoalMark);
     for (GameObject* o : {&rim, &dot}) {
         o->get_component<UiImage>()->sprite = icons::disc(32);
         o->get_component<UiImage>()->raycast_target = false;
@@ -262,8 +255,8 @@ void build_way_pointer(GameObject& play, GameManager& gm) {
 
 // Along the top: the gauge the mission's clock drains, and its percentage.
 void build_fuel_gauge(GameObject& play, GameManager& gm) {
-    auto& fuel =
-        ui::image(play, "Fuel", Vec2(0.5f, 1.0f), Vec2(15.0f, -40.0f), Vec2(320.0f, 28.0f), kTrack);
+    auto& fuel = ui::image(play, "Fuel", Vec2(0.5f, 1.0f), Vec2(15.0f, -40.0f), Vec2(320.0f, 28.0f),
+                           theme::kGaugeTrack);
     auto& gauge =
         ui::image(fuel, "FuelGauge", Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 28.0f), Vec4(1.0f));
     auto* g = gauge.get_component<UiImage>();
@@ -291,24 +284,25 @@ void build_instruments(GameObject& canvas, GameObject& play, GameManager& gm) {
     auto& fit = inst.add_component<FitAboveStick>();
     fit.canvas = Ref<Canvas>(canvas.get_component<Canvas>());
     instrument(inst, "Altitude", -70.0f, gm.AltiTudeFillImg, gm.AltiTag, gm.Altitude,
-               Vec4(0.35f, 0.75f, 1.0f, 0.9f));
+               theme::kAltitudeBar);
     instrument(inst, "SpeedText", 70.0f, gm.SpeedFillImg, gm.SpeedTag, gm.SpeedText,
-               Vec4(0.4f, 1.0f, 0.5f, 0.9f));
+               theme::kSpeedBar);
 }
 
 // Escort and chase readouts under the banner, shown by the computer-flown aeroplane when it
 // starts.
 void build_opponent_readouts(GameObject& play, GameManager& gm) {
     auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -162.0f),
-                           Vec2(220.0f, 50.0f), kTrack);
+                           Vec2(220.0f, 50.0f), theme::kGaugeTrack);
     ui::label(dist, "Caption", "DISTANCE", Vec2(0.0f, 0.5f), Vec2(10.0f, 0.0f), Vec2(120.0f, 30.0f),
               20.0f);
     ui::label(dist, "Value", "00", Vec2(1.0f, 0.5f), Vec2(-10.0f, 0.0f), Vec2(80.0f, 36.0f), 28.0f);
     dist.set_active(false);
     gm.DistanceText = dist;
     auto& health = ui::image(play, "HealthBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -224.0f),
-                             Vec2(320.0f, 24.0f), kTrack);
-    auto& hfill = ui::image(health, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 24.0f), kRed);
+                             Vec2(320.0f, 24.0f), theme::kGaugeTrack);
+    auto& hfill =
+        ui::image(health, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 24.0f), theme::kDanger);
     auto* hf = hfill.get_component<UiImage>();
     hf->type = UiImageType::Filled;
     hf->fill_method = FillMethod::Horizontal;
@@ -336,7 +330,7 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
 // What to do, low in the middle above the where-to-go line, clear of the controls.
 void build_mission_task(GameObject& canvas, GameManager& gm) {
     auto& task = ui::image(canvas, "MissionTask", Vec2(0.5f, 0.0f), Vec2(0.0f, 140.0f),
-                           Vec2(560.0f, 40.0f), kTrack);
+                           Vec2(560.0f, 40.0f), theme::kGaugeTrack);
     task.get_component<UiImage>()->raycast_target = false;
     auto& task_text =
         ui::label(task, "Text", "", Vec2(0.5f), Vec2(0.0f), Vec2(540.0f, 36.0f), 22.0f);
@@ -355,9 +349,9 @@ void build_success_panel(GameObject& canvas, GameManager& gm) {
         auto& row = ui::element(mcbox, "Star" + std::to_string(stars), Vec2(0.5f, 1.0f),
                                 Vec2(0.0f, -100.0f), Vec2(300.0f, 90.0f));
         for (int i = 0; i < 3; ++i) {
-            auto& star = ui::image(
-                row, "Star", Vec2(0.0f, 0.5f), Vec2(10.0f + 100.0f * static_cast<float>(i), 0.0f),
-                Vec2(80.0f, 80.0f), i < stars ? kGold : Vec4(0.3f, 0.3f, 0.35f, 1.0f));
+            auto& star = ui::image(row, "Star", Vec2(0.0f, 0.5f),
+                                   Vec2(10.0f + 100.0f * static_cast<float>(i), 0.0f),
+                                   Vec2(80.0f, 80.0f), i < stars ? theme::kAccent : theme::kUnlit);
             star.get_component<UiImage>()->sprite = icons::star(96);
         }
         row.set_active(false);
@@ -366,7 +360,7 @@ void build_success_panel(GameObject& canvas, GameManager& gm) {
     ui::label(mcbox, "CoinsCaption", "COINS", Vec2(0.5f, 1.0f), Vec2(-80.0f, -220.0f),
               Vec2(150.0f, 40.0f), 28.0f);
     auto& cash = ui::label(mcbox, "cash_on_MC", "0", Vec2(0.5f, 1.0f), Vec2(80.0f, -220.0f),
-                           Vec2(150.0f, 40.0f), 34.0f, kGold);
+                           Vec2(150.0f, 40.0f), 34.0f, theme::kAccent);
     cash.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
     gm.cash_on_MC = cash.get_component<Text>();
     op_button(mcbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(-210.0f, 30.0f),
@@ -374,7 +368,7 @@ void build_success_panel(GameObject& canvas, GameManager& gm) {
     op_button(mcbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(0.0f, 30.0f),
               Vec2(180.0f, 70.0f), &GameManager::RestartMission);
     op_button(mcbox, gm, "NextMission", "NEXT", Vec2(0.5f, 0.0f), Vec2(210.0f, 30.0f),
-              Vec2(180.0f, 70.0f), &GameManager::NextMission, kGreen);
+              Vec2(180.0f, 70.0f), &GameManager::NextMission, theme::kButtonGo);
     gm.MC_Panel = mc;
 }
 
@@ -388,7 +382,7 @@ void build_failure_panel(GameObject& canvas, GameManager& gm) {
     op_button(mfbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(-110.0f, 40.0f),
               Vec2(180.0f, 70.0f), &GameManager::Home);
     op_button(mfbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(110.0f, 40.0f),
-              Vec2(180.0f, 70.0f), &GameManager::RestartMission, kGreen);
+              Vec2(180.0f, 70.0f), &GameManager::RestartMission, theme::kButtonGo);
     gm.MF_Panel = mf;
 }
 
@@ -396,7 +390,7 @@ void build_pause_panel(GameObject& canvas, GameManager& gm) {
     auto& pause = dialog(canvas, "PausePanel", "PAUSED", Vec2(560.0f, 440.0f));
     auto& pbox = *pause.find_child("Box");
     op_button(pbox, gm, "Pause_Resume", "RESUME", Vec2(0.5f), Vec2(0.0f, 60.0f),
-              Vec2(280.0f, 70.0f), &GameManager::Pause_Resume, kGreen);
+              Vec2(280.0f, 70.0f), &GameManager::Pause_Resume, theme::kButtonGo);
     op_button(pbox, gm, "ShowControlsHelp", "CONTROLS", Vec2(0.5f), Vec2(-110.0f, -30.0f),
               Vec2(200.0f, 60.0f), &GameManager::ShowControlsHelp);
     Ref<SettingsScreen> settings(build_settings_screen(*canvas.engine()));
@@ -416,26 +410,27 @@ void build_questions(GameObject& canvas, GameManager& gm) {
     auto& quit = dialog(canvas, "QuitPanel", "QUIT THE GAME?", Vec2(560.0f, 300.0f));
     auto& qbox = *quit.find_child("Box");
     op_button(qbox, gm, "Quit_Yes", "YES", Vec2(0.5f, 0.0f), Vec2(-110.0f, 40.0f),
-              Vec2(180.0f, 70.0f), &GameManager::Quit_Yes, kRed);
+              Vec2(180.0f, 70.0f), &GameManager::Quit_Yes, theme::kDanger);
     op_button(qbox, gm, "Quit", "NO", Vec2(0.5f, 0.0f), Vec2(110.0f, 40.0f), Vec2(180.0f, 70.0f),
-              &GameManager::Quit, kGreen);
+              &GameManager::Quit, theme::kButtonGo);
     gm.QuitPanel = quit;
 
     auto& rate = dialog(canvas, "RateUsPopUP", "ENJOYING THE FLIGHT?", Vec2(600.0f, 320.0f));
     auto& rbox = *rate.find_child("Box");
     op_button(rbox, gm, "Rate_us", "RATE US", Vec2(0.5f, 0.0f), Vec2(-120.0f, 40.0f),
-              Vec2(200.0f, 70.0f), &GameManager::Rate_us, kGreen);
+              Vec2(200.0f, 70.0f), &GameManager::Rate_us, theme::kButtonGo);
     op_button(rbox, gm, "rateUspopUp_close", "LATER", Vec2(0.5f, 0.0f), Vec2(120.0f, 40.0f),
               Vec2(200.0f, 70.0f), &GameManager::rateUspopUp_close);
     gm.RateUsPopUP = rate;
 }
 
 void build_loading_panels(GameObject& canvas, GameManager& gm) {
-    auto& loading = ui::panel(canvas, "Loading", Vec4(0.04f, 0.06f, 0.1f, 1.0f));
+    auto& loading = ui::panel(canvas, "Loading", theme::kLoadingCover);
     ui::label(loading, "Text", "LOADING...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 44.0f);
     loading.set_active(false);
     gm.Loading = loading;
-    auto& advert = ui::panel(canvas, "LoadingAdvert", Vec4(0.04f, 0.06f, 0.1f, 0.92f));
+    auto& advert =
+        ui::panel(canvas, "LoadingAdvert", theme::with_alpha(theme::kLoadingCover, 0.92f));
     ui::label(advert, "Text", "LOADING AD...", Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 60.0f), 40.0f);
     advert.set_active(false);
     gm.LoadingAdvert = advert;

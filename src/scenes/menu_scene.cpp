@@ -22,25 +22,21 @@
 #include "scenes/ad_objects.h"
 #include "scenes/ambience_builder.h"
 #include "scenes/settings_screen.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
 
 namespace {
 
-const Vec4 kNight{0.05f, 0.08f, 0.16f, 1.0f};
 constexpr float kMenuSkySpeed = 1.0f;  // degrees per second: clouds drifting behind the garage
 // Where the bottom row of each panel stands: above the ad network's banner at the bottom centre.
 constexpr float kBottomRow = kBottomBannerClearance;
-const Vec4 kCard{0.07f, 0.1f, 0.19f, 0.88f};
-const Vec4 kVeil{0.0f, 0.0f, 0.0f, 0.62f};
-const Vec4 kOrange{0.96f, 0.52f, 0.12f, 1.0f};
-const Vec4 kGreen{0.18f, 0.66f, 0.34f, 1.0f};
-const Vec4 kBlue{0.16f, 0.42f, 0.78f, 1.0f};
-const Vec4 kSlate{0.24f, 0.29f, 0.4f, 1.0f};
-const Vec4 kRed{0.78f, 0.16f, 0.16f, 1.0f};
-const Vec4 kGold{1.0f, 0.8f, 0.22f, 1.0f};
-const Vec4 kMuted{0.74f, 0.79f, 0.9f, 1.0f};
-const Vec4 kTrack{1.0f, 1.0f, 1.0f, 0.14f};
+// This screen's own surfaces; the rest is the theme's.
+constexpr Vec4 kSidebar{0.03f, 0.05f, 0.12f, 0.72f};
+constexpr Vec4 kLevelsBackdrop{0.02f, 0.04f, 0.1f, 0.8f};
+constexpr Vec4 kArrowFace{0.1f, 0.14f, 0.25f, 0.85f};  // the garage's < and >
+constexpr Vec4 kLockVeil{0.02f, 0.03f, 0.08f, 0.6f};   // over a locked level's button
+constexpr Vec4 kLoadingTop{0.14f, 0.3f, 0.58f, 1.0f};  // the mission loading screen's fade
 
 // ---- The aeroplanes on show ----
 
@@ -152,9 +148,8 @@ GameObject& clear_panel(GameObject& parent, const std::string& name) {
 
 // A modal card over a veil that keeps presses off what lies beneath.
 GameObject& modal(GameObject& parent, const std::string& name, Vec2 size, GameObject** card_out) {
-    GameObject& veil = ui::panel(parent, name, kVeil);
-    *card_out =
-        &ui::image(veil, "Card", Vec2(0.5f), Vec2(0.0f), size, Vec4(0.09f, 0.13f, 0.24f, 0.98f));
+    GameObject& veil = ui::panel(parent, name, theme::kVeil);
+    *card_out = &ui::image(veil, "Card", Vec2(0.5f), Vec2(0.0f), size, theme::kCard);
     return veil;
 }
 
@@ -188,11 +183,11 @@ class LoadingBar : public Behaviour<LoadingBar> {
 GameObject& bar_row(GameObject& card, const std::string& caption, const std::string& field, float y,
                     Vec4 colour, Ref<UiImage>& out) {
     GameObject& l = ui::label(card, field + "Caption", caption, Vec2(0.0f, 1.0f), Vec2(24.0f, y),
-                              Vec2(150.0f, 36.0f), 22.0f, kMuted);
+                              Vec2(150.0f, 36.0f), 22.0f, theme::kMutedText);
     text_of(l).alignment = TextAnchor::MiddleLeft;
     text_of(l).bold = true;
     GameObject& track = ui::image(card, field + "Track", Vec2(0.0f, 1.0f), Vec2(166.0f, y - 8.0f),
-                                  Vec2(230.0f, 20.0f), kTrack);
+                                  Vec2(230.0f, 20.0f), theme::kTrack);
     GameObject& fill =
         ui::image(track, field, Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(230.0f, 20.0f), colour);
     auto* img = fill.get_component<UiImage>();
@@ -212,7 +207,7 @@ void build_world(Engine& engine, Vehicle_selection& vs) {
     sun.transform().set_euler_angles(Vec3(50.0f, 150.0f, 0.0f));
     auto& look = engine.create_object("RenderSettings").add_component<RenderSettings>();
     look.ambient = Vec3(0.42f, 0.45f, 0.55f);
-    look.fog_colour = Vec3(kNight);
+    look.fog_colour = Vec3(theme::kBackdrop);
     look.fog_start = 30.0f;
     look.fog_end = 140.0f;
 
@@ -231,7 +226,7 @@ void build_world(Engine& engine, Vehicle_selection& vs) {
         .add_component<MeshRenderer>(meshes::cylinder(4.0f, 0.25f, 64), metal);
     auto glow = std::make_shared<Material>();
     glow->name = "TurntableRim";
-    glow->colour = kOrange;
+    glow->colour = theme::kButtonPrimary;  // the PLAY button's orange, glowing
     glow->unlit = true;
     GameObject& rim = engine.create_object("TurntableRim");
     rim.add_component<MeshRenderer>(meshes::torus(4.0f, 0.06f, 96, 8), glow);
@@ -271,8 +266,8 @@ GameObject& promo_banner(GameObject& parent, int banner, bool back, Vec2 anchor,
 void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
     GameObject& menu = clear_panel(canvas, "MainMenuPanel");
     vs.MainMenuPanel = Ref<GameObject>(menu);
-    GameObject& side = ui::image(menu, "Sidebar", Vec2(0.0f, 0.5f), Vec2(0.0f),
-                                 Vec2(520.0f, 720.0f), Vec4(0.03f, 0.05f, 0.12f, 0.72f));
+    GameObject& side =
+        ui::image(menu, "Sidebar", Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(520.0f, 720.0f), kSidebar);
     side.get_component<UiImage>()->raycast_target = false;
     // Top to bottom whatever the window's shape.
     auto* srt = side.get_component<RectTransform>();
@@ -283,39 +278,40 @@ void build_main_menu(GameObject& canvas, Vehicle_selection& vs) {
             78.0f, TextAnchor::MiddleLeft);
     GameObject& tag =
         ui::label(menu, "Tagline", "Twenty missions over hills and sea", Vec2(0.0f, 1.0f),
-                  Vec2(60.0f, -196.0f), Vec2(440.0f, 36.0f), 24.0f, kMuted);
+                  Vec2(60.0f, -196.0f), Vec2(440.0f, 36.0f), 24.0f, theme::kMutedText);
     text_of(tag).alignment = TextAnchor::MiddleLeft;
 
     const Vec2 left(0.0f, 0.5f);
     button(menu, "Menu_To_Garage", "PLAY", left, Vec2(60.0f, 10.0f), Vec2(400.0f, 92.0f),
-           on(vs, [](Vehicle_selection& c) { c.Menu_To_Garage(); }), kOrange, 40.0f);
+           on(vs, [](Vehicle_selection& c) { c.Menu_To_Garage(); }), theme::kButtonPrimary, 40.0f);
     button(menu, "reward_panel_open", "FREE COINS", left, Vec2(60.0f, -96.0f), Vec2(400.0f, 68.0f),
-           on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), kGreen);
+           on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), theme::kButtonGo);
     button(menu, "RateUs", "RATE US", left, Vec2(60.0f, -182.0f), Vec2(400.0f, 68.0f),
-           on(vs, [](Vehicle_selection& c) { c.RateUs(); }), kBlue);
+           on(vs, [](Vehicle_selection& c) { c.RateUs(); }), theme::kButton);
     Ref<SettingsScreen> settings(build_settings_screen(*canvas.engine()));
     button(
         menu, "OpenSettings", "SETTINGS", left, Vec2(60.0f, -268.0f), Vec2(194.0f, 68.0f),
         [settings] {
             if (SettingsScreen* s = settings.get()) s->Open();
         },
-        kSlate, 26.0f);
+        theme::kButtonQuiet, 26.0f);
     button(menu, "Quit", "QUIT", left, Vec2(266.0f, -268.0f), Vec2(194.0f, 68.0f),
-           on(vs, [](Vehicle_selection& c) { c.Quit(); }), kSlate);
+           on(vs, [](Vehicle_selection& c) { c.Quit(); }), theme::kButtonQuiet);
 
     GameObject& sound = ui::image(menu, "Sound_set", Vec2(1.0f, 0.0f), Vec2(-32.0f, kBottomRow),
-                                  Vec2(88.0f, 88.0f), kSlate);
+                                  Vec2(88.0f, 88.0f), theme::kButtonQuiet);
     auto& sb = sound.add_component<Button>();
     sb.target_graphic = Ref<Graphic>(sound.get_component<UiImage>());
     sb.on_click = on(vs, [](Vehicle_selection& c) { c.Sound_set(); });
     icon(sound, "Speaker", icons::speaker(), Vec2(0.5f), Vec2(0.0f), Vec2(64.0f, 64.0f),
-         Vec4(1.0f));
-    GameObject& off =
-        icon(sound, "SoundOff", icons::slash(), Vec2(0.5f), Vec2(0.0f), Vec2(72.0f, 72.0f), kRed);
+         theme::kText);
+    GameObject& off = icon(sound, "SoundOff", icons::slash(), Vec2(0.5f), Vec2(0.0f),
+                           Vec2(72.0f, 72.0f), theme::kDanger);
     off.set_active(false);  // sound is on unless the store says 0
     vs.SoundOff = Ref<GameObject>(off);
     // Right of the sidebar even in a narrow window.
-    promo_banner(menu, 1, false, Vec2(1.0f, 0.0f), Vec2(-150.0f, kBottomRow), Vec2(400.0f, 100.0f));
+    promo_banner(menu, 1, false, Vec2(1.0f, 0.0f), Vec2(-150.0f, kBottomRow),
+                 theme::kPromoBannerSize);
 }
 
 void build_garage(GameObject& canvas, Vehicle_selection& vs) {
@@ -325,25 +321,24 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
 
     button(garage_panel, "Back_garage_to_menu", "BACK", Vec2(0.0f, 1.0f), Vec2(24.0f, -90.0f),
            Vec2(140.0f, 60.0f), on(vs, [](Vehicle_selection& c) { c.Back_garage_to_menu(); }),
-           kSlate, 26.0f);
+           theme::kButtonQuiet, 26.0f);
     heading(garage_panel, "GarageTitle", "GARAGE", Vec2(0.0f, 1.0f), Vec2(190.0f, -86.0f),
             Vec2(300.0f, 68.0f), 52.0f, TextAnchor::MiddleLeft);
     // Under the title row, so a long name never meets the title in a narrow window.
     GameObject& name = heading(garage_panel, "Name_text", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -160.0f),
                                Vec2(480.0f, 64.0f), 46.0f);
     text_of(name).best_fit = true;
-    text_of(name).colour = kGold;
+    text_of(name).colour = theme::kAccent;
     vs.Name_text = Ref<Text>(text_of(name));
 
     button(garage_panel, "Previous", "<", Vec2(0.0f, 0.5f), Vec2(36.0f, 40.0f), Vec2(96.0f, 150.0f),
-           on(vs, [](Vehicle_selection& c) { c.Previous(); }), Vec4(0.1f, 0.14f, 0.25f, 0.85f),
-           64.0f);
+           on(vs, [](Vehicle_selection& c) { c.Previous(); }), kArrowFace, 64.0f);
     button(garage_panel, "Next", ">", Vec2(1.0f, 0.5f), Vec2(-36.0f, 40.0f), Vec2(96.0f, 150.0f),
-           on(vs, [](Vehicle_selection& c) { c.Next(); }), Vec4(0.1f, 0.14f, 0.25f, 0.85f), 64.0f);
+           on(vs, [](Vehicle_selection& c) { c.Next(); }), kArrowFace, 64.0f);
 
     // Bars, bottom left.
     GameObject& stats = ui::image(garage_panel, "Stats", Vec2(0.0f, 0.0f), Vec2(32.0f, kBottomRow),
-                                  Vec2(404.0f, 190.0f), kCard);
+                                  Vec2(404.0f, 190.0f), theme::kInfoCard);
     stats.get_component<UiImage>()->raycast_target = false;
     bar_row(stats, "SPEED", "speed", -34.0f, Vec4(0.98f, 0.55f, 0.15f, 1.0f), vs.speed);
     bar_row(stats, "HANDLING", "handling", -86.0f, Vec4(0.3f, 0.78f, 0.98f, 1.0f), vs.handling);
@@ -351,26 +346,27 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
 
     // Price and the buy or select control, bottom centre.
     GameObject& price = ui::image(garage_panel, "PriceCard", Vec2(0.5f, 0.0f),
-                                  Vec2(60.0f, kBottomRow), Vec2(350.0f, 190.0f), kCard);
+                                  Vec2(60.0f, kBottomRow), Vec2(350.0f, 190.0f), theme::kInfoCard);
     price.get_component<UiImage>()->raycast_target = false;
-    GameObject& caption = ui::label(price, "PriceCaption", "PRICE", Vec2(0.5f, 1.0f),
-                                    Vec2(0.0f, -14.0f), Vec2(340.0f, 30.0f), 22.0f, kMuted);
+    GameObject& caption =
+        ui::label(price, "PriceCaption", "PRICE", Vec2(0.5f, 1.0f), Vec2(0.0f, -14.0f),
+                  Vec2(340.0f, 30.0f), 22.0f, theme::kMutedText);
     text_of(caption).bold = true;
     icon(price, "PriceCoin", icons::coin(), Vec2(0.5f, 1.0f), Vec2(-110.0f, -52.0f),
-         Vec2(44.0f, 44.0f), kGold);
+         Vec2(44.0f, 44.0f), theme::kAccent);
     GameObject& price_text = heading(price, "Price_text", "Free", Vec2(0.5f, 1.0f),
                                      Vec2(20.0f, -44.0f), Vec2(220.0f, 60.0f), 44.0f);
     vs.Price_text = Ref<Text>(text_of(price_text));
 
-    GameObject& buy =
-        button(price, "buy_button", "BUY", Vec2(0.5f, 0.0f), Vec2(0.0f, 18.0f), Vec2(320.0f, 70.0f),
-               on(vs, [](Vehicle_selection& c) { c.Purchase_vehical(); }), kOrange, 32.0f);
+    GameObject& buy = button(
+        price, "buy_button", "BUY", Vec2(0.5f, 0.0f), Vec2(0.0f, 18.0f), Vec2(320.0f, 70.0f),
+        on(vs, [](Vehicle_selection& c) { c.Purchase_vehical(); }), theme::kButtonPrimary, 32.0f);
     if (GameObject* t = buy.find_child("Text")) {
         t->get_component<RectTransform>()->stretch(16.0f, 4.0f, 180.0f, 4.0f);
         text_of(*t).alignment = TextAnchor::MiddleLeft;
     }
     icon(buy, "BuyCoin", icons::coin(), Vec2(1.0f, 0.5f), Vec2(-140.0f, 0.0f), Vec2(34.0f, 34.0f),
-         kGold);
+         theme::kAccent);
     GameObject& buy_price = ui::label(buy, "buyPrice", "", Vec2(1.0f, 0.5f), Vec2(-14.0f, 0.0f),
                                       Vec2(120.0f, 50.0f), 30.0f);
     text_of(buy_price).bold = true;
@@ -380,19 +376,19 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
     GameObject& select =
         button(price, "car_select_button", "SELECT", Vec2(0.5f, 0.0f), Vec2(0.0f, 18.0f),
                Vec2(320.0f, 70.0f), on(vs, [](Vehicle_selection& c) { c.garage_to_Level(); }),
-               kGreen, 32.0f);
+               theme::kButtonGo, 32.0f);
     vs.car_select_button = Ref<GameObject>(select);
 
     // Right column: zoom and the rewards.
     button(garage_panel, "Zoom", "ZOOM", Vec2(1.0f, 0.0f), Vec2(-32.0f, kBottomRow + 82.0f),
-           Vec2(220.0f, 64.0f), on(vs, [](Vehicle_selection& c) { c.Zoom(); }), kSlate, 26.0f);
+           Vec2(220.0f, 64.0f), on(vs, [](Vehicle_selection& c) { c.Zoom(); }), theme::kButtonQuiet,
+           26.0f);
     button(garage_panel, "reward_panel_open", "FREE REWARDS", Vec2(1.0f, 0.0f),
            Vec2(-32.0f, kBottomRow), Vec2(220.0f, 64.0f),
-           on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), kGreen, 24.0f);
+           on(vs, [](Vehicle_selection& c) { c.reward_panel_open(); }), theme::kButtonGo, 24.0f);
 
-    GameObject& notice =
-        ui::image(garage_panel, "not_enough_cash", Vec2(0.5f, 0.5f), Vec2(0.0f, 150.0f),
-                  Vec2(540.0f, 76.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
+    GameObject& notice = ui::image(garage_panel, "not_enough_cash", Vec2(0.5f, 0.5f),
+                                   Vec2(0.0f, 150.0f), Vec2(540.0f, 76.0f), theme::kWarning);
     heading(notice, "Message", "Not enough coins!", Vec2(0.5f), Vec2(0.0f), Vec2(500.0f, 60.0f),
             34.0f);
     notice.set_active(false);
@@ -401,14 +397,14 @@ void build_garage(GameObject& canvas, Vehicle_selection& vs) {
 
 void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
                            const std::vector<std::string>& titles) {
-    GameObject& levels = ui::panel(canvas, "LevelSelectionPanel", Vec4(0.02f, 0.04f, 0.1f, 0.8f));
+    GameObject& levels = ui::panel(canvas, "LevelSelectionPanel", kLevelsBackdrop);
     levels.get_component<UiImage>()->raycast_target = false;
     vs.LevelSelectionPanel = Ref<GameObject>(levels);
     levels.set_active(false);
 
     button(levels, "Level_To_Garage", "BACK", Vec2(0.0f, 1.0f), Vec2(24.0f, -70.0f),
-           Vec2(140.0f, 60.0f), on(vs, [](Vehicle_selection& c) { c.Level_To_Garage(); }), kSlate,
-           26.0f);
+           Vec2(140.0f, 60.0f), on(vs, [](Vehicle_selection& c) { c.Level_To_Garage(); }),
+           theme::kButtonQuiet, 26.0f);
     heading(levels, "LevelTitle", "SELECT MISSION", Vec2(0.5f, 1.0f), Vec2(0.0f, -66.0f),
             Vec2(480.0f, 64.0f), 50.0f);
 
@@ -424,7 +420,7 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
         GameObject& b =
             button(grid, "Level" + std::to_string(n), std::to_string(n), Vec2(0.0f, 1.0f), pos,
                    Vec2(184.0f, 86.0f), on(vs, [n](Vehicle_selection& c) { c.Level_To_Play(n); }),
-                   kBlue, 40.0f);
+                   theme::kButton, 40.0f);
         if (GameObject* t = b.find_child("Text")) {
             t->get_component<RectTransform>()->place(Vec2(0.0f, 1.0f), Vec2(10.0f, -2.0f),
                                                      Vec2(64.0f, 44.0f));
@@ -436,12 +432,14 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
                                        ? titles[static_cast<std::size_t>(n - 1)]
                                        : std::string();
         GameObject& name = ui::label(b, "MissionName", title, Vec2(0.5f, 0.0f), Vec2(0.0f, 4.0f),
-                                     Vec2(170.0f, 34.0f), 14.0f, Vec4(0.9f, 0.93f, 1.0f, 1.0f));
+                                     Vec2(170.0f, 34.0f), 14.0f, theme::kBodyText);
         text_of(name).best_fit = true;
         text_of(name).min_size = 9.0f;
         text_of(name).line_spacing = 0.9f;
         auto& tile = b.add_component<LevelTile>();
         tile.level = n;
+        tile.lit = theme::kAccent;
+        tile.unlit = theme::kUnlit;
         GameObject& stars =
             ui::element(b, "Stars", Vec2(1.0f, 1.0f), Vec2(-8.0f, -10.0f), Vec2(78.0f, 24.0f));
         tile.star_row = Ref<GameObject>(stars);
@@ -453,9 +451,9 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
         }
         // The lock veils the button; presses still reach the button, which then warns.
         GameObject& veil = ui::image(b, "Locks" + std::to_string(n), Vec2(0.5f), Vec2(0.0f),
-                                     Vec2(184.0f, 86.0f), Vec4(0.02f, 0.03f, 0.08f, 0.6f));
+                                     Vec2(184.0f, 86.0f), kLockVeil);
         icon(veil, "Padlock", lock, Vec2(1.0f, 1.0f), Vec2(-8.0f, -6.0f), Vec2(36.0f, 36.0f),
-             kGold);
+             theme::kAccent);
         vs.Locks.emplace_back(veil);
     }
 
@@ -464,7 +462,7 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
     promo_banner(levels, 2, false, Vec2(1.0f, 0.0f), Vec2(-24.0f, 14.0f), Vec2(320.0f, 80.0f));
     // Over the promotion while it shows, on one line, between the grid and the ad network's banner.
     GameObject& warning = ui::image(levels, "LevelLockWarning", Vec2(0.5f, 0.0f), Vec2(0.0f, 54.0f),
-                                    Vec2(1040.0f, 50.0f), Vec4(kRed.x, kRed.y, kRed.z, 0.92f));
+                                    Vec2(1040.0f, 50.0f), theme::kWarning);
     GameObject& text =
         heading(warning, "WarningText", "", Vec2(0.5f), Vec2(0.0f), Vec2(1000.0f, 46.0f), 30.0f);
     text_of(text).wrap = false;
@@ -477,10 +475,10 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
 void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
     // Coin balance, over every panel.
     GameObject& top = ui::image(canvas, "CoinBalance", Vec2(1.0f, 1.0f), Vec2(-24.0f, -20.0f),
-                                Vec2(250.0f, 60.0f), kCard);
+                                Vec2(250.0f, 60.0f), theme::kInfoCard);
     top.get_component<UiImage>()->raycast_target = false;
     icon(top, "Coin", icons::coin(), Vec2(0.0f, 0.5f), Vec2(12.0f, 0.0f), Vec2(40.0f, 40.0f),
-         kGold);
+         theme::kAccent);
     GameObject& cash = heading(top, "Cash_text", "0", Vec2(1.0f, 0.5f), Vec2(-16.0f, 0.0f),
                                Vec2(180.0f, 50.0f), 34.0f, TextAnchor::MiddleRight);
     vs.Cash_text = Ref<Text>(text_of(cash));
@@ -491,16 +489,17 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
             Vec2(700.0f, 60.0f), 44.0f);
     button(*card, "WatchVideoAdForFreeCar", "WATCH A VIDEO\nTowards a free aeroplane",
            Vec2(0.5f, 0.5f), Vec2(-180.0f, 10.0f), Vec2(330.0f, 150.0f),
-           on(vs, [](Vehicle_selection& c) { c.WatchVideoAdForFreeCar(); }), kBlue, 28.0f);
+           on(vs, [](Vehicle_selection& c) { c.WatchVideoAdForFreeCar(); }), theme::kButton, 28.0f);
     button(*card, "WatchVideoAdForFreeCoins", "WATCH A VIDEO\n+300 coins", Vec2(0.5f, 0.5f),
            Vec2(180.0f, 10.0f), Vec2(330.0f, 150.0f),
-           on(vs, [](Vehicle_selection& c) { c.WatchVideoAdForFreeCoins(); }), kGreen, 28.0f);
+           on(vs, [](Vehicle_selection& c) { c.WatchVideoAdForFreeCoins(); }), theme::kButtonGo,
+           28.0f);
     button(*card, "My_Back", "CLOSE", Vec2(0.5f, 0.0f), Vec2(0.0f, 30.0f), Vec2(240.0f, 64.0f),
-           on(vs, [](Vehicle_selection& c) { c.My_Back(); }), kSlate, 28.0f);
+           on(vs, [](Vehicle_selection& c) { c.My_Back(); }), theme::kButtonQuiet, 28.0f);
     reward.set_active(false);
     vs.RewardPanel = Ref<GameObject>(reward);
 
-    GameObject& advert = ui::panel(canvas, "loading_advert_panel", kVeil);
+    GameObject& advert = ui::panel(canvas, "loading_advert_panel", theme::kVeil);
     heading(advert, "Message", "Loading advert...", Vec2(0.5f), Vec2(0.0f), Vec2(700.0f, 80.0f),
             44.0f);
     advert.set_active(false);
@@ -511,9 +510,9 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
 
     GameObject& loading = ui::panel(canvas, "Loading", Vec4(1.0f));
     loading.get_component<UiImage>()->sprite =
-        textures::vertical_gradient(256, Vec4(0.14f, 0.3f, 0.58f, 1.0f), kNight);
+        textures::vertical_gradient(256, kLoadingTop, theme::kBackdrop);
     icon(loading, "Emblem", icons::aeroplane(), Vec2(0.5f), Vec2(0.0f, 110.0f),
-         Vec2(130.0f, 130.0f), Vec4(1.0f));
+         Vec2(130.0f, 130.0f), theme::kText);
     heading(loading, "Message", "LOADING MISSION...", Vec2(0.5f), Vec2(0.0f, -20.0f),
             Vec2(900.0f, 80.0f), 52.0f);
     loading.set_active(false);
@@ -521,36 +520,37 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
 
     GameObject& dummy = ui::panel(canvas, "DummyLoading", Vec4(1.0f));
     dummy.get_component<UiImage>()->sprite =
-        textures::vertical_gradient(256, Vec4(0.16f, 0.36f, 0.66f, 1.0f), kNight);
+        textures::vertical_gradient(256, theme::kSplashTop, theme::kBackdrop);
     // The start scene's splash, mark for mark, so the picture does not jump as the menu takes over.
-    icon(dummy, "Emblem", icons::aeroplane(), Vec2(0.5f), Vec2(0.0f, 150.0f), Vec2(150.0f, 150.0f),
-         Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    icon(dummy, "Emblem", icons::aeroplane(), Vec2(0.5f), Vec2(0.0f, 150.0f),
+         theme::kSplashEmblemSize, theme::kSplashEmblemTint);
     heading(dummy, "Title", "ONDRIVEL", Vec2(0.5f), Vec2(0.0f, 10.0f), Vec2(900.0f, 120.0f),
-            110.0f);
+            theme::kSplashTitleFont);
     ui::label(dummy, "Tagline", "Twenty missions over hills and sea", Vec2(0.5f),
-              Vec2(0.0f, -70.0f), Vec2(900.0f, 48.0f), 32.0f, kMuted);
-    GameObject& track =
-        ui::image(dummy, "Track", Vec2(0.5f, 0.0f), Vec2(0.0f, 80.0f), Vec2(520.0f, 14.0f), kTrack);
-    GameObject& fill =
-        ui::image(track, "Progress", Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(520.0f, 14.0f), kOrange);
+              Vec2(0.0f, -70.0f), Vec2(900.0f, 48.0f), theme::kSplashTaglineFont,
+              theme::kMutedText);
+    GameObject& track = ui::image(dummy, "Track", Vec2(0.5f, 0.0f), Vec2(0.0f, 80.0f),
+                                  Vec2(520.0f, 14.0f), theme::kTrack);
+    GameObject& fill = ui::image(track, "Progress", Vec2(0.0f, 0.5f), Vec2(0.0f),
+                                 Vec2(520.0f, 14.0f), theme::kButtonPrimary);
     auto* fill_img = fill.get_component<UiImage>();
     fill_img->type = UiImageType::Filled;
     fill_img->set_fill_amount(0.0f);
     dummy.add_component<LoadingBar>().bar = Ref<UiImage>(*fill_img);
     ui::label(dummy, "Hint", "Loading...", Vec2(0.5f, 0.0f), Vec2(0.0f, 110.0f),
-              Vec2(520.0f, 36.0f), 24.0f, kMuted);
+              Vec2(520.0f, 36.0f), 24.0f, theme::kMutedText);
     vs.DummyLoading = Ref<GameObject>(dummy);
 
     GameObject& quit = modal(canvas, "QuitPanel", Vec2(620.0f, 300.0f), &card);
     heading(*card, "Question", "Do you really want to quit?", Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
             Vec2(580.0f, 60.0f), 38.0f);
     button(*card, "Quit_Yes", "YES", Vec2(0.5f, 0.0f), Vec2(-130.0f, 40.0f), Vec2(220.0f, 72.0f),
-           on(vs, [](Vehicle_selection& c) { c.Quit_Yes(); }), kRed, 32.0f);
+           on(vs, [](Vehicle_selection& c) { c.Quit_Yes(); }), theme::kDanger, 32.0f);
     button(*card, "Quit", "NO", Vec2(0.5f, 0.0f), Vec2(130.0f, 40.0f), Vec2(220.0f, 72.0f),
-           on(vs, [](Vehicle_selection& c) { c.Quit(); }), kSlate, 32.0f);
+           on(vs, [](Vehicle_selection& c) { c.Quit(); }), theme::kButtonQuiet, 32.0f);
     for (int n = 1; n <= 3; ++n)
         promo_banner(quit, n, true, Vec2(0.5f, 0.0f),
-                     Vec2(static_cast<float>(n - 2) * 420.0f, 60.0f), Vec2(400.0f, 100.0f));
+                     Vec2(static_cast<float>(n - 2) * 420.0f, 60.0f), theme::kPromoBannerSize);
     quit.set_active(false);
     vs.QuitPanel = Ref<GameObject>(quit);
 }
@@ -576,7 +576,7 @@ void build_menu_scene(Engine& engine, const std::filesystem::path& assets) {
     // The garage camera carries the controller: the orbit turns this very object.
     GameObject& cam_object = engine.create_object("Main Camera");
     auto& cam = cam_object.add_component<Camera>();
-    cam.background = kNight;
+    cam.background = theme::kBackdrop;
     cam.field_of_view = 60.0f;
     cam_object.transform().set_position(Vec3(-5.6f, 2.8f, 7.2f));
     cam_object.transform().look_at(Vec3(0.0f, 1.2f, 0.0f));

@@ -1,6 +1,7 @@
 #include "scenes/save_notice.h"
 
 #include "platform/ui.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
 
@@ -23,7 +24,7 @@ void build_save_notice(Engine& engine, const PrefStore& store) {
     // Above every scene's canvases, and it takes no presses: the game stays playable under it.
     GameObject& root = ui::canvas(engine, "SaveNoticeCanvas", 1000);
     GameObject& panel = ui::image(root, "SaveNotice", Vec2(0.5f, 1.0f), Vec2(0.0f, -44.0f),
-                                  Vec2(980.0f, 56.0f), Vec4(0.55f, 0.05f, 0.05f, 0.92f));
+                                  Vec2(980.0f, 56.0f), theme::kErrorNotice);
     if (auto* g = panel.get_component<UiImage>()) g->raycast_target = false;
     GameObject& text =
         ui::label(panel, "Text", "", Vec2(0.5f, 0.5f), Vec2(0.0f), Vec2(940.0f, 48.0f), 24.0f);

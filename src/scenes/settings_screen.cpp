@@ -14,30 +14,16 @@
 #include "platform/prefs.h"
 #include "progress/PrefKeys.h"
 #include "scenes/draw_distance.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
 
 namespace {
 
-const Vec4 kShade{0.0f, 0.0f, 0.0f, 0.72f};
-const Vec4 kBox{0.06f, 0.09f, 0.15f, 1.0f};
-const Vec4 kBoxRim{0.22f, 0.3f, 0.45f, 1.0f};
-const Vec4 kGold{1.0f, 0.8f, 0.2f, 1.0f};
-const Vec4 kText{0.93f, 0.95f, 1.0f, 1.0f};
-const Vec4 kHint{0.66f, 0.74f, 0.86f, 1.0f};
-const Vec4 kSlate{0.2f, 0.26f, 0.36f, 1.0f};
-const Vec4 kTabOn{0.95f, 0.62f, 0.14f, 1.0f};
-const Vec4 kBlue{0.16f, 0.42f, 0.78f, 1.0f};
-const Vec4 kGreen{0.2f, 0.62f, 0.3f, 1.0f};
-const Vec4 kTrack{0.16f, 0.2f, 0.28f, 1.0f};
-const Vec4 kFill{0.3f, 0.62f, 0.95f, 1.0f};
-const Vec4 kKeyFace{0.93f, 0.94f, 0.97f, 1.0f};
-const Vec4 kKeyText{0.08f, 0.1f, 0.15f, 1.0f};
-const Vec4 kWaiting{1.0f, 0.86f, 0.35f, 1.0f};
+constexpr Vec4 kSliderFill{0.3f, 0.62f, 0.95f, 1.0f};
 
 constexpr Vec2 kBoxSize{1040.0f, 640.0f};
 constexpr float kRowFont = 22.0f;
-constexpr float kSpriteScale = 2.0f;  // drawn at twice the canvas size, sharp on big screens
 
 const char* const kPageNames[] = {"SettingsSound", "SettingsControls", "SettingsGamepad",
                                   "SettingsGraphics"};
@@ -46,7 +32,7 @@ const char* const kPageTitles[] = {"SOUND", "CONTROLS", "GAMEPAD", "GRAPHICS"};
 // Rounded sprites shared by the widgets drawn alike.
 class Sprites : public icons::RoundedBoxes {
   public:
-    Sprites() : RoundedBoxes(kSpriteScale) {}
+    Sprites() : RoundedBoxes(theme::kSpriteScale) {}
 };
 
 Text& text_of(GameObject& o) {
@@ -93,7 +79,8 @@ struct Builder {
         auto& b =
             ui::button(parent, name, text, Vec2(0.0f, 1.0f), pos, size, std::move(fn), colour);
         b.get_component<RectTransform>()->pivot = Vec2(0.0f, 1.0f);
-        b.get_component<UiImage>()->sprite = sprites.box(size, std::min(12.0f, size.y * 0.3f));
+        b.get_component<UiImage>()->sprite =
+            sprites.box(size, std::min(theme::kButtonCorner, size.y * 0.3f));
         auto& btn = *b.get_component<Button>();
         btn.click_sound = click;
         if (GameObject* t = b.find_child("Text")) {
@@ -108,7 +95,8 @@ struct Builder {
     // A rule under a row's label: "Label ........ [control]".
     void row_label(GameObject& page, const std::string& name, const std::string& text, float y,
                    float width = 330.0f) {
-        label(page, name + " Label", text, Vec2(40.0f, y), Vec2(width, 48.0f), kRowFont, kText);
+        label(page, name + " Label", text, Vec2(40.0f, y), Vec2(width, 48.0f), kRowFont,
+              theme::kBodyText);
     }
 
     // − [=====     ] + 80 %
@@ -127,15 +115,15 @@ struct Builder {
                 });
             };
         };
-        button(page, name + "Less", "\u2212", Vec2(380.0f, y), Vec2(48.0f, 48.0f), kSlate,
-               nudge(-1.0f), 28.0f);
+        button(page, name + "Less", "\u2212", Vec2(380.0f, y), Vec2(48.0f, 48.0f),
+               theme::kButtonQuiet, nudge(-1.0f), 28.0f);
         constexpr float kTrackX = 444.0f, kTrackW = 360.0f;
         auto& track = ui::image(page, name + " Track", Vec2(0.0f, 1.0f), Vec2(kTrackX, y - 14.0f),
-                                Vec2(kTrackW, 20.0f), kTrack);
+                                Vec2(kTrackW, 20.0f), theme::kTrack);
         track.get_component<RectTransform>()->pivot = Vec2(0.0f, 1.0f);
         track.get_component<UiImage>()->sprite = sprites.box(Vec2(kTrackW, 20.0f), 10.0f);
-        auto& fill =
-            ui::image(track, "Fill", Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(kTrackW, 20.0f), kFill);
+        auto& fill = ui::image(track, "Fill", Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(kTrackW, 20.0f),
+                               kSliderFill);
         fill.get_component<RectTransform>()->pivot = Vec2(0.0f, 0.5f);
         fill.get_component<UiImage>()->sprite = sprites.box(Vec2(kTrackW, 20.0f), 10.0f);
         fill.get_component<UiImage>()->raycast_target = false;
@@ -145,10 +133,10 @@ struct Builder {
                 set(p, std::clamp(lo + std::round(f * (hi - lo) / step) * step, lo, hi));
             });
         };
-        button(page, name + "More", "+", Vec2(820.0f, y), Vec2(48.0f, 48.0f), kSlate, nudge(1.0f),
-               28.0f);
-        auto& value =
-            label(page, name + " Value", "", Vec2(884.0f, y), Vec2(110.0f, 48.0f), kRowFont, kGold);
+        button(page, name + "More", "+", Vec2(820.0f, y), Vec2(48.0f, 48.0f), theme::kButtonQuiet,
+               nudge(1.0f), 28.0f);
+        auto& value = label(page, name + " Value", "", Vec2(884.0f, y), Vec2(110.0f, 48.0f),
+                            kRowFont, theme::kAccent);
         Ref<RectTransform> fill_rt(fill.get_component<RectTransform>());
         Ref<Text> value_ref(value.get_component<Text>());
         screen.refreshers.push_back([s, get, lo, hi, format, fill_rt, value_ref] {
@@ -167,21 +155,21 @@ struct Builder {
                 std::function<std::string(const PlayerSettings&, bool)> hint = {}) {
         row_label(page, name, text, y);
         SettingsScreen* s = &screen;
-        auto& b = button(page, name, "", Vec2(380.0f, y), Vec2(140.0f, 48.0f), kSlate,
+        auto& b = button(page, name, "", Vec2(380.0f, y), Vec2(140.0f, 48.0f), theme::kButtonQuiet,
                          [s, get, set] { s->edit([&](PlayerSettings& p) { set(p, !get(p)); }); });
         Ref<GameObject> bref(b);
         Ref<Text> hint_ref;
         if (hint)
-            hint_ref = Ref<Text>(
-                label(page, name + " Hint", "", Vec2(540.0f, y), Vec2(460.0f, 48.0f), 19.0f, kHint)
-                    .get_component<Text>());
+            hint_ref = Ref<Text>(label(page, name + " Hint", "", Vec2(540.0f, y),
+                                       Vec2(460.0f, 48.0f), 19.0f, theme::kMutedText)
+                                     .get_component<Text>());
         screen.refreshers.push_back([s, get, bref, hint_ref, hint] {
             GameObject* o = bref.get();
             if (!o) return;
             const PlayerSettings p = current(*s);
             const bool on = get(p);
             text_of(*o->find_child("Text")).text = on ? "ON" : "OFF";
-            o->get_component<UiImage>()->colour = on ? kGreen : kSlate;
+            o->get_component<UiImage>()->colour = on ? theme::kButtonGo : theme::kButtonQuiet;
             if (Text* h = hint_ref.get()) h->text = hint(p, on);
         });
     }
@@ -201,17 +189,17 @@ struct Builder {
                 });
             };
         };
-        button(page, name + " Previous", "<", Vec2(380.0f, y), Vec2(48.0f, 48.0f), kSlate, step(-1),
-               26.0f);
+        button(page, name + " Previous", "<", Vec2(380.0f, y), Vec2(48.0f, 48.0f),
+               theme::kButtonQuiet, step(-1), 26.0f);
         auto& value = label(page, name + " Value", "", Vec2(436.0f, y), Vec2(200.0f, 48.0f),
-                            kRowFont, kGold, TextAnchor::MiddleCenter);
-        button(page, name + " Next", ">", Vec2(644.0f, y), Vec2(48.0f, 48.0f), kSlate, step(1),
-               26.0f);
+                            kRowFont, theme::kAccent, TextAnchor::MiddleCenter);
+        button(page, name + " Next", ">", Vec2(644.0f, y), Vec2(48.0f, 48.0f), theme::kButtonQuiet,
+               step(1), 26.0f);
         Ref<Text> hint_ref;
         if (hint)
-            hint_ref = Ref<Text>(
-                label(page, name + " Hint", "", Vec2(712.0f, y), Vec2(290.0f, 48.0f), 18.0f, kHint)
-                    .get_component<Text>());
+            hint_ref = Ref<Text>(label(page, name + " Hint", "", Vec2(712.0f, y),
+                                       Vec2(290.0f, 48.0f), 18.0f, theme::kMutedText)
+                                     .get_component<Text>());
         Ref<Text> value_ref(value.get_component<Text>());
         screen.refreshers.push_back([s, get, caption, hint, value_ref, hint_ref] {
             const PlayerSettings p = current(*s);
@@ -224,16 +212,16 @@ struct Builder {
     // Label [key] [key]: a click waits for the key to put there.
     void key_row(GameObject& page, const KeyAction& a, Vec2 at) {
         label(page, std::string("Key ") + a.id + " Label", a.label, at, Vec2(224.0f, 36.0f), 20.0f,
-              kText);
+              theme::kBodyText);
         SettingsScreen* s = &screen;
         const KeyAction* action = &a;
         for (std::size_t i = 0; i < a.keys; ++i) {
             const std::string name = key_button_name(a, i);
             auto& cap = button(
                 page, name, "", Vec2(at.x + 232.0f + 122.0f * static_cast<float>(i), at.y),
-                Vec2(114.0f, 36.0f), kKeyFace, [s, action, i] { s->start_key_capture(*action, i); },
-                19.0f);
-            caption_of(cap).colour = kKeyText;
+                Vec2(114.0f, 36.0f), theme::kKeyCapFace,
+                [s, action, i] { s->start_key_capture(*action, i); }, 19.0f);
+            caption_of(cap).colour = theme::kDarkText;
             Ref<GameObject> ref(cap);
             screen.refreshers.push_back([s, action, i, name, ref] {
                 GameObject* o = ref.get();
@@ -242,7 +230,8 @@ struct Builder {
                 text_of(*o->find_child("Text")).text =
                     waiting ? "press\u2026"
                             : key_caption(current(*s).bindings.key(action->action, i));
-                o->get_component<UiImage>()->colour = waiting ? kWaiting : kKeyFace;
+                o->get_component<UiImage>()->colour =
+                    waiting ? theme::kHighlight : theme::kKeyCapFace;
             });
         }
     }
@@ -251,13 +240,13 @@ struct Builder {
     void pad_row(GameObject& page, const PadAction& a, Vec2 at, float width) {
         const float cap_w = 128.0f, label_w = width - cap_w - 8.0f;
         label(page, std::string("Pad ") + a.id + " Label", a.label, at, Vec2(label_w, 36.0f), 20.0f,
-              kText);
+              theme::kBodyText);
         SettingsScreen* s = &screen;
         const PadAction* action = &a;
         const std::string name = pad_button_row_name(a);
         auto& cap = button(
-            page, name, "", Vec2(at.x + label_w + 8.0f, at.y), Vec2(cap_w, 36.0f), kSlate,
-            [s, action] { s->start_pad_capture(*action); }, 19.0f);
+            page, name, "", Vec2(at.x + label_w + 8.0f, at.y), Vec2(cap_w, 36.0f),
+            theme::kButtonQuiet, [s, action] { s->start_pad_capture(*action); }, 19.0f);
         Ref<GameObject> ref(cap);
         screen.refreshers.push_back([s, action, name, ref] {
             GameObject* o = ref.get();
@@ -265,14 +254,14 @@ struct Builder {
             const bool waiting = s->capturing_slot() == name;
             text_of(*o->find_child("Text")).text =
                 waiting ? "press\u2026" : pad_caption(current(*s).bindings.button(action->control));
-            o->get_component<UiImage>()->colour = waiting ? kWaiting : kSlate;
+            o->get_component<UiImage>()->colour = waiting ? theme::kHighlight : theme::kButtonQuiet;
         });
     }
 
     // Label < stick or trigger >: steps through what the action may be bound to.
     void pad_axis_row(GameObject& page, const PadAxisAction& a, Vec2 at) {
         const std::string name = std::string("PadAxis ") + a.id;
-        label(page, name + " Label", a.label, at, Vec2(200.0f, 38.0f), 20.0f, kText);
+        label(page, name + " Label", a.label, at, Vec2(200.0f, 38.0f), 20.0f, theme::kBodyText);
         SettingsScreen* s = &screen;
         const PadAnalogue analogue = a.analogue;
         auto step = [s, analogue](int dir) {
@@ -288,12 +277,12 @@ struct Builder {
                 });
             };
         };
-        button(page, name + " Previous", "<", Vec2(at.x + 208.0f, at.y), Vec2(40.0f, 38.0f), kSlate,
-               step(-1), 24.0f);
+        button(page, name + " Previous", "<", Vec2(at.x + 208.0f, at.y), Vec2(40.0f, 38.0f),
+               theme::kButtonQuiet, step(-1), 24.0f);
         auto& value = label(page, name + " Value", "", Vec2(at.x + 258.0f, at.y),
-                            Vec2(158.0f, 38.0f), 20.0f, kGold, TextAnchor::MiddleCenter);
-        button(page, name + " Next", ">", Vec2(at.x + 426.0f, at.y), Vec2(40.0f, 38.0f), kSlate,
-               step(1), 24.0f);
+                            Vec2(158.0f, 38.0f), 20.0f, theme::kAccent, TextAnchor::MiddleCenter);
+        button(page, name + " Next", ">", Vec2(at.x + 426.0f, at.y), Vec2(40.0f, 38.0f),
+               theme::kButtonQuiet, step(1), 24.0f);
         Ref<Text> value_ref(value.get_component<Text>());
         screen.refreshers.push_back([s, analogue, value_ref] {
             if (Text* t = value_ref.get())
@@ -350,7 +339,7 @@ void build_sound_page(Builder& b, GameObject& page) {
         [](const PlayerSettings& p) { return p.effects_volume; },
         [](PlayerSettings& p, float v) { p.effects_volume = v; }, percent);
     auto& note = label(page, "SoundNote", "", Vec2(40.0f, -180.0f), Vec2(940.0f, 90.0f), 20.0f,
-                       kHint, TextAnchor::UpperLeft);
+                       theme::kMutedText, TextAnchor::UpperLeft);
     text_of(note).wrap = true;
     text_of(note).best_fit = false;
     SettingsScreen* s = &b.screen;
@@ -380,7 +369,7 @@ void build_controls_page(Builder& b, GameObject& page) {
             return keys + " and the stick pushed forward " + (on ? "climb" : "dive");
         });
     label(page, "KeysCaption", "KEYS, BY THEIR PLACE ON THE KEYBOARD \u2014 CLICK ONE TO CHANGE IT",
-          Vec2(40.0f, -56.0f), Vec2(940.0f, 30.0f), 17.0f, kHint);
+          Vec2(40.0f, -56.0f), Vec2(940.0f, 30.0f), 17.0f, theme::kMutedText);
     const auto& actions = key_actions();
     const std::size_t half = (actions.size() + 1) / 2;
     for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -405,14 +394,14 @@ void build_gamepad_page(Builder& b, GameObject& page) {
         [](const PlayerSettings& p) { return p.dead_zone; },
         [](PlayerSettings& p, float v) { p.dead_zone = v; }, percent);
     label(page, "PadAxesCaption", "STICKS AND TRIGGERS \u2014 < > PICKS WHICH ONE DOES WHAT",
-          Vec2(40.0f, -110.0f), Vec2(940.0f, 24.0f), 17.0f, kHint);
+          Vec2(40.0f, -110.0f), Vec2(940.0f, 24.0f), 17.0f, theme::kMutedText);
     const auto& axes = pad_axis_actions();
     for (std::size_t i = 0; i < axes.size(); ++i)
         b.pad_axis_row(
             page, axes[i],
             Vec2(i % 2 == 0 ? 40.0f : 530.0f, -136.0f - 42.0f * static_cast<float>(i / 2)));
     label(page, "PadCaption", "BUTTONS \u2014 CLICK ONE, THEN PRESS THE PAD BUTTON FOR IT",
-          Vec2(40.0f, -222.0f), Vec2(940.0f, 24.0f), 17.0f, kHint);
+          Vec2(40.0f, -222.0f), Vec2(940.0f, 24.0f), 17.0f, theme::kMutedText);
     // Three rows across three columns: four rows of two would run into the foot of the box.
     const auto& actions = pad_actions();
     constexpr std::size_t kRows = 3;
@@ -598,7 +587,8 @@ void SettingsScreen::show_page(Page page) {
     for (int i = 0; i < 4; ++i) {
         if (GameObject* p = pages[i].get()) p->set_active(i == static_cast<int>(page));
         if (GameObject* t = tabs[i].get())
-            t->get_component<UiImage>()->colour = i == static_cast<int>(page) ? kTabOn : kSlate;
+            t->get_component<UiImage>()->colour =
+                i == static_cast<int>(page) ? theme::kButtonSelected : theme::kButtonQuiet;
     }
     refresh();
 }
@@ -722,35 +712,37 @@ SettingsScreen& build_settings_screen(Engine& engine) {
     auto& canvas = ui::canvas(engine, "SettingsCanvas", 40);
     // Whole on 21:9 too, and its bottom row clear of the banner at the bottom of the screen.
     constexpr float kTop = 12.0f;
-    const Vec2 kRimSize = kBoxSize + Vec2(4.0f);
+    const Vec2 kRimSize = kBoxSize + Vec2(2.0f * theme::kPanelEdgeWidth);
     canvas.get_component<Canvas>()->min_size =
         kRimSize + Vec2(20.0f, kTop + kBottomBannerClearance);
     auto& screen = canvas.add_component<SettingsScreen>();
-    auto& shade = ui::panel(canvas, "SettingsScreen", kShade);
+    auto& shade = ui::panel(canvas, "SettingsScreen", theme::kShade);
     screen.panel = Ref<GameObject>(shade);
 
     Builder b{screen, {}, nullptr};
     if (auto* audio = engine.service<Audio>()) b.click = audio->clip("click");
 
-    auto& rim = ui::image(shade, "Rim", Vec2(0.5f),
-                          Vec2(0.0f, (kBottomBannerClearance - kTop) * 0.5f), kRimSize, kBoxRim);
-    rim.get_component<UiImage>()->sprite = b.sprites.box(kRimSize, 20.0f);
-    auto& box = ui::image(rim, "Box", Vec2(0.5f), Vec2(0.0f), kBoxSize, kBox);
-    box.get_component<UiImage>()->sprite = b.sprites.box(kBoxSize, 18.0f);
+    auto& rim =
+        ui::image(shade, "Rim", Vec2(0.5f), Vec2(0.0f, (kBottomBannerClearance - kTop) * 0.5f),
+                  kRimSize, theme::kPanelEdge);
+    rim.get_component<UiImage>()->sprite =
+        b.sprites.box(kRimSize, theme::kPanelCorner + theme::kPanelEdgeWidth);
+    auto& box = ui::image(rim, "Box", Vec2(0.5f), Vec2(0.0f), kBoxSize, theme::kOpaquePanel);
+    box.get_component<UiImage>()->sprite = b.sprites.box(kBoxSize, theme::kPanelCorner);
 
-    auto& title =
-        label(box, "Title", "SETTINGS", Vec2(40.0f, -18.0f), Vec2(400.0f, 56.0f), 36.0f, kGold);
+    auto& title = label(box, "Title", "SETTINGS", Vec2(40.0f, -18.0f), Vec2(400.0f, 56.0f),
+                        theme::kDialogTitleFont, theme::kAccent);
     text_of(title).bold = true;
     b.button(
-        box, "CloseSettings", "DONE", Vec2(kBoxSize.x - 220.0f, -22.0f), Vec2(180.0f, 50.0f), kBlue,
-        [s = &screen] { s->Close(); }, 24.0f);
+        box, "CloseSettings", "DONE", Vec2(kBoxSize.x - 220.0f, -22.0f), Vec2(180.0f, 50.0f),
+        theme::kButton, [s = &screen] { s->Close(); }, 24.0f);
 
     for (int i = 0; i < 4; ++i) {
         const auto page = static_cast<SettingsScreen::Page>(i);
         auto& tab = b.button(
             box, kPageNames[i], kPageTitles[i],
-            Vec2(40.0f + 246.0f * static_cast<float>(i), -92.0f), Vec2(232.0f, 50.0f), kSlate,
-            [s = &screen, page] { s->show_page(page); }, 22.0f);
+            Vec2(40.0f + 246.0f * static_cast<float>(i), -92.0f), Vec2(232.0f, 50.0f),
+            theme::kButtonQuiet, [s = &screen, page] { s->show_page(page); }, 22.0f);
         screen.tabs[i] = Ref<GameObject>(tab);
         auto& p = ui::element(box, std::string(kPageNames[i]) + "Page", Vec2(0.0f, 1.0f),
                               Vec2(0.0f, -170.0f), Vec2(kBoxSize.x, 340.0f));
@@ -764,16 +756,16 @@ SettingsScreen& build_settings_screen(Engine& engine) {
 
     // The foot: what happened, and the way back to the defaults of the page shown.
     auto& rule = ui::image(box, "Rule", Vec2(0.5f, 0.0f), Vec2(0.0f, 80.0f),
-                           Vec2(kBoxSize.x - 80.0f, 2.0f), kBoxRim);
+                           Vec2(kBoxSize.x - 80.0f, theme::kPanelEdgeWidth), theme::kPanelEdge);
     rule.get_component<UiImage>()->raycast_target = false;
     auto& status = label(box, "SettingsStatus", "", Vec2(40.0f, -kBoxSize.y + 68.0f),
-                         Vec2(kBoxSize.x - 330.0f, 50.0f), 18.0f, kHint);
+                         Vec2(kBoxSize.x - 330.0f, 50.0f), 18.0f, theme::kMutedText);
     text_of(status).wrap = true;
     text_of(status).min_size = 11.0f;
     screen.status_label = Ref<Text>(status.get_component<Text>());
     b.button(
         box, "SettingsDefaults", "DEFAULTS", Vec2(kBoxSize.x - 260.0f, -kBoxSize.y + 68.0f),
-        Vec2(220.0f, 50.0f), kSlate,
+        Vec2(220.0f, 50.0f), theme::kButtonQuiet,
         [s = &screen] {
             const PlayerSettings d;
             s->edit([&](PlayerSettings& p) {

@@ -9,16 +9,11 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/ad_objects.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
 
 namespace {
-
-const Vec4 kNight{0.05f, 0.09f, 0.18f, 1.0f};
-const Vec4 kCard{0.09f, 0.13f, 0.24f, 0.96f};
-const Vec4 kGold{1.0f, 0.78f, 0.2f, 1.0f};
-const Vec4 kDimStar{0.32f, 0.36f, 0.48f, 1.0f};
-const Vec4 kMuted{0.75f, 0.8f, 0.9f, 1.0f};
 
 Text& text_of(GameObject& o) {
     return *o.get_component<Text>();
@@ -39,7 +34,7 @@ void build_start_scene(Engine& engine) {
     add_ad_manager(engine);
     GameObject& cam_object = engine.create_object("Main Camera");
     auto& cam = cam_object.add_component<Camera>();
-    cam.background = kNight;
+    cam.background = theme::kBackdrop;
 
     GameObject& controller_object = engine.create_object("StartScene");
     auto& controller = controller_object.add_component<StartScene>();
@@ -51,44 +46,45 @@ void build_start_scene(Engine& engine) {
     // The splash: what the player sees while scene 1 loads.
     GameObject& splash = ui::panel(canvas, "Splash", Vec4(1.0f));
     splash.get_component<UiImage>()->sprite =
-        textures::vertical_gradient(256, Vec4(0.16f, 0.36f, 0.66f, 1.0f), kNight);
+        textures::vertical_gradient(256, theme::kSplashTop, theme::kBackdrop);
     auto& plane = ui::image(splash, "Emblem", Vec2(0.5f, 0.5f), Vec2(0.0f, 150.0f),
-                            Vec2(150.0f, 150.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+                            theme::kSplashEmblemSize, theme::kSplashEmblemTint);
     plane.get_component<UiImage>()->sprite = icons::aeroplane();
     auto& title = ui::label(splash, "Title", "ONDRIVEL", Vec2(0.5f, 0.5f), Vec2(0.0f, 10.0f),
-                            Vec2(900.0f, 120.0f), 110.0f);
+                            Vec2(900.0f, 120.0f), theme::kSplashTitleFont);
     text_of(title).bold = true;
     text_of(title).shadow = true;
     ui::label(splash, "Tagline", "Twenty missions over hills and sea", Vec2(0.5f, 0.5f),
-              Vec2(0.0f, -70.0f), Vec2(900.0f, 48.0f), 32.0f, kMuted);
+              Vec2(0.0f, -70.0f), Vec2(900.0f, 48.0f), theme::kSplashTaglineFont,
+              theme::kMutedText);
     ui::label(splash, "Hint", "Loading...", Vec2(0.5f, 0.0f), Vec2(0.0f, 40.0f),
-              Vec2(600.0f, 40.0f), 26.0f, kMuted);
+              Vec2(600.0f, 40.0f), 26.0f, theme::kMutedText);
 
     // A veil over the splash while the prompt is up; it lifts once the move to the menu is due.
-    GameObject& veil = ui::panel(canvas, "LoadingPanel", Vec4(0.0f, 0.0f, 0.0f, 0.6f));
+    GameObject& veil = ui::panel(canvas, "LoadingPanel", theme::kVeil);
     controller.LoadingPanel = Ref<GameObject>(veil);
 
     GameObject& stars = ui::image(canvas, "starPanel", Vec2(0.5f, 0.5f), Vec2(0.0f, 0.0f),
-                                  Vec2(700.0f, 400.0f), kCard);
+                                  Vec2(700.0f, 400.0f), theme::kCard);
     stars.set_active(false);
     controller.starPanel = Ref<GameObject>(stars);
     auto& ask = ui::label(stars, "Question", "Enjoying Ondrivel?", Vec2(0.5f, 1.0f),
                           Vec2(0.0f, -40.0f), Vec2(640.0f, 64.0f), 48.0f);
     text_of(ask).bold = true;
     ui::label(stars, "Prompt", "Tap a star to rate the game", Vec2(0.5f, 1.0f), Vec2(0.0f, -110.0f),
-              Vec2(640.0f, 40.0f), 28.0f, kMuted);
+              Vec2(640.0f, 40.0f), 28.0f, theme::kMutedText);
     const ImagePtr star_sprite = icons::star();
     for (int n = 1; n <= 5; ++n) {
         const Vec2 at(static_cast<float>(n - 3) * 120.0f, 10.0f);
         GameObject& b = ui::image(stars, "Star" + std::to_string(n), Vec2(0.5f, 0.5f), at,
-                                  Vec2(104.0f, 104.0f), kDimStar);
+                                  Vec2(104.0f, 104.0f), theme::kUnlit);
         b.get_component<UiImage>()->sprite = star_sprite;
         b.get_component<UiImage>()->preserve_aspect = true;
         auto& button = b.add_component<Button>();
         button.target_graphic = Ref<Graphic>(b.get_component<UiImage>());
         button.on_click = on(controller, [n](StartScene& c) { c.Stars(n); });
         GameObject& lit = ui::image(b, "starImage" + std::to_string(n), Vec2(0.5f, 0.5f),
-                                    Vec2(0.0f), Vec2(104.0f, 104.0f), kGold);
+                                    Vec2(0.0f), Vec2(104.0f, 104.0f), theme::kAccent);
         lit.get_component<UiImage>()->sprite = star_sprite;
         lit.get_component<UiImage>()->preserve_aspect = true;
         lit.set_active(false);
@@ -101,17 +97,17 @@ void build_start_scene(Engine& engine) {
                       c.OffStar_Panel();
                       c.LoadNextScene();
                   }),
-               Vec4(0.25f, 0.29f, 0.4f, 1.0f));
+               theme::kButtonQuiet);
 
     GameObject& thanks = ui::image(canvas, "thankyouPanel", Vec2(0.5f, 0.5f), Vec2(0.0f),
-                                   Vec2(620.0f, 200.0f), kCard);
+                                   Vec2(620.0f, 200.0f), theme::kCard);
     thanks.set_active(false);
     controller.thankyouPanel = Ref<GameObject>(thanks);
     auto& thank = ui::label(thanks, "Message", "Thank you for your feedback!", Vec2(0.5f, 0.5f),
-                            Vec2(0.0f, 20.0f), Vec2(580.0f, 60.0f), 40.0f, kGold);
+                            Vec2(0.0f, 20.0f), Vec2(580.0f, 60.0f), 40.0f, theme::kAccent);
     text_of(thank).bold = true;
     ui::label(thanks, "Detail", "It helps us make the game better.", Vec2(0.5f, 0.5f),
-              Vec2(0.0f, -40.0f), Vec2(580.0f, 40.0f), 26.0f, kMuted);
+              Vec2(0.0f, -40.0f), Vec2(580.0f, 40.0f), 26.0f, theme::kMutedText);
 }
 
 }  // namespace ondrivel

@@ -1,6 +1,13 @@
 #include "platform/ui.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
+
+Button::Button()
+    : normal_colour(theme::kButtonNormalTint),
+      highlighted_colour(theme::kButtonHoverTint),
+      pressed_colour(theme::kButtonPressedTint),
+      disabled_colour(theme::kButtonDisabledTint) {}
 
 bool Button::click() {
     if (!interactable || !is_active_and_enabled()) return false;

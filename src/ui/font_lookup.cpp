@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/lazy_library.h"
+#include "ui/theme.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few bytes of its own while parsing the system's configuration, which the
@@ -85,16 +86,17 @@ FontFiles fontconfig_font(const std::string& family, bool exact,
 std::vector<FontFiles> font_candidates(const std::filesystem::path& bundled_dir,
                                        const std::filesystem::path& config_file) {
     std::vector<FontFiles> out;
-    FontFiles system = fontconfig_font("DejaVu Sans", true, config_file);
+    const theme::Face& face = theme::kFace;
+    FontFiles system = fontconfig_font(std::string(face.family), true, config_file);
     if (!system.regular.empty()) {
         system.source = "fontconfig";
         out.push_back(system);
     }
     std::error_code ec;
     if (!bundled_dir.empty() &&
-        std::filesystem::is_regular_file(bundled_dir / "DejaVuSans.ttf", ec))
-        out.push_back({(bundled_dir / "DejaVuSans.ttf").string(),
-                       (bundled_dir / "DejaVuSans-Bold.ttf").string(), "bundled"});
+        std::filesystem::is_regular_file(bundled_dir / face.regular_file, ec))
+        out.push_back({(bundled_dir / face.regular_file).string(),
+                       (bundled_dir / face.bold_file).string(), "bundled"});
     FontFiles any = fontconfig_font("sans-serif", false, config_file);
     if (!any.regular.empty() && any.regular != system.regular) {
         any.source = "fontconfig substitute";

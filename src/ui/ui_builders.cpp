@@ -1,4 +1,5 @@
 #include "platform/ui.h"
+#include "ui/theme.h"
 
 namespace ondrivel::ui {
 
@@ -48,14 +49,21 @@ GameObject& button(GameObject& parent, const std::string& name, const std::strin
     b.on_click = std::move(on_click);
     b.target_graphic = Ref<Graphic>(o.get_component<UiImage>());
     GameObject& l = parent.engine()->create_object("Text", &o);
-    l.add_component<RectTransform>().stretch(8.0f, 4.0f, 8.0f, 4.0f);
+    const Vec2 inset = theme::kButtonInset;
+    l.add_component<RectTransform>().stretch(inset.x, inset.y, inset.x, inset.y);
     auto& t = l.add_component<Text>();
     t.text = text;
-    t.font_size = 28.0f;
+    t.font_size = theme::kButtonFont;
+    t.colour = theme::kText;
     t.bold = true;
     t.best_fit = true;
     t.wrap = false;
     return o;
+}
+
+GameObject& button(GameObject& parent, const std::string& name, const std::string& text,
+                   Vec2 anchor, Vec2 position, Vec2 size, std::function<void()> on_click) {
+    return button(parent, name, text, anchor, position, size, std::move(on_click), theme::kButton);
 }
 
 }  // namespace ondrivel::ui

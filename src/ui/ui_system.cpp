@@ -235,13 +235,14 @@ bool UiSystem::load_font(const std::string& regular, const std::string& bold) {
     for (const FontFiles& f : font_candidates(bundled_font_dir_)) {
         if (!font->load(f.regular, f.bold, error)) continue;
         if (f.source != "fontconfig")
-            engine_.log().info("ui: DejaVu Sans not found through fontconfig; using " + f.regular +
-                               " (" + f.source + ")");
+            engine_.log().info("ui: " + std::string(theme::kFace.family) +
+                               " not found through fontconfig; using " + f.regular + " (" +
+                               f.source + ")");
         font_ = std::move(font);
         return true;
     }
-    engine_.log().warn(
-        "ui: DejaVu Sans not found (install fonts-dejavu-core); labels are not drawn");
+    engine_.log().warn("ui: " + std::string(theme::kFace.family) +
+                       " not found (install fonts-dejavu-core); labels are not drawn");
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/math.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "ui/theme.h"
 
 namespace ondrivel {
 
@@ -71,7 +72,7 @@ class UiSystem {
     // navigation key is pressed, and again once it is hidden.
     Button* focused() const { return focus_.get(); }
     void set_focus(Button* button);
-    Vec4 focus_ring_colour{1.0f, 0.85f, 0.3f, 1.0f};
+    Vec4 focus_ring_colour = theme::kHighlight;
 
     // The player's HUD scale (0.5..1), for canvases marked `hud`.
     void set_hud_scale(float scale);

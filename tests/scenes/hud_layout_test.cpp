@@ -9,6 +9,7 @@
 #include "platform/ad_network.h"
 #include "scenes/gameplay_fixture.h"
 #include "scenes/settings_screen.h"
+#include "support/contrast_check.h"
 #include "support/layout_check.h"
 
 namespace ondrivel {
@@ -190,6 +191,41 @@ std::string size_name(const ::testing::TestParamInfo<Vec2>& info) {
 
 INSTANTIATE_TEST_SUITE_P(FourScreens, HudLayout, ::testing::ValuesIn(test::checked_screen_sizes()),
                          size_name);
+
+// Every label of the flight's panels reads on what it is drawn on: the banner, each dialog, the
+// covers while something loads, the controls help and the settings over the pause panel.
+using FlightContrast = test::GameplayTest;
+
+TEST_F(FlightContrast, EveryPanelOfTheFlight) {
+    auto readable = [&](const std::string& screen) {
+        runner.run_frames(2);
+        test::expect_readable(*engine, screen);
+    };
+    fly(1);
+    ASSERT_NE(gm, nullptr);
+    gm->InstructionText->set_active(true);
+    gm->InstructionText->find_child("Message")->get_component<Text>()->text =
+        "Follow the checkpoints to reach the destination.";
+    readable("flight");
+    gm->InstructionText->set_active(false);
+    for (Ref<GameObject>* panel : {&gm->MC_Panel, &gm->MF_Panel, &gm->PausePanel, &gm->QuitPanel,
+                                   &gm->RateUsPopUP, &gm->Loading, &gm->LoadingAdvert}) {
+        GameObject& p = *panel->get();
+        p.set_active(true);
+        if (GameObject* stars = p.find_child("Box/Star2")) stars->set_active(true);
+        if (p.name() == "MF_Panel") gm->FailureReason->text = "You crashed into the ground.";
+        readable(p.name());
+        p.set_active(false);
+    }
+    gm->ShowControlsHelp();
+    readable("controls help");
+    gm->HideControlsHelp();
+    gm->Pause_Resume();
+    auto* settings = engine->find("SettingsCanvas")->get_component<SettingsScreen>();
+    ASSERT_NE(settings, nullptr);
+    settings->Open();
+    readable("settings over the pause panel");
+}
 
 }  // namespace
 }  // namespace ondrivel

@@ -8,6 +8,7 @@
 #include "frontend/scene_fixture.h"
 #include "platform/ad_network.h"
 #include "progress/PrefKeys.h"
+#include "support/contrast_check.h"
 #include "support/layout_check.h"
 
 namespace ondrivel {
@@ -202,6 +203,70 @@ std::string size_name(const ::testing::TestParamInfo<Vec2>& info) {
 
 INSTANTIATE_TEST_SUITE_P(FourScreens, MenuLayout, ::testing::ValuesIn(test::checked_screen_sizes()),
                          size_name);
+
+// Every label of the start scene and the menu reads on what it is drawn on, screen by screen:
+// a colour of the theme that sinks a caption into its card or a title into its button shows
+// here, named with the screen, the label and its contrast.
+using FrontEndContrast = test::FrontendSceneTest;
+
+TEST_F(FrontEndContrast, EveryScreenOfTheStartAndTheMenu) {
+    auto readable = [&](const std::string& screen) {
+        runner.run_frames(2);
+        test::expect_readable(*engine, screen);
+    };
+    ASSERT_TRUE(engine->load_scene_now(0));
+    readable("splash");
+    prefs->set_int(prefkeys::Review, 1);  // the launch that asks for a rating
+    ASSERT_TRUE(engine->load_scene_now(0));
+    readable("rating prompt");
+    click("Star2");
+    run_seconds(0.6);
+    ASSERT_TRUE(shown("thankyouPanel"));
+    readable("thanks");
+
+    prefs->set_int(prefkeys::PolicyCheck, 0);
+    ASSERT_TRUE(engine->load_scene_now(1));
+    run_seconds(1.0);
+    ASSERT_TRUE(shown("DummyLoading"));
+    readable("loading");
+    run_seconds(4.2);
+    readable("ads question");
+    click("Manage");
+    readable("ads question's choices");
+    click("Continue");
+    readable("main menu");
+    click("reward_panel_open");
+    readable("rewards");
+    click("My_Back");
+    click("Quit");
+    readable("quit");
+    click("Quit");
+    click("OpenSettings");
+    for (const char* page :
+         {"SettingsSound", "SettingsControls", "SettingsGamepad", "SettingsGraphics"}) {
+        click(page);
+        readable(page);
+    }
+    click("CloseSettings");
+    click("Menu_To_Garage");
+    readable("garage");
+    click("Next");
+    readable("garage, an aeroplane for sale");
+    click("buy_button");
+    ASSERT_TRUE(shown("not_enough_cash"));
+    readable("garage, not enough coins");
+    click("Previous");
+    click("car_select_button");
+    readable("level selection");
+    click("Level9");
+    run_seconds(3.0);  // the typewriter has written it all
+    readable("level selection, a locked level");
+    for (const char* cover : {"loading_advert_panel", "Loading"}) {
+        object(cover).set_active(true);
+        readable(cover);
+        object(cover).set_active(false);
+    }
+}
 
 }  // namespace
 }  // namespace ondrivel

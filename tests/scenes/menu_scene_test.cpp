@@ -6,6 +6,7 @@
 
 #include "ads/AdSettings.h"
 #include "frontend/GarageCatalogue.h"
+#include "frontend/LevelTile.h"
 #include "frontend/StorePage.h"
 #include "frontend/Vehicle_selection.h"
 #include "frontend/scene_fixture.h"
@@ -266,11 +267,15 @@ TEST_F(MenuSceneTest, LevelTilesShowTheBestStarsAndTheMissionsNames) {
     menu_ready();
     click("Menu_To_Garage");
     click("car_select_button");
-    const Vec4 lit(1.0f, 0.8f, 0.22f, 1.0f);
+    // Each star wears its tile's lit or unlit colour, whichever the theme made them.
     auto star_lit = [&](int level, int star) {
         GameObject& s = object("Level" + std::to_string(level));
+        const auto* tile = s.get_component<LevelTile>();
+        EXPECT_NE(tile->lit, tile->unlit);
         auto* img = s.find_child("Stars/Star" + std::to_string(star))->get_component<UiImage>();
-        return img->colour == lit;
+        EXPECT_TRUE(img->colour == tile->lit || img->colour == tile->unlit)
+            << "level " << level << " star " << star;
+        return img->colour == tile->lit;
     };
     // Lit from the left: level 1 all three, level 2 one, level 4 none (never won).
     const int expected[4] = {3, 1, 3, 0};
