@@ -74,9 +74,9 @@ const std::vector<Row>& rows() {
         {"Nose up (climb)", Action::NoseUp, 2, PadPart::StickDown},
         {"Bank and turn left", Action::BankLeft, 2, PadPart::StickLeft},
         {"Bank and turn right", Action::BankRight, 2, PadPart::StickRight},
-        {"Throttle lever up", Action::ThrottleUp, 1, PadPart::ThrottleUp},
-        {"Throttle lever down", Action::ThrottleDown, 1, PadPart::ThrottleDown},
-        {"Brake (on a runway)", Action::Brake, 1, PadPart::Brake},
+        {"More power (hold)", Action::ThrottleUp, 1, PadPart::ThrottleUp},
+        {"Less power (hold)", Action::ThrottleDown, 1, PadPart::ThrottleDown},
+        {"Brake", Action::Brake, 1, PadPart::Brake},
         {"Pause", Action::Pause, 1, PadPart::Pause},
         {"Back, or quit", Action::Back, 1, PadPart::Back},
         {"This help", Action::Help, 1},
@@ -219,9 +219,9 @@ DrawnCap draw_pad_slot(GameObject& row, std::size_t i) {
 }
 
 const char* const kNotesTail =
-    " The throttle lever sets how fast the power changes: above its middle the power rises, "
-    "below it falls, at the middle it holds. On a touch screen: drag the stick (bottom left), "
-    "slide the lever (bottom right).";
+    " A centred stick flies level and the power makes it climb; the power stays where the power "
+    "keys leave it. On a touch screen: drag the stick (bottom left), slide the lever (bottom "
+    "right).";
 
 // The pitch keys in words, as the player set them: which dive, which climb.
 std::string pitch_note(const PlayerSettings& p) {

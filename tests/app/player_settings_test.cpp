@@ -691,7 +691,7 @@ TEST_F(SettingsRuntimeTest, TheControlsHelpShowsTheKeysWhereThePlayerPutThem) {
     };
     EXPECT_EQ(caption("Nose down (dive)", "Key W"), "I");
     EXPECT_EQ(caption("Nose down (dive)", "Key \u2191"), "\u2191");
-    EXPECT_EQ(caption("Brake (on a runway)", "Key Space"), "L Shift");
+    EXPECT_EQ(caption("Brake", "Key Space"), "L Shift");
     EXPECT_EQ(caption("Nose up (climb)", "Key S"), "S");
     GameObject* notes_object = engine().find("ControlsHelp")->find_child("Box/Notes");
     ASSERT_NE(notes_object, nullptr);
@@ -700,8 +700,7 @@ TEST_F(SettingsRuntimeTest, TheControlsHelpShowsTheKeysWhereThePlayerPutThem) {
         << notes;
     // The longer cap is widened, and the caps after it move along.
     GameObject* help = engine().find("ControlsHelp");
-    const auto* space =
-        help->find_child("Box/Brake (on a runway)/Key Space")->get_component<RectTransform>();
+    const auto* space = help->find_child("Box/Brake/Key Space")->get_component<RectTransform>();
     EXPECT_GT(space->size_delta.x, 34.0f);
 }
 
@@ -727,12 +726,12 @@ TEST_F(SettingsRuntimeTest, TheControlsHelpFollowsThePadAndKeysAsTheyChange) {
         const char* after;
     } cases[] = {
         {"Nose up (climb)/Pad 1", "R stick \u2193", "L stick \u2193"},
-        {"Throttle lever up/Pad 1", "RT", "RT"},
-        {"Throttle lever up/Pad 2", "L stick \u2191", "-"},
+        {"More power (hold)/Pad 1", "RT", "RT"},
+        {"More power (hold)/Pad 2", "L stick \u2191", "-"},
         {"Back, or quit/Pad 1", "B", "Start"},
         {"Pause/Pad 1", "Start", "B"},
-        {"Brake (on a runway)/Pad 1", "A", "A"},
-        {"Brake (on a runway)/Pad 2", "X", "X"},
+        {"Brake/Pad 1", "A", "A"},
+        {"Brake/Pad 2", "X", "X"},
         {"Screenshot/Key F12", "F12", "PrintScreen"},
         {"Frame rate/Key F3", "F3", "F3"},
         {"This help/Pad 1", "(none)", "(none)"},

@@ -88,19 +88,19 @@ TEST_P(ControlsHelpScreenshotTest, ShowsThePlayersBindingsInsideItsBox) {
         {"Nose down (dive)/Key \u2191", "\u2191"},
         {"Nose down (dive)/Pad 1", "R stick \u2191"},
         {"Bank and turn left/Pad 1", "R stick \u2190"},
-        {"Throttle lever up/Pad 1", "L stick \u2191"},
-        {"Throttle lever down/Pad 1", "LT"},
-        {"Throttle lever down/Pad 2", "L stick \u2193"},
-        {"Brake (on a runway)/Key Space", "L Shift"},
-        {"Brake (on a runway)/Pad 1", "A"},
-        {"Brake (on a runway)/Pad 2", "Y"},
+        {"More power (hold)/Pad 1", "L stick \u2191"},
+        {"Less power (hold)/Pad 1", "LT"},
+        {"Less power (hold)/Pad 2", "L stick \u2193"},
+        {"Brake/Key Space", "L Shift"},
+        {"Brake/Pad 1", "A"},
+        {"Brake/Pad 2", "Y"},
         {"Back, or quit/Pad 1", "RB"},
         {"Screenshot/Key F12", "F9"},
         {"Frame rate/Key F3", "F3"},
     };
     for (const auto& c : caps) EXPECT_EQ(cap_text(c.path), c.want) << c.path;
     // The throttle up has no trigger now: only its stick.
-    GameObject* second = box->find_child("Throttle lever up/Pad 2");
+    GameObject* second = box->find_child("More power (hold)/Pad 2");
     EXPECT_TRUE(second && !second->active_self());
 
     int labels = 0;
