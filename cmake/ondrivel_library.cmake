@@ -35,6 +35,12 @@ function(ondrivel_folder_kind folder out)
   set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
 
+# Puts `target`, made some other way, under the layer check as a library of `kind`.
+function(ondrivel_layer_kind target kind)
+  set_property(TARGET ${target} PROPERTY ONDRIVEL_KIND ${kind})
+  set_property(GLOBAL APPEND PROPERTY ONDRIVEL_LIBRARIES ${target})
+endfunction()
+
 # Makes `path` stand for `original`: a symbolic link, or a copy refreshed by the configure step.
 function(_ondrivel_place_header original path)
   if(NOT ONDRIVEL_HEADER_COPIES)
@@ -113,8 +119,7 @@ function(ondrivel_library target)
                                PRIVATE ${private_root})
     target_link_libraries(${target} PRIVATE ondrivel_warnings)
   endif()
-  set_property(TARGET ${target} PROPERTY ONDRIVEL_KIND ${kind})
-  set_property(GLOBAL APPEND PROPERTY ONDRIVEL_LIBRARIES ${target})
+  ondrivel_layer_kind(${target} ${kind})
 endfunction()
 
 # Whether a library of kind `from` may link one of kind `to`, and whether it may see its headers.
