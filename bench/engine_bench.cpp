@@ -6,6 +6,9 @@
 #include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 namespace {

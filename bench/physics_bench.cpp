@@ -16,6 +16,7 @@
 #include "engine/pref_store.h"
 #include "physics/world.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "scenes/scenery_builder.h"
 

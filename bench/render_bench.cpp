@@ -7,6 +7,7 @@
 
 #include "engine/headless_app.h"
 #include "engine/pref_store.h"
+#include "platform/engine.h"
 #include "platform/render.h"
 #include "render/frame_plan.h"
 

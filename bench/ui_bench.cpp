@@ -8,6 +8,8 @@
 #include "audio/mixer.h"
 #include "engine/headless_app.h"
 #include "engine/pref_store.h"
+#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "scenes/menu_scene.h"
 #include "ui/font.h"

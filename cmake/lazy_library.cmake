@@ -8,6 +8,8 @@
 # so a function missing from FILE is an undefined symbol at link time.
 #
 # With ONDRIVEL_LAZY_LIBS off, TARGET links L as usual and lazy_load(VAR) has nothing to do.
+include(${CMAKE_CURRENT_LIST_DIR}/ondrivel_library.cmake)
+
 function(ondrivel_lazy_library target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "VAR;SONAME;NAMES;LIBRARY" "")
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_NAMES})
@@ -34,6 +36,7 @@ function(ondrivel_lazy_library target)
     file(GENERATE OUTPUT ${out} CONTENT "${head}")
     add_library(${target} STATIC ${out})
     target_link_libraries(${target} PUBLIC ${arg_LIBRARY} ondrivel_engine)
+    ondrivel_layer_kind(${target} Engine)
     return()
   endif()
 
@@ -131,6 +134,8 @@ ${table}
 )\");
 ")
   add_library(${target} STATIC ${out})
+  # It passes on the engine's headers and L's: the engine side's, to the layer check.
+  ondrivel_layer_kind(${target} Engine)
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${target} PUBLIC ondrivel_engine ${CMAKE_DL_LIBS})
   # L's headers and definitions without L.

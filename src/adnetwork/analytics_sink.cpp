@@ -3,6 +3,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
 namespace ondrivel {
 
 AnalyticsSink::AnalyticsSink(Engine& engine, std::filesystem::path file)

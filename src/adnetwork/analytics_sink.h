@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/analytics.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

@@ -6,6 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "platform/actions.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "ui/theme.h"
 #include "ui/ui_system.h"

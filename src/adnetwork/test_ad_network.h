@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/ad_network.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

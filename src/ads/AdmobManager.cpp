@@ -4,6 +4,8 @@
 
 #include "ads/AdSceneHost.h"
 #include "platform/analytics.h"
+#include "platform/app.h"
+#include "platform/log.h"
 #include "progress/PrefKeys.h"
 #include "progress/Wallet.h"
 

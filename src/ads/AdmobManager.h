@@ -15,7 +15,8 @@
 #include <string>
 
 #include "platform/ad_network.h"
-#include "platform/engine.h"
+#include "platform/component.h"
+#include "platform/scheduler.h"
 
 namespace ondrivel {
 

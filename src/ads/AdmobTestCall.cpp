@@ -1,6 +1,7 @@
 #include "ads/AdmobTestCall.h"
 
 #include "ads/AdmobManager.h"
+#include "platform/log.h"
 
 namespace ondrivel {
 

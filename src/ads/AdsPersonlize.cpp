@@ -1,6 +1,9 @@
 #include "ads/AdsPersonlize.h"
 
 #include "ads/AdmobManager.h"
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
 #include "progress/PrefKeys.h"
 
 namespace ondrivel {

@@ -1,6 +1,8 @@
 #include "ads/AppOpenAdManager.h"
 
 #include "ads/AdSettings.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 
 namespace ondrivel {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/ad_network.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

@@ -1,7 +1,9 @@
 #include "ads/Preempt_anrs.h"
 
+#include "platform/engine.h"
 #include "platform/frame_watchdog.h"
 #include "platform/java_bridge.h"
+#include "platform/log.h"
 
 namespace ondrivel {
 

@@ -2,7 +2,7 @@
 // The gameplay scene's ad trigger: each time its object goes from inactive to active, the ad
 // manager shows an interstitial.
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

@@ -1,6 +1,7 @@
 #include "aircraft/aeroplane_parts.h"
 
 #include "aircraft/flight_model.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 

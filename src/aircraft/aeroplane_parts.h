@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -11,7 +11,7 @@
 // FlightInputs'. Main thread; physics step.
 
 #include "platform/aircraft.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

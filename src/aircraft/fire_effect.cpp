@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "platform/engine.h"
+#include "platform/object.h"
 #include "platform/render.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 

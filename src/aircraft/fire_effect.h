@@ -2,7 +2,7 @@
 // A burning wreck's flames: the children of its object flicker in size and lean, each at its
 // own pace, while the effect is active. Main thread; per-frame step.
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/time.h"
+
 namespace ondrivel {
 
 namespace {

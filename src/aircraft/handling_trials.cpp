@@ -13,7 +13,10 @@
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "physics/world.h"
+#include "platform/input.h"
+#include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/prefs.h"
 
 namespace ondrivel {
 

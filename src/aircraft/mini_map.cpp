@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/aircraft.h"
+#include "platform/prefs.h"
 #include "platform/ui.h"
 #include "ui/theme.h"
 

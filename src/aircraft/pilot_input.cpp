@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/actions.h"
+#include "platform/input.h"
+#include "platform/time.h"
+
 namespace ondrivel {
 
 namespace {

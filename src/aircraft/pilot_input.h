@@ -24,7 +24,7 @@
 // per-frame step, on the real frame time (a slowed game does not slow the keys).
 
 #include "platform/aircraft.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

@@ -1,5 +1,6 @@
 // The virtual flight controls as one FlightInputs block.
 #include "platform/aircraft.h"
+#include "platform/input.h"
 
 namespace ondrivel {
 

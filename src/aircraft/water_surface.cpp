@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/object.h"
+#include "platform/time.h"
+
 namespace ondrivel {
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/render.h"
 
 namespace ondrivel {

@@ -2,7 +2,7 @@
 // Makes a floating object bob on a sine wave of the game clock about the height it started at,
 // and roll with the same wave 1.5 radians ahead, where frames are drawn. Main thread; game clock.
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

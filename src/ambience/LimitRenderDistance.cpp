@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "platform/engine.h"
+#include "platform/layers.h"
+#include "platform/log.h"
+
 namespace ondrivel {
 
 void LimitRenderDistance::awake() {

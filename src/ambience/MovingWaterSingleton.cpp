@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
 namespace ondrivel {
 
 namespace {

@@ -7,7 +7,7 @@
 // `playing` is the master switch of every water scroller of an engine: a surface without a
 // material turns it off for good, which stops them all.
 
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/render.h"
 
 namespace ondrivel {

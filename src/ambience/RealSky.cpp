@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/engine.h"
+#include "platform/time.h"
+
 namespace ondrivel {
 
 namespace {

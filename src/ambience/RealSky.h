@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 #include "platform/render.h"
+#include "platform/scheduler.h"
 
 namespace ondrivel {
 

@@ -15,6 +15,7 @@
 #include "desktop/play_command.h"
 #include "desktop/screenshot.h"
 #include "desktop/start_bench.h"
+#include "platform/time.h"
 #include "scenes/ad_objects.h"
 #include "scenes/bench_flight.h"
 #endif

@@ -13,6 +13,7 @@
 #include "physics/world.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/input.h"
 #include "platform/java_bridge.h"
 #include "platform/ui.h"
 #include "scenes/ad_objects.h"

@@ -16,6 +16,8 @@
 #include "net/curl_http.h"
 #include "net/http_pump.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
 #include "promo/IAS_Manager.h"
 #include "scenes/promo_host.h"
 

@@ -20,6 +20,7 @@
 #include "app/game_runtime.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #if ONDRIVEL_HAVE_DESKTOP
 #include "desktop/desktop_session.h"

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/keys.h"
 
 namespace ondrivel {

@@ -18,6 +18,8 @@
 #include "mission/ReadoutFormat.h"
 #include "objectives/BotPilot.h"
 #include "objectives/CheckPoint.h"
+#include "platform/input.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
 

@@ -1,4 +1,5 @@
 #include "platform/audio.h"
+#include "platform/engine.h"
 
 namespace ondrivel {
 

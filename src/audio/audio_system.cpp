@@ -7,6 +7,8 @@
 #include "audio/clip_synth.h"
 #include "audio/null_audio_device.h"
 #include "audio/sdl_audio_device.h"
+#include "platform/engine.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 

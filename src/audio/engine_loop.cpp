@@ -2,6 +2,9 @@
 #include <cmath>
 
 #include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 

@@ -13,7 +13,9 @@
 #include "engine/settings_hub.h"
 
 #if ONDRIVEL_HAVE_UI
+#include "platform/app.h"
 #include "platform/audio.h"
+#include "platform/engine.h"
 #include "platform/ui.h"
 #include "ui/ui_system.h"
 #endif

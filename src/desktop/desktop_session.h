@@ -22,7 +22,7 @@
 #include "desktop/frame_overlay.h"
 #endif
 #include "desktop/window.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/settings.h"
 #include "render/gl_renderer.h"
 

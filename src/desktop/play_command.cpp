@@ -13,6 +13,8 @@
 #include "desktop/desktop_session.h"
 #include "desktop/start_bench.h"
 #include "engine/settings_hub.h"
+#include "platform/app.h"
+#include "platform/engine.h"
 #include "platform/settings.h"
 #include "render/paint_ahead.h"
 #include "render/png_file.h"

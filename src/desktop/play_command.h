@@ -8,7 +8,7 @@
 
 #include "desktop/desktop_session.h"
 #include "desktop/play_options.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

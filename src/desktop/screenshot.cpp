@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/engine.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "render/png_file.h"
 #if ONDRIVEL_HAVE_UI

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 #include "platform/render.h"
 
 namespace ondrivel {

@@ -6,7 +6,15 @@
 #include <unordered_map>
 
 #include "engine/engine_impl.h"
+#include "platform/app.h"
+#include "platform/component.h"
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/scheduler.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 
@@ -60,38 +68,47 @@ bool Component::is_active_and_enabled() const {
     return enabled_ && !destroying_ && owner_ && owner_->live_ && owner_->active_in_hierarchy_;
 }
 
-void Component::invoke(const std::string& name, double delay, std::function<void()> fn) {
-    auto& impl = engine().impl();
-    impl.calls.schedule(*this, name, impl.time.time() + delay, 0.0, false, std::move(fn));
+Component& Scheduled::self() {
+    return static_cast<Component&>(*this);
+}
+const Component& Scheduled::self() const {
+    return static_cast<const Component&>(*this);
 }
 
-void Component::invoke_repeating(const std::string& name, double delay, double period,
+void Scheduled::invoke(const std::string& name, double delay, std::function<void()> fn) {
+    auto& impl = self().engine().impl();
+    impl.calls.schedule(self(), name, impl.time.time() + delay, 0.0, false, std::move(fn));
+}
+
+void Scheduled::invoke_repeating(const std::string& name, double delay, double period,
                                  std::function<void()> fn) {
-    auto& impl = engine().impl();
-    impl.calls.schedule(*this, name, impl.time.time() + delay, period, true, std::move(fn));
+    auto& impl = self().engine().impl();
+    impl.calls.schedule(self(), name, impl.time.time() + delay, period, true, std::move(fn));
 }
 
-void Component::cancel_invoke(const std::string& name) {
-    engine().impl().calls.cancel(*this, name);
+void Scheduled::cancel_invoke(const std::string& name) {
+    self().engine().impl().calls.cancel(self(), name);
 }
-void Component::cancel_all_invokes() {
-    engine().impl().calls.cancel_all(*this);
+void Scheduled::cancel_all_invokes() {
+    self().engine().impl().calls.cancel_all(self());
 }
-bool Component::is_invoking(const std::string& name) const {
-    return engine().impl().calls.pending(*this, name);
+bool Scheduled::is_invoking(const std::string& name) const {
+    return self().engine().impl().calls.pending(self(), name);
 }
 
-std::uint64_t Component::start_routine(Routine routine) {
+std::uint64_t Scheduled::start_routine(Routine routine) {
     // A routine of an inactive or destroyed component would never be resumed.
-    if (!owner_ || !owner_->live_ || !owner_->active_in_hierarchy_ || destroying_) return 0;
-    return engine().impl().routines.start(*this, std::move(routine));
+    const Component& c = self();
+    if (!c.owner_ || c.owner_->is_template() || !c.owner_->active_in_hierarchy() || c.destroying_)
+        return 0;
+    return c.engine().impl().routines.start(self(), std::move(routine));
 }
 
-void Component::stop_routine(std::uint64_t id) {
-    engine().impl().routines.stop(*this, id);
+void Scheduled::stop_routine(std::uint64_t id) {
+    self().engine().impl().routines.stop(self(), id);
 }
-void Component::stop_all_routines() {
-    engine().impl().routines.stop_all(*this);
+void Scheduled::stop_all_routines() {
+    self().engine().impl().routines.stop_all(self());
 }
 
 const Time& Component::time() const {

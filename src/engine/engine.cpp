@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "engine/engine_impl.h"
+#include "platform/app.h"
 #include "platform/frame_watchdog.h"
+#include "platform/input.h"
+#include "platform/layers.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 

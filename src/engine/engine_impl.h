@@ -12,6 +12,8 @@
 #include "engine/object_index.h"
 #include "engine/routine_runner.h"
 #include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 

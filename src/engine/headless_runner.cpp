@@ -1,5 +1,9 @@
 #include "engine/headless_runner.h"
 
+#include "platform/app.h"
+#include "platform/engine.h"
+#include "platform/time.h"
+
 namespace ondrivel {
 
 void HeadlessRunner::run_frames(int frames) {

@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -4,8 +4,9 @@
 #include <exception>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/log.h"
+#include "platform/scheduler.h"
 #include "platform/time.h"
 
 namespace ondrivel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

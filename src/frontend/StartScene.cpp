@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/app.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "progress/PrefKeys.h"
 
 namespace ondrivel {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

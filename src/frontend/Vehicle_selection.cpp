@@ -6,8 +6,12 @@
 #include <cmath>
 
 #include "frontend/GarageCatalogue.h"
+#include "platform/app.h"
+#include "platform/input.h"
+#include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/text_animator.h"
+#include "platform/time.h"
 #include "progress/PrefKeys.h"
 #include "progress/Wallet.h"
 #include "promo/IAS_Manager.h"

@@ -4,7 +4,11 @@
 #include <cstdint>
 
 #include "mission/MissionCatalogue.h"
+#include "platform/app.h"
+#include "platform/input.h"
+#include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/time.h"
 #include "progress/PrefKeys.h"
 #include "progress/Wallet.h"
 

@@ -25,7 +25,7 @@
 #include "mission/MissionSession.h"
 #include "platform/aircraft.h"
 #include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 #include "platform/ui.h"
 
 namespace ondrivel {

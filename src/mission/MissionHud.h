@@ -14,7 +14,7 @@
 
 #include "mission/FailureCause.h"
 #include "mission/MissionSession.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -1,6 +1,8 @@
 #include "net/http_pump.h"
 
+#include "platform/engine.h"
 #include "platform/http.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

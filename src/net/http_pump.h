@@ -3,7 +3,7 @@
 // waiting for a request see it finished in the same frame's routine pass. It lives on an object
 // that survives scene loads; ensure_http_pump adds that object once.
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

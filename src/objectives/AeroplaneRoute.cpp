@@ -5,6 +5,7 @@
 #include "mission/GameManager.h"
 #include "mission/MissionCatalogue.h"
 #include "platform/aircraft.h"
+#include "platform/prefs.h"
 #include "progress/PrefKeys.h"
 
 namespace ondrivel {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -8,6 +8,7 @@
 #include "objectives/CheckPoint.h"
 #include "objectives/GateSway.h"
 #include "platform/aircraft.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 
 namespace ondrivel {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 

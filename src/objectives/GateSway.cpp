@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/time.h"
+
 namespace ondrivel {
 
 void GateSway::start() {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

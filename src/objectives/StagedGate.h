@@ -6,7 +6,7 @@
 // it outlives the item's hiding on the pass. Main thread, per frame.
 
 #include "objectives/FlightCheckpoint.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "objectives/CheckPoint.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "physics/bullet_math.h"
+#include "platform/log.h"
 
 namespace ondrivel {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

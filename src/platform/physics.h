@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/math.h"
 #include "platform/render.h"
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/math.h"
 
 namespace ondrivel {

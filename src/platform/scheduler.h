@@ -1,5 +1,13 @@
 #pragma once
-// Routines: C++20 coroutines owned by a component and resumed by the engine on the main thread.
+// What a component schedules: named calls and routines, run on the main thread. Each belongs to
+// the component that made it: destroying the component drops both, deactivating its object ends
+// its routines while its named calls go on.
+//
+// Named calls, `invoke(name, delay, fn)` and `invoke_repeating(name, delay, period, fn)`, fall
+// due on the game clock (they stand still at time scale 0) and run at step 5 of the frame
+// (platform/engine.h), after the per-frame steps, in the order they fall due.
+//
+// Routines are C++20 coroutines:
 //
 //   Routine Blink::flash() {
 //       co_await WaitSeconds{0.5};        // game clock: stands still at time scale 0
@@ -11,19 +19,19 @@
 //   start_routine(flash());
 //
 // A routine runs at once up to its first wait. Waits are checked once per frame (after the
-// named calls); a routine dies with its component, or when its object is deactivated.
-// Named delayed and repeating calls are operations of Component (platform/engine.h).
-// Write routines as member functions: a coroutine lambda reads its captures through the lambda
-// object, so that object must outlive the routine.
+// named calls). Write routines as member functions: a coroutine lambda reads its captures
+// through the lambda object, so that object must outlive the routine.
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace ondrivel {
 
+class Component;
 class Time;
 
 struct WaitSeconds {
@@ -139,5 +147,32 @@ struct Routine::promise_type::Sub {
 inline Routine::promise_type::Sub Routine::promise_type::await_transform(Routine&& r) {
     return Sub{std::move(r)};
 }
+
+// The named calls and routines of a component (a base of Component, and of nothing else). They
+// reach the engine through the component's object, so they do nothing before it is in a scene.
+class Scheduled {
+  public:
+    // A call of `fn` after `delay` game seconds. A repeating call first runs after `delay`,
+    // then every `period` game seconds until cancelled.
+    void invoke(const std::string& name, double delay, std::function<void()> fn);
+    void invoke_repeating(const std::string& name, double delay, double period,
+                          std::function<void()> fn);
+    // Cancels every pending call of that name on this component.
+    void cancel_invoke(const std::string& name);
+    void cancel_all_invokes();
+    bool is_invoking(const std::string& name) const;
+
+    // Runs the routine at once up to its first wait; returns an id for stop_routine (0 when the
+    // component is not in an active object, where it would never be resumed).
+    std::uint64_t start_routine(Routine routine);
+    void stop_routine(std::uint64_t id);
+    void stop_all_routines();
+
+  private:
+    friend class Component;
+    Scheduled() = default;
+    Component& self();
+    const Component& self() const;
+};
 
 }  // namespace ondrivel

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/engine.h"
 #include "platform/math.h"
+#include "platform/object.h"
 #include "platform/render.h"
 
 namespace ondrivel {

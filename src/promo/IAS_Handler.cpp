@@ -1,5 +1,8 @@
 #include "promo/IAS_Handler.h"
 
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/time.h"
 #include "promo/IAS_Manager.h"
 
 namespace ondrivel {

@@ -4,7 +4,7 @@
 // (FncBtnPress). Hidden until its first image; while its set is rebuilt it keeps the old image
 // and ignores taps. Reads everything from IAS_Manager::Instance, tested first. Main thread.
 
-#include "platform/engine.h"
+#include "platform/object.h"
 #include "platform/ui.h"
 
 namespace ondrivel {

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/actions.h"
 #include "platform/files.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
 #include "progress/PrefKeys.h"
 #include "promo/JarLoader.h"
 

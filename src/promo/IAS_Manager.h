@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/http.h"
 #include "platform/render.h"
+#include "platform/scheduler.h"
 #include "promo/ias_feed.h"
 
 namespace ondrivel {

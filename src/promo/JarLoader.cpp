@@ -1,5 +1,7 @@
 #include "promo/JarLoader.h"
 
+#include "platform/log.h"
+
 namespace ondrivel {
 
 namespace {

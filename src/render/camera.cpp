@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/object.h"
 #include "platform/render.h"
 
 namespace ondrivel {

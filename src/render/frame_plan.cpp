@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine.h"
+#include "platform/object.h"
+
 namespace ondrivel {
 
 namespace {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/log.h"
+#include "platform/object.h"
 #include "render/frame_plan.h"
 #include "render/gl_program.h"
 #include "render/gl_resource_cache.h"

@@ -8,6 +8,7 @@
 #include "ads/AdsPersonlize.h"
 #include "ads/AppOpenAdManager.h"
 #include "ads/Preempt_anrs.h"
+#include "platform/log.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "ui/theme.h"

@@ -3,7 +3,7 @@
 // starter on the same object), the consent screen, and the ad test scene with its panel of
 // buttons.
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

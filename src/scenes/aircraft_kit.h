@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

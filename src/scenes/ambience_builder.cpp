@@ -10,6 +10,8 @@
 #include "ambience/LimitRenderDistance.h"
 #include "ambience/MovingWaterSingleton.h"
 #include "ambience/RealSky.h"
+#include "platform/engine.h"
+#include "platform/layers.h"
 
 namespace ondrivel {
 

@@ -4,7 +4,7 @@
 // leaves the main camera drawing layer 0 only, so world geometry lives there.
 
 #include "ambience/DaySky.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/render.h"
 #include "scenes/world_layout.h"
 

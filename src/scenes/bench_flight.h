@@ -5,7 +5,7 @@
 // level always flies the same path. The chase camera is switched off and the mini-map follows
 // the view; the aeroplane itself stays where it stands, so gameplay is untouched.
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

@@ -5,7 +5,7 @@
 // throttle lever). A click anywhere on it closes it.
 
 #include "mission/GameManager.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

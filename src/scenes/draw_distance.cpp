@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/engine.h"
+
 namespace ondrivel {
 
 float draw_distance_share(GraphicsQuality q) {

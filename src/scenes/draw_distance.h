@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 #include "platform/render.h"
 #include "platform/settings.h"
 

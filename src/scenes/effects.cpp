@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Short-lived visual effects of the gameplay scene.
 
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -7,6 +7,7 @@
 #include "objectives/WayPointer.h"
 #include "platform/aircraft.h"
 #include "platform/text_animator.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "scenes/controls_help_panel.h"
 #include "scenes/map_mark.h"

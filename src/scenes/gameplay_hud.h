@@ -5,7 +5,7 @@
 // button is named after the controller operation it calls.
 
 #include "mission/GameManager.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

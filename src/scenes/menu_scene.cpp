@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/text_animator.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "promo/IAS_Handler.h"
 #include "scenes/ad_objects.h"

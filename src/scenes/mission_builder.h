@@ -5,7 +5,7 @@
 // vanishing rings.
 
 #include "mission/MissionTemplate.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

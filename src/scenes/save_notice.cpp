@@ -1,5 +1,6 @@
 #include "scenes/save_notice.h"
 
+#include "platform/engine.h"
 #include "platform/ui.h"
 #include "ui/theme.h"
 

@@ -5,7 +5,7 @@
 // shows from the frame after the failed commit.
 
 #include "engine/pref_store.h"
-#include "platform/engine.h"
+#include "platform/object.h"
 
 namespace ondrivel {
 

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "scenes/ambience_builder.h"

@@ -4,7 +4,7 @@
 // lakes or sea with "WATER" volumes, trees, the sky, the sun and the fog.
 
 #include "mission/MissionCatalogue.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

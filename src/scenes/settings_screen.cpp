@@ -11,6 +11,7 @@
 #include "frontend/menu_icons.h"
 #include "platform/ad_network.h"
 #include "platform/audio.h"
+#include "platform/engine.h"
 #include "platform/prefs.h"
 #include "progress/PrefKeys.h"
 #include "scenes/draw_distance.h"

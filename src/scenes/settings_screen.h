@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/object.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 

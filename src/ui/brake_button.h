@@ -6,7 +6,7 @@
 // finger. Main thread; presses come from the UiSystem, the look follows in the late step.
 
 #include "platform/aircraft.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/ui.h"
 
 namespace ondrivel {

@@ -1,3 +1,4 @@
+#include "platform/engine.h"
 #include "platform/ui.h"
 #include "ui/theme.h"
 

@@ -1,4 +1,5 @@
 #include "platform/text_animator.h"
+#include "platform/time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/input.h"
+
 namespace ondrivel {
 
 float ThrottleLever::value() const {

@@ -6,7 +6,7 @@
 // input's.
 
 #include "platform/aircraft.h"
-#include "platform/engine.h"
+#include "platform/component.h"
 #include "platform/ui.h"
 
 namespace ondrivel {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input.h"
+#include "platform/time.h"
+
 namespace ondrivel {
 
 void TouchControlsFade::collect(GameObject& o) {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 #include "platform/ui.h"
 
 namespace ondrivel {

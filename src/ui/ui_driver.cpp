@@ -1,5 +1,6 @@
 #include "ui/ui_driver.h"
 
+#include "platform/engine.h"
 #include "platform/ui.h"
 #include "ui/ui_system.h"
 

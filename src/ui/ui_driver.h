@@ -1,7 +1,7 @@
 #pragma once
 // Runs the UiSystem's frame in the late step. Lives on the persistent object "UiSystem".
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel {
 

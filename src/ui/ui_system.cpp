@@ -7,6 +7,9 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/actions.h"
+#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "ui/fill_geometry.h"
 #include "ui/font.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
 #include "platform/math.h"
+#include "platform/object.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "ui/theme.h"

@@ -5,6 +5,7 @@
 #include "ad_fixture.h"
 #include "ads/AdsPersonlize.h"
 #include "frontend/Vehicle_selection.h"
+#include "platform/time.h"
 #include "progress/PrefKeys.h"
 
 namespace ondrivel::test {

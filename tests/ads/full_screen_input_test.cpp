@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "ad_fixture.h"
+#include "platform/actions.h"
+#include "platform/input.h"
+#include "platform/time.h"
 
 namespace ondrivel::test {
 namespace {

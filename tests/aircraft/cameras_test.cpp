@@ -4,6 +4,7 @@
 #include "aircraft/mini_map.h"
 #include "aircraft/water_surface.h"
 #include "aircraft_fixture.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "ui/ui_system.h"
 

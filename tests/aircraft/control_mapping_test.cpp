@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "aircraft_fixture.h"
+#include "platform/input.h"
 
 namespace ondrivel {
 namespace {

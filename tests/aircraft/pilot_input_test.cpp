@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/time.h"
 #include "support/bindings.h"
 #include "ui/brake_button.h"
 #include "ui/throttle_lever.h"

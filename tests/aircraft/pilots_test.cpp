@@ -2,6 +2,7 @@
 
 #include "aircraft/aeroplane_ai_control.h"
 #include "aircraft_fixture.h"
+#include "platform/time.h"
 
 namespace ondrivel {
 namespace {

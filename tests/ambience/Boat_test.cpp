@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/time.h"
 #include "support/engine_fixture.h"
 
 namespace ondrivel {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/layers.h"
 #include "support/engine_fixture.h"
 
 namespace ondrivel {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/time.h"
 #include "support/engine_fixture.h"
 
 namespace ondrivel {

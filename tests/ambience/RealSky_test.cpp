@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/time.h"
 #include "support/engine_fixture.h"
 
 namespace ondrivel {

@@ -19,6 +19,7 @@
 #include "engine/settings_hub.h"
 #include "mission/GameManager.h"
 #include "platform/render.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
 #include "scenes/settings_screen.h"

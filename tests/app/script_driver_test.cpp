@@ -10,6 +10,7 @@
 #include "app/ui_demo_fixture.h"
 #include "audio/audio_system.h"
 #include "audio/null_audio_device.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "support/engine_fixture.h"
 #include "ui/ui_system.h"

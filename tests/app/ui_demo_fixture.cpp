@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/app.h"
 #include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/text_animator.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "ui/brake_button.h"
 #include "ui/throttle_lever.h"

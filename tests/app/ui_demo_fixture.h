@@ -3,7 +3,7 @@
 // flight panel with the on-screen controls and a fuel gauge, a pause panel and a quit panel. It
 // keeps those tests independent of how the game's menus change.
 
-#include "platform/engine.h"
+#include "platform/component.h"
 
 namespace ondrivel::test {
 

@@ -6,6 +6,7 @@
 
 #include "audio/clip_synth.h"
 #include "audio/null_audio_device.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "support/engine_fixture.h"
 #include "ui/ui_system.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/input.h"
+#include "platform/time.h"
 #include "support/engine_fixture.h"
 
 namespace ondrivel {

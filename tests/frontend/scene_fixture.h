@@ -11,6 +11,7 @@
 
 #include "audio/audio_system.h"
 #include "audio/null_audio_device.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
 #include "scenes/menu_scene.h"

@@ -1,5 +1,7 @@
 // The include rule between the folders of src/: which folder may include which. The one table
 // below names every folder; a folder that is not in it fails the check until it is given a kind.
+// The build reads the kinds from it too (cmake/ondrivel_library.cmake: each {"folder", Kind::X}
+// as written here), to decide what each library's sources may see.
 #pragma once
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/input.h"
 #include "progress/PrefKeys.h"
 #include "promo/promo_fixture.h"
 

@@ -2,6 +2,8 @@
 // it closes.
 #include <gtest/gtest.h>
 
+#include "platform/input.h"
+#include "platform/time.h"
 #include "scenes/gameplay_fixture.h"
 
 namespace ondrivel {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "aircraft/aeroplane_tuning.h"
+#include "platform/input.h"
 #include "scenes/gameplay_fixture.h"
 
 namespace ondrivel {

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "platform/input.h"
+#include "platform/time.h"
 #include "render/frame_plan.h"
 #include "scenes/gameplay_fixture.h"
 

@@ -13,6 +13,7 @@
 
 #include "aircraft/aeroplane_tuning.h"
 #include "aircraft/flight_model.h"
+#include "platform/input.h"
 #include "scenes/gameplay_fixture.h"
 #include "scenes/world_layout.h"
 

@@ -10,6 +10,8 @@
 #include "frontend/StorePage.h"
 #include "frontend/Vehicle_selection.h"
 #include "frontend/scene_fixture.h"
+#include "platform/input.h"
+#include "platform/time.h"
 #include "progress/PrefKeys.h"
 
 namespace ondrivel {

@@ -6,6 +6,7 @@
 
 #include "objectives/BotPilot.h"
 #include "objectives/parkPlane.h"
+#include "platform/input.h"
 #include "scenes/gameplay_fixture.h"
 
 namespace ondrivel {

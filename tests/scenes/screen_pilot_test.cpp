@@ -11,6 +11,7 @@
 #include "gameplay_fixture.h"
 #include "objectives/WayPointer.h"
 #include "platform/aircraft.h"
+#include "platform/time.h"
 #include "support/bindings.h"
 #include "support/screen_pilot.h"
 #include "ui/touch_stick.h"

@@ -12,6 +12,8 @@
 #include "engine/headless_runner.h"
 #include "engine/pref_store.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace ondrivel::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/object.h"
 #include "platform/ui.h"
 #include "ui/font.h"
 #include "ui/text_layout.h"
