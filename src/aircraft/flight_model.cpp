@@ -140,88 +140,104 @@ float lift_coefficient(const Aerodynamics& a, float alpha) {
     return std::max(kPostStallLift, 1.0f - 2.5f * (alpha - a.stall_alpha));
 }
 
+FlightModel::Airflow FlightModel::airflow() const {
+    Airflow f;
+    const Quat q = transform().rotation();
+    f.rotation = q;
+    f.fwd = q * Vec3(0, 0, 1);
+    f.up = q * Vec3(0, 1, 0);
+    f.velocity = body_ ? body_->velocity() : Vec3(0.0f);
+    f.speed = glm::length(f.velocity);
+    f.forward_speed = std::max(0.0f, glm::dot(f.velocity, f.fwd));
+    // How much the wings grip the air sideways: nothing well below the stall speed.
+    f.flying = smoothstep(0.6f * aero_.stall_speed, aero_.stall_speed, f.forward_speed);
+    if (f.speed > 0.1f) {
+        // The angle of attack in the vertical plane: the nose's elevation above the path's.
+        const float theta = std::asin(std::clamp(f.fwd.y, -1.0f, 1.0f));
+        const float gamma = std::asin(std::clamp(f.velocity.y / f.speed, -1.0f, 1.0f));
+        f.alpha = theta - gamma;
+    }
+    return f;
+}
+
 void FlightModel::fly(float dt) {
     Rigidbody* rb = body();
     if (!rb || !is_active_and_enabled()) return;
+    power_ = std::clamp(power_ + in_.throttle * tuning.throttle_rate * dt, 0.0f, 1.0f);
+    const Airflow f = airflow();
+    Vec3 accel = air_forces(f, dt);
+    if (grounded_) wheel_forces(f, dt, accel);
+    rb->add_force(accel, ForceMode::Acceleration);
+    rb->add_torque(turn(f, dt), ForceMode::Acceleration);
+}
+
+Vec3 FlightModel::air_forces(const Airflow& f, float dt) const {
+    const Aerodynamics& a = aero_;
+    const float stall = a.stall_speed;
+    Vec3 accel = f.fwd * (power_ * a.thrust * thrust_factor(a, f.forward_speed));
+    if (f.speed <= 0.1f) return accel;
+    const Vec3 dir = f.velocity / f.speed;
+    const float lift_c = lift_coefficient(a, f.alpha);
+    // Lift works in the vertical plane of the path whatever the bank, as if the pilot pulled
+    // through a turn; it gives out past 60 degrees of bank and pushes down inverted.
+    Vec3 normal = Vec3(0, 1, 0) - dir * dir.y;
+    const float nlen = glm::length(normal);
+    normal = nlen > 1e-3f ? normal / nlen : f.up;
+    const float support = std::clamp(f.up.y * 2.0f, -1.0f, 1.0f);
+    const float q_fs = (f.forward_speed / stall) * (f.forward_speed / stall);
+    float lift = kGravity * q_fs * lift_c * support;
+    lift = std::clamp(lift, -kMaxAlignG * kGravity, kMaxAlignG * kGravity);
+    accel += normal * lift;
+
+    // The path bends toward the nose's heading (the wings' and the fin's grip sideways).
+    const Vec3 fwd_h(f.fwd.x, 0.0f, f.fwd.z);
+    const float fh = glm::length(fwd_h);
+    const Vec3 v_h(f.velocity.x, 0.0f, f.velocity.z);
+    Vec3 pull(0.0f);
+    if (fh > 1e-3f) {
+        pull = (fwd_h / fh * glm::length(v_h) - v_h) * (kAlignRate * f.flying * fh);
+        const float pull_len = glm::length(pull);
+        if (pull_len > kMaxTurnG * kGravity) pull *= kMaxTurnG * kGravity / pull_len;
+        accel += pull;
+    }
+    const float q_v = (f.speed / stall) * (f.speed / stall);
+    float drag = kGravity * (q_v * a.parasitic_drag + q_fs * a.induced_drag * lift_c * lift_c) +
+                 kInducedDrag * glm::length(pull);
+    if (f.alpha > a.stall_alpha) drag += kGravity * q_fs * kStallDrag;
+    if (in_.air_brakes && !grounded_)
+        drag += kGravity * q_v * a.parasitic_drag * tuning.air_brake * 2.0f;
+    accel -= dir * std::min(drag, f.speed / dt);
+    return accel;
+}
+
+// On the wheels: tyres hold the line, roll with a little resistance and brake; taken off the
+// aeroplane's acceleration.
+void FlightModel::wheel_forces(const Airflow& f, float dt, Vec3& accel) const {
+    const bool braking = in_.air_brakes || immobilised_;
+    const Vec3 flat_fwd = glm::normalize(Vec3(f.fwd.x, 0.0f, f.fwd.z) + Vec3(0, 1e-6f, 0));
+    const Vec3 flat_right = glm::normalize(glm::cross(Vec3(0, 1, 0), flat_fwd));
+    const float along = glm::dot(f.velocity, flat_fwd);
+    const float side = glm::dot(f.velocity, flat_right);
+    accel -= flat_right * side * std::min(kGrip, 1.0f / dt);
+    float decel = kRollingResistance + (braking ? tuning.wheel_brake : 0.0f);
+    decel = std::min(decel, std::abs(along) / dt);
+    accel -= flat_fwd * (along > 0.0f ? decel : -decel);
+}
+
+// Turning: the stick asks for turn rates, the aeroplane's own stability adds to them. The
+// angular acceleration toward those rates.
+Vec3 FlightModel::turn(const Airflow& f, float dt) const {
     const AeroplaneTuning& t = tuning;
     const Aerodynamics& a = aero_;
-    const Quat q = transform().rotation();
-    const Vec3 fwd = q * Vec3(0, 0, 1);
-    const Vec3 up = q * Vec3(0, 1, 0);
-    const Vec3 v = rb->velocity();
-    const float speed = glm::length(v);
-    const float fs = std::max(0.0f, glm::dot(v, fwd));
     const float stall = a.stall_speed;
-
-    power_ = std::clamp(power_ + in_.throttle * t.throttle_rate * dt, 0.0f, 1.0f);
-
-    // How much the wings grip the air sideways: nothing well below the stall speed.
-    const float flying = smoothstep(0.6f * stall, stall, fs);
-
-    Vec3 accel = fwd * (power_ * a.thrust * thrust_factor(a, fs));
-    float alpha = 0.0f;
-    float lift_c = 0.0f;
-    if (speed > 0.1f) {
-        const Vec3 dir = v / speed;
-        // The angle of attack in the vertical plane: the nose's elevation above the path's.
-        const float theta = std::asin(std::clamp(fwd.y, -1.0f, 1.0f));
-        const float gamma = std::asin(std::clamp(dir.y, -1.0f, 1.0f));
-        alpha = theta - gamma;
-        lift_c = lift_coefficient(a, alpha);
-        // Lift works in the vertical plane of the path whatever the bank, as if the pilot
-        // pulled through a turn; it gives out past 60 degrees of bank and pushes down inverted.
-        Vec3 normal = Vec3(0, 1, 0) - dir * dir.y;
-        const float nlen = glm::length(normal);
-        normal = nlen > 1e-3f ? normal / nlen : up;
-        const float support = std::clamp(up.y * 2.0f, -1.0f, 1.0f);
-        const float q_fs = (fs / stall) * (fs / stall);
-        float lift = kGravity * q_fs * lift_c * support;
-        lift = std::clamp(lift, -kMaxAlignG * kGravity, kMaxAlignG * kGravity);
-        accel += normal * lift;
-
-        // The path bends toward the nose's heading (the wings' and the fin's grip sideways).
-        const Vec3 fwd_h(fwd.x, 0.0f, fwd.z);
-        const float fh = glm::length(fwd_h);
-        const Vec3 v_h(v.x, 0.0f, v.z);
-        Vec3 pull(0.0f);
-        if (fh > 1e-3f) {
-            pull = (fwd_h / fh * glm::length(v_h) - v_h) * (kAlignRate * flying * fh);
-            const float pull_len = glm::length(pull);
-            if (pull_len > kMaxTurnG * kGravity) pull *= kMaxTurnG * kGravity / pull_len;
-            accel += pull;
-        }
-        const float q_v = (speed / stall) * (speed / stall);
-        float drag = kGravity * (q_v * a.parasitic_drag + q_fs * a.induced_drag * lift_c * lift_c) +
-                     kInducedDrag * glm::length(pull);
-        if (alpha > a.stall_alpha) drag += kGravity * q_fs * kStallDrag;
-        if (in_.air_brakes && !grounded_)
-            drag += kGravity * q_v * a.parasitic_drag * t.air_brake * 2.0f;
-        accel -= dir * std::min(drag, speed / dt);
-    }
-
-    // On the wheels: tyres hold the line, roll with a little resistance and brake.
-    const bool braking = in_.air_brakes || immobilised_;
-    if (grounded_) {
-        const Vec3 flat_fwd = glm::normalize(Vec3(fwd.x, 0.0f, fwd.z) + Vec3(0, 1e-6f, 0));
-        const Vec3 flat_right = glm::normalize(glm::cross(Vec3(0, 1, 0), flat_fwd));
-        const float along = glm::dot(v, flat_fwd);
-        const float side = glm::dot(v, flat_right);
-        accel -= flat_right * side * std::min(kGrip, 1.0f / dt);
-        float decel = kRollingResistance + (braking ? t.wheel_brake : 0.0f);
-        decel = std::min(decel, std::abs(along) / dt);
-        accel -= flat_fwd * (along > 0.0f ? decel : -decel);
-    }
-    rb->add_force(accel, ForceMode::Acceleration);
-
-    // Turning: the stick asks for turn rates, the aeroplane's own stability adds to them.
-    const float authority = std::clamp(fs / stall, 0.15f, 1.0f);
+    const float authority = std::clamp(f.forward_speed / stall, 0.15f, 1.0f);
     const float roll = roll_angle();
     const float nose_up = -pitch_angle();
     // A stall: past the stall angle, or too slow to fly at all.
     const float stalled =
         grounded_ ? 0.0f
-                  : std::max(smoothstep(a.stall_alpha - 0.02f, a.stall_alpha + 0.1f, alpha),
-                             1.0f - smoothstep(0.55f * stall, 0.85f * stall, fs));
+                  : std::max(smoothstep(a.stall_alpha - 0.02f, a.stall_alpha + 0.1f, f.alpha),
+                             1.0f - smoothstep(0.55f * stall, 0.85f * stall, f.forward_speed));
     // Rotation rates about the aeroplane's own axes: +x turns the nose down, +y right, +z rolls
     // the right wing up.
     float pitch_cmd = in_.pitch * t.pitch_rate * authority;
@@ -229,29 +245,29 @@ void FlightModel::fly(float dt) {
     // The rudder turns the heading about the vertical (below), so a bank does not drop the nose.
     Vec3 rate(pitch_cmd, 0.0f, -in_.roll * t.roll_rate * authority);
     if (std::abs(in_.roll) < 0.05f && std::abs(roll) < glm::half_pi<float>())
-        rate.z += roll * kAutoLevel * (0.3f + 0.7f * flying);
-    // Stalled, the nose drops to win speed back.
-    // It drops no further than a dive that gathers speed needs.
-    if (up.y > 0.0f)
+        rate.z += roll * kAutoLevel * (0.3f + 0.7f * f.flying);
+    // Stalled, the nose drops to win speed back, no further than a dive that gathers speed.
+    if (f.up.y > 0.0f)
         rate.x += kStallPitchDown * stalled * std::clamp(1.0f - pitch_angle() / 0.6f, 0.0f, 1.0f);
     if (grounded_) {
         rate.z = roll * 4.0f;  // wheels keep the wings level
-        rate.y = in_.yaw * kGroundTurnRate * std::clamp(std::abs(fs) / 10.0f, 0.0f, 1.0f);
+        rate.y =
+            in_.yaw * kGroundTurnRate * std::clamp(std::abs(f.forward_speed) / 10.0f, 0.0f, 1.0f);
         // Nose up only as far as the tail allows, and only once there is air over the tail.
         if (nose_up > kMaxGroundPitch && rate.x < 0.0f) rate.x = 0.0f;
     }
-    Vec3 world_rate = q * rate;
+    Vec3 world_rate = f.rotation * rate;
     if (!grounded_) world_rate.y += in_.yaw * t.yaw_rate * authority;
     // A banked aeroplane turns: heading follows the bank.
-    world_rate.y += std::sin(roll) * t.turn_from_bank * flying * std::max(0.0f, up.y);
+    world_rate.y += std::sin(roll) * t.turn_from_bank * f.flying * std::max(0.0f, f.up.y);
     // The nose's heading swings toward the path's (the fin in the airflow), about the vertical
     // so that a slip in a bank does not drop the nose.
-    if (fs > 1.0f) {
-        const float slip = std::atan2(fwd.z * v.x - fwd.x * v.z, fwd.x * v.x + fwd.z * v.z);
-        world_rate.y += slip * kWeathervane * flying;
+    if (f.forward_speed > 1.0f) {
+        const Vec3& v = f.velocity;
+        const float slip = std::atan2(f.fwd.z * v.x - f.fwd.x * v.z, f.fwd.x * v.x + f.fwd.z * v.z);
+        world_rate.y += slip * kWeathervane * f.flying;
     }
-    const Vec3 alpha_acc = (world_rate - rb->angular_velocity()) * std::min(t.response, 1.0f / dt);
-    rb->add_torque(alpha_acc, ForceMode::Acceleration);
+    return (world_rate - body_->angular_velocity()) * std::min(t.response, 1.0f / dt);
 }
 
 }  // namespace ondrivel

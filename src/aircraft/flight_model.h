@@ -79,7 +79,22 @@ class FlightModel : public Behaviour<FlightModel, Aeroplane> {
     void fixed_update() override;
 
   private:
+    // The air over the aeroplane as it stands before a step.
+    struct Airflow {
+        Quat rotation{1, 0, 0, 0};
+        Vec3 fwd{0, 0, 1}, up{0, 1, 0}, velocity{0.0f};
+        float speed = 0.0f, forward_speed = 0.0f;
+        float flying = 0.0f;  // 0..1, how much the wings grip the air
+        float alpha = 0.0f;   // rad, the angle of attack in the vertical plane
+    };
     void fly(float dt);
+    Airflow airflow() const;
+    // Accelerations (units/s²): thrust, lift, the sideways pull and drag; the wheels' grip,
+    // rolling resistance and brakes taken off `accel`; the angular acceleration toward the
+    // rates the stick and stability ask for.
+    Vec3 air_forces(const Airflow& f, float dt) const;
+    void wheel_forces(const Airflow& f, float dt, Vec3& accel) const;
+    Vec3 turn(const Airflow& f, float dt) const;
     Rigidbody* body();
 
     Aerodynamics aero_;

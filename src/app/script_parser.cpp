@@ -95,6 +95,106 @@ bool parse_key(const std::string& name, ScriptKey& out) {
     return out.key != Key::None;
 }
 
+// The command's values checked and read into it; false, with the problem, if one is wrong.
+bool read_values(ScriptCommand& c, std::string& problem) {
+    switch (c.kind) {
+        case Kind::Wait:
+        case Kind::WaitReal:
+            if (!parse_number(c.name, c.number) || c.number < 0.0 || c.number > 86400.0) {
+                problem = "'" + c.name + "' is not a number of seconds from 0 to 86400";
+                return false;
+            }
+            break;
+        case Kind::Hold:
+            if (!parse_number(c.value, c.number) || c.number < 0.0 || c.number > 86400.0) {
+                problem = "'" + c.value + "' is not a number of seconds from 0 to 86400";
+                return false;
+            }
+            break;
+        case Kind::Axis:
+            if (!parse_number(c.value, c.number) || c.number < -1.0 || c.number > 1.0) {
+                problem = "axis value '" + c.value + "' is not a number from -1 to 1";
+                return false;
+            }
+            break;
+        case Kind::Button:
+            if (c.value == "1" || c.value == "true" || c.value == "down") {
+                c.number = 1;
+            } else if (c.value == "0" || c.value == "false" || c.value == "up") {
+                c.number = 0;
+            } else {
+                problem = "button value '" + c.value + "' is not 0 or 1";
+                return false;
+            }
+            break;
+        case Kind::Autopilot:
+            if (c.name != "on") {
+                problem = "expected 'autopilot on'";
+                return false;
+            }
+            break;
+        case Kind::ExpectScene: {
+            long long n = 0;
+            if (!parse_number(c.name, n) || n < 0 || n > INT_MAX) {
+                problem = "scene '" + c.name + "' is not a build index";
+                return false;
+            }
+            c.number = static_cast<double>(n);
+            break;
+        }
+        default:
+            break;
+    }
+    if ((c.kind == Kind::Press || c.kind == Kind::Hold || c.kind == Kind::Release) &&
+        !parse_key(c.name, c.key)) {
+        problem = "'" + c.name +
+                  "' is not a key: keys go by SDL's names for their places (Left, R, Space, "
+                  "Escape, F1, Keypad Enter ...), pad buttons by \"Pad \" and SDL's name (\"Pad "
+                  "a\", \"Pad start\" ...)";
+        return false;
+    }
+    return true;
+}
+
+// One line of a script: its command in `out` (none for a blank or comment line), or false
+// with the problem.
+bool parse_line(const std::string& line, int number, std::optional<ScriptCommand>& out,
+                std::string& problem) {
+    std::vector<std::string> words;
+    if (!split_words(line, words, problem)) return false;
+    if (words.empty()) return true;
+    const Syntax* syntax = nullptr;
+    for (const auto& s : kSyntax)
+        if (words[0] == s.word) syntax = &s;
+    if (!syntax) {
+        problem = "unknown command '" + words[0] +
+                  "' (wait, wait-real, press, key, hold, release, click, axis, button, "
+                  "expect-active, expect-inactive, expect-text, expect-pref, expect-scene, "
+                  "screenshot)";
+        return false;
+    }
+    if (static_cast<int>(words.size()) - 1 != syntax->args) {
+        problem = std::string("expected ") + syntax->usage;
+        return false;
+    }
+    ScriptCommand c;
+    c.kind = syntax->kind;
+    c.line = number;
+    c.source = line;
+    while (!c.source.empty() && (c.source.back() == '\r' || c.source.back() == ' '))
+        c.source.pop_back();
+    c.source.erase(0, c.source.find_first_not_of(" \t"));
+    c.name = words[1];
+    if (words.size() > 2) c.value = words[2];
+    if (c.name.empty()) {
+        problem = std::string("empty name; expected ") + syntax->usage;
+        return false;
+    }
+    if (!read_values(c, problem)) return false;
+    out = std::move(c);
+    return true;
+}
+
 }  // namespace
 
 std::optional<Script> parse_script(const std::string& text, const std::string& file,
@@ -106,102 +206,13 @@ std::optional<Script> parse_script(const std::string& text, const std::string& f
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        std::vector<std::string> words;
+        std::optional<ScriptCommand> command;
         std::string problem;
-        if (!split_words(line, words, problem)) {
+        if (!parse_line(line, number, command, problem)) {
             error = {number, problem};
             return std::nullopt;
         }
-        if (words.empty()) continue;
-        const Syntax* syntax = nullptr;
-        for (const auto& s : kSyntax)
-            if (words[0] == s.word) syntax = &s;
-        if (!syntax) {
-            error = {number,
-                     "unknown command '" + words[0] +
-                         "' (wait, wait-real, press, key, hold, release, click, axis, button, "
-                         "expect-active, expect-inactive, expect-text, expect-pref, "
-                         "expect-scene, screenshot)"};
-            return std::nullopt;
-        }
-        if (static_cast<int>(words.size()) - 1 != syntax->args) {
-            error = {number, std::string("expected ") + syntax->usage};
-            return std::nullopt;
-        }
-        ScriptCommand c;
-        c.kind = syntax->kind;
-        c.line = number;
-        c.source = line;
-        while (!c.source.empty() && (c.source.back() == '\r' || c.source.back() == ' '))
-            c.source.pop_back();
-        c.source.erase(0, c.source.find_first_not_of(" \t"));
-        c.name = words[1];
-        if (words.size() > 2) c.value = words[2];
-        if (c.name.empty()) {
-            error = {number, std::string("empty name; expected ") + syntax->usage};
-            return std::nullopt;
-        }
-        switch (c.kind) {
-            case Kind::Wait:
-            case Kind::WaitReal:
-                if (!parse_number(c.name, c.number) || c.number < 0.0 || c.number > 86400.0) {
-                    error = {number, "'" + c.name + "' is not a number of seconds from 0 to 86400"};
-                    return std::nullopt;
-                }
-                break;
-            case Kind::Press:
-            case Kind::Release:
-                break;
-            case Kind::Hold:
-                if (!parse_number(c.value, c.number) || c.number < 0.0 || c.number > 86400.0) {
-                    error = {number,
-                             "'" + c.value + "' is not a number of seconds from 0 to 86400"};
-                    return std::nullopt;
-                }
-                break;
-            case Kind::Axis:
-                if (!parse_number(c.value, c.number) || c.number < -1.0 || c.number > 1.0) {
-                    error = {number, "axis value '" + c.value + "' is not a number from -1 to 1"};
-                    return std::nullopt;
-                }
-                break;
-            case Kind::Button:
-                if (c.value == "1" || c.value == "true" || c.value == "down") {
-                    c.number = 1;
-                } else if (c.value == "0" || c.value == "false" || c.value == "up") {
-                    c.number = 0;
-                } else {
-                    error = {number, "button value '" + c.value + "' is not 0 or 1"};
-                    return std::nullopt;
-                }
-                break;
-            case Kind::Autopilot:
-                if (c.name != "on") {
-                    error = {number, "expected 'autopilot on'"};
-                    return std::nullopt;
-                }
-                break;
-            case Kind::ExpectScene: {
-                long long n = 0;
-                if (!parse_number(c.name, n) || n < 0 || n > INT_MAX) {
-                    error = {number, "scene '" + c.name + "' is not a build index"};
-                    return std::nullopt;
-                }
-                c.number = static_cast<double>(n);
-                break;
-            }
-            default:
-                break;
-        }
-        if ((c.kind == Kind::Press || c.kind == Kind::Hold || c.kind == Kind::Release) &&
-            !parse_key(c.name, c.key)) {
-            error = {number, "'" + c.name +
-                                 "' is not a key: keys go by SDL's names for their places "
-                                 "(Left, R, Space, Escape, F1, Keypad Enter ...), pad buttons "
-                                 "by \"Pad \" and SDL's name (\"Pad a\", \"Pad start\" ...)"};
-            return std::nullopt;
-        }
-        script.commands.push_back(std::move(c));
+        if (command) script.commands.push_back(std::move(*command));
     }
     return script;
 }
