@@ -480,6 +480,9 @@ void PhysicsWorld::make_parts(ColliderEntry& e, const Vec3& scale) {
         case ColliderKind::Terrain:
             make_terrain_part(e, static_cast<TerrainCollider&>(c), scale);
             break;
+        case ColliderKind::Plane:
+            make_plane_part(e, c.center * scale);
+            break;
     }
 }
 
@@ -529,6 +532,17 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
     const Vec3 centre((t.columns - 1) * t.cell * scale.x * 0.5f, (min_h + max_h) * 0.5f * scale.y,
                       (t.rows - 1) * t.cell * scale.z * 0.5f);
     add_part(e, std::move(shape), btTransform(btQuaternion::getIdentity(), bt(centre)));
+}
+
+void PhysicsWorld::make_plane_part(ColliderEntry& e, const Vec3& center) {
+    // A moving half-space has bounds without end, which Bullet takes a body's for a fault.
+    if (e.body) {
+        engine_.log().warn("physics: plane collider on \"" + e.object->name() +
+                           "\" is left out: planes are static only");
+        return;
+    }
+    add_part(e, std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f),
+             btTransform(btQuaternion::getIdentity(), bt(center)));
 }
 
 void PhysicsWorld::add_standalone(ColliderEntry& e) {
