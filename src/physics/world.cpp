@@ -534,6 +534,25 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
     add_part(e, std::move(shape), btTransform(btQuaternion::getIdentity(), bt(centre)));
 }
 
+namespace {
+// Bullet bounds a plane by all of space, which pairs it with every body wherever it flies and
+// gives each body's parts a contact manifold of their own. A level plane's bounds here are the
+// half-space below its face (and a little above, where contacts begin), so only what comes down
+// to it meets it, as with a floor slab.
+class HalfSpaceShape : public btStaticPlaneShape {
+  public:
+    HalfSpaceShape() : btStaticPlaneShape(btVector3(0, 1, 0), 0.0f) {}
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        btStaticPlaneShape::getAabb(t, lo, hi);
+        const btVector3 up = t.getBasis() * getPlaneNormal();
+        if (up.y() > 1.0f - 1e-6f) hi.setY(t.getOrigin().y() + kFaceMargin);
+    }
+
+  private:
+    static constexpr float kFaceMargin = 1.0f;
+};
+}  // namespace
+
 void PhysicsWorld::make_plane_part(ColliderEntry& e, const Vec3& center) {
     // A moving half-space has bounds without end, which Bullet takes a body's for a fault.
     if (e.body) {
@@ -541,7 +560,7 @@ void PhysicsWorld::make_plane_part(ColliderEntry& e, const Vec3& center) {
                            "\" is left out: planes are static only");
         return;
     }
-    add_part(e, std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f),
+    add_part(e, std::make_unique<HalfSpaceShape>(),
              btTransform(btQuaternion::getIdentity(), bt(center)));
 }
 

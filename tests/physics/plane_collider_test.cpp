@@ -1,6 +1,8 @@
 // The plane collider: a floor, or a volume, that has no edge anywhere.
 #include <gtest/gtest.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "physics_fixture.h"
 
 namespace ondrivel {
@@ -98,6 +100,20 @@ TEST_F(PhysicsTest, RaysDownHitAPlanesFace) {
         EXPECT_FALSE(
             physics::raycast(*engine, Vec3(p.x, 300.0f, p.y), Vec3(0, -1, 0), 250.0f, &hit, water));
     }
+}
+
+// A body flying above the face is no business of the plane's: Bullet does not even pair them,
+// as it would not pair a body with a floor slab far below it. Only near the face do they meet.
+TEST_F(PhysicsTest, APlanePairsOnlyWithWhatComesDownToIt) {
+    plane(*engine, "Floor", 0.0f, false);
+    GameObject& b = ball("High", Vec3(3.0e4f, 200.0f, 0.0f));
+    b.get_component<Rigidbody>()->use_gravity = false;
+    run_seconds(0.1);
+    btOverlappingPairCache* pairs = world.bullet_world().getBroadphase()->getOverlappingPairCache();
+    EXPECT_EQ(pairs->getNumOverlappingPairs(), 0);
+    b.transform().set_position(Vec3(3.0e4f, 0.6f, 0.0f));
+    run_seconds(0.1);
+    EXPECT_EQ(pairs->getNumOverlappingPairs(), 1);
 }
 
 TEST_F(PhysicsTest, APlaneColliderOnABodyIsLeftOutWithALogLine) {
