@@ -227,7 +227,6 @@ void GameManager::update() {
     SpeedCalculator();
     if (ResetCamera) ease_camera_level();
     if (StartCalculatingDistance) DistanceCalculator();
-    watch_mission_area();
     watch_out_of_fuel();
 }
 
@@ -240,11 +239,6 @@ void GameManager::ease_camera_level() {
     const float t = std::clamp(0.5f * static_cast<float>(time().delta_time()), 0.0f, 1.0f);
     cam->transform().set_rotation(
         glm::normalize(glm::lerp(from, glm::dot(from, level) < 0 ? -level : level, t)));
-}
-
-void GameManager::watch_mission_area() {
-    if (GameObject* plane = CurrentPlane.get())
-        session().watch_area(plane->transform().position(), active(InstructionText));
 }
 
 void GameManager::watch_out_of_fuel() {
@@ -349,9 +343,6 @@ void GameManager::on_mission_event(const MissionEvent& e) {
             break;
         case Kind::TargetHealth:
             hud().show_target_health(e.value);
-            break;
-        case Kind::TurnBack:
-            hud().show_turn_back();
             break;
     }
 }

@@ -103,10 +103,6 @@ void MissionHud::show_unbuilt_mission() {
     set_active(gm_.MF_Panel, true);
 }
 
-void MissionHud::show_turn_back() {
-    gm_.SetInstructionText("Turn back");
-}
-
 void MissionHud::show_banner(const std::string& message) {
     set_active(gm_.InstructionText, true);
     if (GameObject* banner = gm_.InstructionText.get()) {
