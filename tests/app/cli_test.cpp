@@ -248,6 +248,19 @@ TEST_F(CliTest, PlayHeadlessRunsTheGameAndSaysSo) {
     EXPECT_NE(err.str().find("there is no scene 7"), std::string::npos) << err.str();
 }
 
+// --level flies that level, headless too (it used to fly the stored one, or level 1).
+TEST_F(CliTest, PlayHeadlessFliesTheLevelAsked) {
+    setenv("ONDRIVEL_ASSETS", ONDRIVEL_ASSETS, 1);
+    EXPECT_EQ(run({"play", "--headless", "--level", "7", "--seconds", "1"}), 0) << err.str();
+    EXPECT_NE(out.str().find("scene 2 (\"Gameplay\")"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str().find("has no mission"), std::string::npos) << err.str();
+    EXPECT_EQ(run({"prefs", "get", "CurrentLevel"}), 0);
+    EXPECT_EQ(out.str(), "7\n");
+    EXPECT_EQ(run({"play", "--headless", "--level", "21"}), 2);
+    EXPECT_NE(err.str().find("there is no level 21"), std::string::npos) << err.str();
+    unsetenv("ONDRIVEL_ASSETS");
+}
+
 // Nothing is shown or heard headless, so nothing is painted: the menus' icons and key caps, the
 // world's textures, the sky and the glyph atlas all wait for a renderer that never comes, and
 // the sounds for a sound card.
