@@ -233,6 +233,12 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
             cl->read_only = true;
         }
     }
+    // These never run the game, so no ad manager asks for an ad: say so rather than leave the
+    // log empty without a word.
+    if (!cl->ad_log.empty() &&
+        (cl->command == "prefs" || cl->command == "preview" || cl->command == "promo"))
+        err << "ondrivel: " << cl->command << " has no ad manager; --ad-log " << cl->ad_log.string()
+            << " logs nothing\n";
     if (cl->command == "prefs") return prefs_command(*cl, out, err);
     if (cl->command == "play") return play_command(*cl, out, err);
     if (cl->command == "script") return script_command(*cl, out, err);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdmobManager.h"
 #include "app/cli.h"
 #include "app/command_tables.h"
 #include "app/game_runtime.h"
@@ -20,6 +21,7 @@
 #include "objectives/CheckPoint.h"
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
+#include "scenes/ad_objects.h"
 
 namespace ondrivel {
 
@@ -122,7 +124,12 @@ std::string state_details(const GameManager& gm) {
            " speed=" + (gm.SpeedText ? gm.SpeedText->text : std::string("?")) + watch;
 }
 
-// Flies frames until a result panel, the time limit or a quit; the exit code.
+// Real seconds the flight goes on after its result for the mission end's interstitial: its
+// sequence takes 5.
+constexpr double kAdSequenceWait = 10.0;
+
+// Flies frames until a result panel, the time limit or a quit, then while the interstitial
+// that the end asked for plays; the exit code.
 int fly_mission(Engine& engine, App& app, Transcript& transcript, bool bot, double seconds,
                 const int& result) {
     HeadlessRunner runner(engine);
@@ -146,6 +153,14 @@ int fly_mission(Engine& engine, App& app, Transcript& transcript, bool bot, doub
         }
     }
     if (result < 0) transcript.line("timeout", "");
+    // The interstitial that the mission's end asked for plays out, as it would on screen.
+    const int max_ad_frames = static_cast<int>(kAdSequenceWait * 60.0);
+    for (int frame = 0; frame < max_ad_frames && result >= 0 && !app.quit_requested(); ++frame) {
+        const AdmobManager* ads = AdmobManager::instance;
+        if (!ads || ads->ad_sequences_running() == 0) break;
+        runner.run_frames(1);
+        transcript.release_if_saved();
+    }
     if (transcript.unsaved()) return 1;
     return result == 0 ? 0 : 1;
 }
@@ -172,6 +187,8 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     runtime.prefs().set_int(prefkeys::CurrentLevel, level);
     if (plane >= 0) runtime.prefs().set_int(prefkeys::PlayerNo, plane);
 
+    // The ad manager as scene 0 makes it, which the game always has by the time it flies.
+    add_ad_manager(engine);
     Transcript transcript(engine, runtime.prefs(), out);
     int result = -1;  // 0 success panel, 1 failure panel
     engine.add_scene_listener([&](int index) {
