@@ -2,6 +2,7 @@
 // one line per event, `t=<game seconds> <kind> <details>`.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/cli.h"
 #include "app/command_tables.h"
 #include "app/game_runtime.h"
+#include "app/trace_lines.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
@@ -56,9 +58,7 @@ class Transcript {
         : engine_(engine), prefs_(prefs), out_(out) {}
 
     void line(const std::string& kind, const std::string& details) {
-        char t[32];
-        std::snprintf(t, sizeof t, "t=%.2f ", engine_.time().time());
-        std::string text = t + kind + (details.empty() ? "" : " ") + details + '\n';
+        std::string text = transcript_line(engine_.time().time(), kind, details);
         const bool progress = kind == "stars" || kind == "unlocked";
         if (held_.empty() && !progress)
             out_ << text;
@@ -190,6 +190,12 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     // The ad manager as scene 0 makes it, which the game always has by the time it flies.
     add_ad_manager(engine);
     Transcript transcript(engine, runtime.prefs(), out);
+    // Before the scene is built: its objects' first steps have lines too.
+    std::optional<TraceLines> trace;
+    if (args->trace)
+        trace.emplace(engine, app, [&transcript](const std::string& kind, const std::string& d) {
+            transcript.line(kind, d);
+        });
     int result = -1;  // 0 success panel, 1 failure panel
     engine.add_scene_listener([&](int index) {
         transcript.line("scene", std::to_string(index));

@@ -5,6 +5,7 @@
 
 #include "mission/MissionCatalogue.h"
 #include "platform/settings.h"
+#include "platform/trace.h"
 #include "progress/PrefKeys.h"
 #include "progress/Wallet.h"
 
@@ -265,9 +266,19 @@ void GameManager::DistanceCalculator() {
     GameObject* plane = CurrentPlane.get();
     GameObject* other = Opponent.get();
     if (!plane || !other) return;  // the watched aeroplane went with its scene
+    const float before = session().target_health;
     session().watch_distance(
         glm::length(plane->transform().position() - other->transform().position()),
         time().delta_time());
+    // The chased aeroplane is being hit while its bar drains: a line where that begins and ends
+    // (an emptied bar ends it in the frame that wins the chase).
+    const bool hit = session().target_health < before && session().target_health > 0.0f;
+    if (hit == target_hit_) return;
+    target_hit_ = hit;
+    if (Trace* t = engine().service<Trace>())
+        t->line("target-hit", std::string(hit ? "begins" : "ends") +
+                                  " dist=" + trace_number(distance, 1) +
+                                  " health=" + trace_number(session().target_health, 4));
 }
 
 // ---- banner and sounds ---------------------------------------------------------------------

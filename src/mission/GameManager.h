@@ -201,6 +201,7 @@ class GameManager : public Behaviour<GameManager>, public AdSceneHost, private M
     // Makes the spawned aeroplane the player's: the follow camera and the mini-map take it.
     void publish_plane();
     Ref<Aeroplane> plane_;           // the flight model of CurrentPlane
+    bool target_hit_ = false;        // the chased aeroplane's bar drained in the last watch
     bool help_over_pause_ = false;   // the open controls help was opened from the pause panel
     bool help_hid_minimap_ = false;  // and it hid the mini-map, which comes back with it
 };
