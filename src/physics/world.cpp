@@ -481,7 +481,7 @@ void PhysicsWorld::make_parts(ColliderEntry& e, const Vec3& scale) {
             make_terrain_part(e, static_cast<TerrainCollider&>(c), scale);
             break;
         case ColliderKind::Plane:
-            make_plane_part(e, c.center * scale);
+            make_plane_part(e, static_cast<PlaneCollider&>(c), scale);
             break;
     }
 }
@@ -541,11 +541,12 @@ namespace {
 // to it meets it, as with a floor slab.
 class HalfSpaceShape : public btStaticPlaneShape {
   public:
-    HalfSpaceShape() : btStaticPlaneShape(btVector3(0, 1, 0), 0.0f) {}
+    using btStaticPlaneShape::btStaticPlaneShape;
     void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
         btStaticPlaneShape::getAabb(t, lo, hi);
         const btVector3 up = t.getBasis() * getPlaneNormal();
-        if (up.y() > 1.0f - 1e-6f) hi.setY(t.getOrigin().y() + kFaceMargin);
+        if (up.y() > 1.0f - 1e-6f)
+            hi.setY((t * (getPlaneNormal() * getPlaneConstant())).y() + kFaceMargin);
     }
 
   private:
@@ -553,15 +554,22 @@ class HalfSpaceShape : public btStaticPlaneShape {
 };
 }  // namespace
 
-void PhysicsWorld::make_plane_part(ColliderEntry& e, const Vec3& center) {
+void PhysicsWorld::make_plane_part(ColliderEntry& e, const PlaneCollider& p, const Vec3& scale) {
     // A moving half-space has bounds without end, which Bullet takes a body's for a fault.
     if (e.body) {
         engine_.log().warn("physics: plane collider on \"" + e.object->name() +
                            "\" is left out: planes are static only");
         return;
     }
-    add_part(e, std::make_unique<HalfSpaceShape>(),
-             btTransform(btQuaternion::getIdentity(), bt(center)));
+    const float len = glm::length(p.normal);
+    if (!(len > 0.0f) || !std::isfinite(len)) {
+        engine_.log().warn("physics: plane collider on \"" + e.object->name() +
+                           "\" is left out: its normal has no direction");
+        return;
+    }
+    const Vec3 n = p.normal / len;
+    add_part(e, std::make_unique<HalfSpaceShape>(bt(n), glm::dot(n, p.center * scale)),
+             btTransform::getIdentity());
 }
 
 void PhysicsWorld::add_standalone(ColliderEntry& e) {

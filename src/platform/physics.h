@@ -214,14 +214,15 @@ class TerrainCollider : public ColliderBehaviour<TerrainCollider> {
     bool valid() const;
 };
 
-// A flat surface without an edge through `center` (in the object's axes), facing the object's
-// +Y: everything below it is inside it, solid or (as a trigger) the volume, however far out, so
-// nothing falls past it and nothing flies out of it. Rays hit its face. The object's scale does
-// not stretch it. Static only: on a body it is left out (with a log line).
+// A flat surface without an edge through `center`, facing `normal` (both in the object's
+// axes): everything behind it is inside it, solid or (as a trigger) the volume, however far out,
+// so nothing falls past it and nothing flies out of it. Rays hit its face. Static only: on a
+// body, or without a normal, it is left out (with a log line).
 class PlaneCollider : public ColliderBehaviour<PlaneCollider> {
   public:
     PlaneCollider() = default;
     explicit PlaneCollider(bool trigger) { is_trigger = trigger; }
+    Vec3 normal{0.0f, 1.0f, 0.0f};
     ColliderKind kind() const override { return ColliderKind::Plane; }
 };
 

@@ -116,16 +116,48 @@ TEST_F(PhysicsTest, APlanePairsOnlyWithWhatComesDownToIt) {
     EXPECT_EQ(pairs->getNumOverlappingPairs(), 1);
 }
 
-TEST_F(PhysicsTest, APlaneColliderOnABodyIsLeftOutWithALogLine) {
+// Facing another way it is a wall without an edge; a turned object turns it with it.
+TEST_F(PhysicsTest, APlaneFacesItsNormal) {
+    auto& wall = engine->create_object("Wall");
+    wall.transform().set_position(Vec3(100.0f, 0.0f, 0.0f));
+    wall.transform().set_euler_angles(Vec3(0.0f, 0.0f, 90.0f));  // its +Y now faces -X
+    wall.add_component<PlaneCollider>();
+    auto& other = engine->create_object("OtherWall");
+    auto& facing_x = other.add_component<PlaneCollider>();
+    facing_x.normal = Vec3(2.0f, 0.0f, 0.0f);  // need not be of unit length
+    facing_x.center = Vec3(-100.0f, 0.0f, 0.0f);
+    RaycastHit hit;
+    for (const float z : {0.0f, 5.0e4f}) {
+        ASSERT_TRUE(physics::raycast(*engine, Vec3(0, 10, z), Vec3(1, 0, 0), 500.0f, &hit));
+        EXPECT_EQ(hit.object, &wall);
+        EXPECT_NEAR(hit.distance, 100.0f, 0.01f);
+        EXPECT_NEAR(hit.normal.x, -1.0f, 1e-4f);
+        ASSERT_TRUE(physics::raycast(*engine, Vec3(0, 10, z), Vec3(-1, 0, 0), 500.0f, &hit));
+        EXPECT_EQ(hit.object, &other);
+        EXPECT_NEAR(hit.distance, 100.0f, 0.01f);
+    }
+}
+
+TEST_F(PhysicsTest, APlaneColliderOnABodyOrWithoutANormalIsLeftOutWithALogLine) {
     plane(*engine, "Floor", 0.0f, false);
     GameObject& raft = ball("Raft", Vec3(0.0f, 10.0f, 0.0f));
     raft.add_component<PlaneCollider>();
+    auto& flat = engine->create_object("NoWay");
+    flat.transform().set_position(Vec3(0.0f, 5.0f, 0.0f));
+    flat.add_component<PlaneCollider>().normal = Vec3(0.0f);
     run_seconds(2.0);
-    // It fell on its sphere, which the plane part did not join.
+    // It fell on its sphere, which the plane part did not join, through where the other was.
     EXPECT_NEAR(raft.transform().position().y, 0.5f, 0.05f);
-    bool logged = false;
-    for (auto& l : log_lines) logged |= l.find("plane collider on \"Raft\"") != std::string::npos;
-    EXPECT_TRUE(logged);
+    for (const char* name : {"Raft", "NoWay"}) {
+        bool logged = false;
+        for (auto& l : log_lines)
+            logged |=
+                l.find("plane collider on \"" + std::string(name) + "\"") != std::string::npos;
+        EXPECT_TRUE(logged) << name;
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(physics::raycast(*engine, Vec3(20, 100, 0), Vec3(0, -1, 0), 500.0f, &hit));
+    EXPECT_EQ(hit.object->name(), "Floor");
 }
 
 }  // namespace
