@@ -1,6 +1,6 @@
-// `ondrivel sim --level N [--plane P] [--bot] [--seconds S]`: flies scene 2 headless and prints
-// one line per event, `t=<game seconds> <kind> <details>`.
-#include <cstdio>
+// `ondrivel sim --level N [--plane P] [--bot] [--seconds S] [--trace]`: flies scene 2 headless
+// with the ad manager the game has and prints one line per event, `t=<game seconds> <kind>
+// <details>`.
 #include <memory>
 #include <optional>
 #include <ostream>
