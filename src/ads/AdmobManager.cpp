@@ -332,6 +332,7 @@ void AdmobManager::show_advert_panel(bool shown) {
 }
 
 Routine AdmobManager::wait_advert(int n) {
+    ++ad_sequences_;
     show_advert_panel(true);
     co_await WaitRealSeconds{2.0};
     if (auto& ad = *interstitial_slot(n)) ad->show();
@@ -340,6 +341,7 @@ Routine AdmobManager::wait_advert(int n) {
     co_await WaitRealSeconds{2.0};
     intersNo() = n;
     RequestInterstitial(false);
+    --ad_sequences_;
 }
 
 void AdmobManager::HandleInterstitialLoaded() {

@@ -96,6 +96,8 @@ class AdmobManager : public Behaviour<AdmobManager> {
     Routine wait_advert0() { return wait_advert(0); }
     Routine wait_advert1() { return wait_advert(1); }
     Routine wait_advert2() { return wait_advert(2); }
+    // Ad sequences under way: each runs 5 s of real time from its call to the new load.
+    int ad_sequences_running() const { return ad_sequences_; }
     void HandleInterstitialLoaded();
     void HandleInterstitialFailedToLoad(const AdError& error);
     void HandleInterstitialOpened();
@@ -175,6 +177,7 @@ class AdmobManager : public Behaviour<AdmobManager> {
     Routine retry_banner(double delay);
 
     bool duplicate_ = false;
+    int ad_sequences_ = 0;
     int banner_failures_ = 0;
     double banner_backoff_ = 0.0;
     std::uint64_t banner_retry_ = 0;

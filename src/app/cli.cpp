@@ -68,7 +68,8 @@ void say_if_sdl_missing(const char* command, std::ostream& err) {
 #endif
 
 // The game without a window: nothing is drawn, but its scenes run and say when they change.
-int play_headless(const CommandLine& cl, int scene, double seconds, std::ostream& out,
+// `level` (0: the stored one) is the level the gameplay scene flies.
+int play_headless(const CommandLine& cl, int scene, int level, double seconds, std::ostream& out,
                   std::ostream& err) {
     HeadlessApp app;
     RuntimeOptions ro = runtime_options(cl);
@@ -78,6 +79,7 @@ int play_headless(const CommandLine& cl, int scene, double seconds, std::ostream
         err << "ondrivel play: there is no scene " << scene << '\n';
         return 2;
     }
+    if (level > 0) runtime.prefs().set_int(prefkeys::CurrentLevel, level);
     out << "ondrivel play: running the game headless for " << seconds
         << " s of game time; nothing is drawn (the game needs a display to be played)\n";
     engine.add_scene_listener([&](int index) {
@@ -99,6 +101,10 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     auto options = parse_play_options(cl.args, error);
     if (!options) {
         err << "ondrivel play: " << error << '\n';
+        return 2;
+    }
+    if (options->level > 0 && !MissionCatalogue::valid_level(options->level)) {
+        err << "ondrivel play: there is no level " << options->level << '\n';
         return 2;
     }
     if (options->bench_start) {
@@ -134,13 +140,7 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         }
         GameRuntime runtime(app, ro);
         app.set_log(&runtime.log());
-        if (options->level > 0) {
-            if (!MissionCatalogue::valid_level(options->level)) {
-                err << "ondrivel play: there is no level " << options->level << '\n';
-                return 2;
-            }
-            runtime.prefs().set_int(prefkeys::CurrentLevel, options->level);
-        }
+        if (options->level > 0) runtime.prefs().set_int(prefkeys::CurrentLevel, options->level);
         const int code =
             play_in_window(runtime.engine(), *options, out, err, fly_bench_path, std::move(video));
         app.set_log(nullptr);
@@ -154,14 +154,14 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         }
         out << "ondrivel play: no display, so the game runs headless instead\n";
     }
-    return play_headless(cl, options->scene, options->seconds > 0 ? options->seconds : 5.0, out,
-                         err);
+    return play_headless(cl, options->scene, options->level,
+                         options->seconds > 0 ? options->seconds : 5.0, out, err);
 #else
     if (!cl.args.empty()) {
         err << "ondrivel play: this build has no window, so play takes no options\n";
         return 2;
     }
-    return play_headless(cl, 0, 5.0, out, err);
+    return play_headless(cl, 0, 0, 5.0, out, err);
 #endif
 }
 
@@ -234,6 +234,12 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
             cl->read_only = true;
         }
     }
+    // These never run the game, so no ad manager asks for an ad: say so rather than leave the
+    // log empty without a word.
+    if (!cl->ad_log.empty() &&
+        (cl->command == "prefs" || cl->command == "preview" || cl->command == "promo"))
+        err << "ondrivel: " << cl->command << " has no ad manager; --ad-log " << cl->ad_log.string()
+            << " logs nothing\n";
     if (cl->command == "prefs") return prefs_command(*cl, out, err);
     if (cl->command == "play") return play_command(*cl, out, err);
     if (cl->command == "script") return script_command(*cl, out, err);

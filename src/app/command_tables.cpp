@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/cli.h"
+#include "app/trace_lines.h"
 #include "engine/parse_number.h"
 #include "mission/MissionCatalogue.h"
 
@@ -81,6 +82,7 @@ OptionTable sim_table(const std::shared_ptr<SimArgs>& a) {
              error = "--seconds wants a number of game seconds up to 7200";
              return false;
          }},
+        trace_option([a] { a->trace = true; }),
     };
     return t;
 }
@@ -168,6 +170,7 @@ OptionTable script_table(const std::shared_ptr<ScriptArgs>& a) {
              a->window = true;
              return true;
          }},
+        trace_option([a] { a->trace = true; }),
     };
     t.operand = [a](const std::string& word, std::string& error) {
         if (!a->file.empty()) {

@@ -19,6 +19,7 @@ struct SimArgs {
     int level = 0, plane = -1;
     double seconds = 600.0;
     bool bot = false;
+    bool trace = false;
 };
 
 struct PreviewArgs {
@@ -35,6 +36,7 @@ struct PromoArgs {
 struct ScriptArgs {
     std::string file;
     bool window = false;
+    bool trace = false;
 };
 
 // prefs' words: the action, and for `set` the value as it would be stored.

@@ -104,6 +104,9 @@ void GameRuntime::start_settings() {
 GameRuntime::~GameRuntime() {
     // Scenes go first, while the services their components reach are still there.
     engine_->shutdown();
+    // A run that started past scene 0 (play --scene 2) has no ad manager unless it made one.
+    if (!options_.ad_log.empty() && ad_network_->history().empty())
+        log_.warn("no ad manager ran, so --ad-log " + options_.ad_log.string() + " logs nothing");
     engine_->set_service<Settings>(nullptr);
     engine_->set_service<SettingsHub>(nullptr);
     analytics_.reset();

@@ -12,12 +12,14 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "app/cli.h"
 #include "app/command_tables.h"
 #include "app/game_runtime.h"
+#include "app/trace_lines.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
 #include "platform/time.h"
@@ -481,6 +483,11 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     options.sound = false;
     GameRuntime runtime(app, options);
     Engine& engine = runtime.engine();
+    std::optional<TraceLines> trace;
+    if (args->trace)
+        trace.emplace(engine, app, [&out, &engine](const std::string& kind, const std::string& d) {
+            out << transcript_line(engine.time().time(), kind, d);
+        });
     engine.load_scene_now(0);
     int code = 0;
 #if ONDRIVEL_HAVE_DESKTOP

@@ -1,14 +1,17 @@
-// `ondrivel sim --level N [--plane P] [--bot] [--seconds S]`: flies scene 2 headless and prints
-// one line per event, `t=<game seconds> <kind> <details>`.
-#include <cstdio>
+// `ondrivel sim --level N [--plane P] [--bot] [--seconds S] [--trace]`: flies scene 2 headless
+// with the ad manager the game has and prints one line per event, `t=<game seconds> <kind>
+// <details>`.
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "ads/AdmobManager.h"
 #include "app/cli.h"
 #include "app/command_tables.h"
 #include "app/game_runtime.h"
+#include "app/trace_lines.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/parse_number.h"
@@ -22,6 +25,7 @@
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "progress/PrefKeys.h"
+#include "scenes/ad_objects.h"
 
 namespace ondrivel {
 
@@ -56,9 +60,7 @@ class Transcript {
         : engine_(engine), prefs_(prefs), out_(out) {}
 
     void line(const std::string& kind, const std::string& details) {
-        char t[32];
-        std::snprintf(t, sizeof t, "t=%.2f ", engine_.time().time());
-        std::string text = t + kind + (details.empty() ? "" : " ") + details + '\n';
+        std::string text = transcript_line(engine_.time().time(), kind, details);
         const bool progress = kind == "stars" || kind == "unlocked";
         if (held_.empty() && !progress)
             out_ << text;
@@ -124,7 +126,12 @@ std::string state_details(const GameManager& gm) {
            " speed=" + (gm.SpeedText ? gm.SpeedText->text : std::string("?")) + watch;
 }
 
-// Flies frames until a result panel, the time limit or a quit; the exit code.
+// Real seconds the flight goes on after its result for the mission end's interstitial: its
+// sequence takes 5.
+constexpr double kAdSequenceWait = 10.0;
+
+// Flies frames until a result panel, the time limit or a quit, then while the interstitial
+// that the end asked for plays; the exit code.
 int fly_mission(Engine& engine, App& app, Transcript& transcript, bool bot, double seconds,
                 const int& result) {
     HeadlessRunner runner(engine);
@@ -148,6 +155,14 @@ int fly_mission(Engine& engine, App& app, Transcript& transcript, bool bot, doub
         }
     }
     if (result < 0) transcript.line("timeout", "");
+    // The interstitial that the mission's end asked for plays out, as it would on screen.
+    const int max_ad_frames = static_cast<int>(kAdSequenceWait * 60.0);
+    for (int frame = 0; frame < max_ad_frames && result >= 0 && !app.quit_requested(); ++frame) {
+        const AdmobManager* ads = AdmobManager::instance;
+        if (!ads || ads->ad_sequences_running() == 0) break;
+        runner.run_frames(1);
+        transcript.release_if_saved();
+    }
     if (transcript.unsaved()) return 1;
     return result == 0 ? 0 : 1;
 }
@@ -174,7 +189,15 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     runtime.prefs().set_int(prefkeys::CurrentLevel, level);
     if (plane >= 0) runtime.prefs().set_int(prefkeys::PlayerNo, plane);
 
+    // The ad manager as scene 0 makes it, which the game always has by the time it flies.
+    add_ad_manager(engine);
     Transcript transcript(engine, runtime.prefs(), out);
+    // Before the scene is built: its objects' first steps have lines too.
+    std::optional<TraceLines> trace;
+    if (args->trace)
+        trace.emplace(engine, app, [&transcript](const std::string& kind, const std::string& d) {
+            transcript.line(kind, d);
+        });
     int result = -1;  // 0 success panel, 1 failure panel
     engine.add_scene_listener([&](int index) {
         transcript.line("scene", std::to_string(index));

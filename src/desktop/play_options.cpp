@@ -95,7 +95,7 @@ std::vector<OptionEntry> game_options(const std::shared_ptr<PlayArgs>& a) {
              a->o.bench_start = true;
              return true;
          }},
-        {"--level", "N", "fly level N (1 to 20)",
+        {"--level", "N", "fly level N (1 to 20), in the gameplay scene unless --scene\nis given",
          [a](const std::string& v, std::string& error) {
              if (parse_number(v, a->o.level) && a->o.level >= 1 && a->o.level <= 99) return true;
              error = "--level wants a level number (1 to 20)";
@@ -152,8 +152,8 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
         error = "--bench and --screenshot do not go together";
         return std::nullopt;
     }
-    // A benchmark measures the flight unless told otherwise.
-    if ((o.bench || o.path_at >= 0.0) && !a->scene_given) o.scene = 2;
+    // A benchmark measures the flight, and a level is flown, unless told otherwise.
+    if ((o.bench || o.path_at >= 0.0 || o.level > 0) && !a->scene_given) o.scene = 2;
     if (o.bench_start && (o.bench || !o.screenshot.empty() || o.headless)) {
         error =
             "--bench-start times the game's own start, without --bench, --screenshot or "

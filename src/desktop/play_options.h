@@ -21,7 +21,8 @@ struct PlayOptions {
     bool bench = false;
     bool headless = false;  // never open a window
     bool fullscreen = false;
-    int scene = 0;  // the scene to start in; --bench alone starts in gameplay (2)
+    // The scene to start in; --bench, --path-at and --level alone start in gameplay (2).
+    int scene = 0;
     int width = 1280;
     int height = 720;
     std::filesystem::path screenshot_dir;  // where F12 saves the picture; empty: it does not

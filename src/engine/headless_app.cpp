@@ -3,9 +3,10 @@
 namespace ondrivel {
 
 bool HeadlessApp::open_url(const std::string& url) {
-    if (!url_scheme_allowed(url)) return false;
-    opened_.push_back(url);
-    return true;
+    const bool allowed = url_scheme_allowed(url);
+    if (allowed) opened_.push_back(url);
+    if (link_observer_) link_observer_(url, allowed);
+    return allowed;
 }
 
 }  // namespace ondrivel

@@ -12,7 +12,6 @@ enum class FailureCause {
     TooFar,         // strayed beyond the leash from the escorted or chased aeroplane
     RivalFirst,     // the rival reached its end point first
     TargetEscaped,  // the chased aeroplane reached its end point
-    LeftArea,       // flew on past the "Turn back" warning
 };
 
 // The failure panel's line for a cause; empty for None.
@@ -30,8 +29,6 @@ inline const char* failure_cause_text(FailureCause cause) {
             return "The rival reached the end first.";
         case FailureCause::TargetEscaped:
             return "The target escaped.";
-        case FailureCause::LeftArea:
-            return "You left the mission area.";
         case FailureCause::None:
             break;
     }

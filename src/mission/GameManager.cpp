@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/time.h"
+#include "platform/trace.h"
 #include "progress/PrefKeys.h"
 #include "progress/Wallet.h"
 
@@ -231,7 +232,6 @@ void GameManager::update() {
     SpeedCalculator();
     if (ResetCamera) ease_camera_level();
     if (StartCalculatingDistance) DistanceCalculator();
-    watch_mission_area();
     watch_out_of_fuel();
 }
 
@@ -244,11 +244,6 @@ void GameManager::ease_camera_level() {
     const float t = std::clamp(0.5f * static_cast<float>(time().delta_time()), 0.0f, 1.0f);
     cam->transform().set_rotation(
         glm::normalize(glm::lerp(from, glm::dot(from, level) < 0 ? -level : level, t)));
-}
-
-void GameManager::watch_mission_area() {
-    if (GameObject* plane = CurrentPlane.get())
-        session().watch_area(plane->transform().position(), active(InstructionText));
 }
 
 void GameManager::watch_out_of_fuel() {
@@ -275,9 +270,19 @@ void GameManager::DistanceCalculator() {
     GameObject* plane = CurrentPlane.get();
     GameObject* other = Opponent.get();
     if (!plane || !other) return;  // the watched aeroplane went with its scene
+    const float before = session().target_health;
     session().watch_distance(
         glm::length(plane->transform().position() - other->transform().position()),
         time().delta_time());
+    // The chased aeroplane is being hit while its bar drains: a line where that begins and ends
+    // (an emptied bar ends it in the frame that wins the chase).
+    const bool hit = session().target_health < before && session().target_health > 0.0f;
+    if (hit == target_hit_) return;
+    target_hit_ = hit;
+    if (Trace* t = engine().service<Trace>())
+        t->line("target-hit", std::string(hit ? "begins" : "ends") +
+                                  " dist=" + trace_number(distance, 1) +
+                                  " health=" + trace_number(session().target_health, 4));
 }
 
 // ---- banner and sounds ---------------------------------------------------------------------
@@ -353,9 +358,6 @@ void GameManager::on_mission_event(const MissionEvent& e) {
             break;
         case Kind::TargetHealth:
             hud().show_target_health(e.value);
-            break;
-        case Kind::TurnBack:
-            hud().show_turn_back();
             break;
     }
 }

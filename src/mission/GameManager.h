@@ -62,11 +62,12 @@ class GameManager : public Behaviour<GameManager>, public AdSceneHost, private M
     Ref<UiImage> fill_Image, AltiTudeFillImg, SpeedFillImg;
     Ref<Text> FuelConter, Altitude, SpeedText, cash_on_MC;
     Ref<Text> FailureReason;  // the failure panel's line saying why
-    // Half the side of the square mission area about the world's origin, per scenery, in world
-    // units (0: no limit). Past it the player is told to turn back; MissionSession::kAreaGrace
-    // further on the mission is lost, well before the ground ends.
+    // Half the side of the square mission area about the world's origin (the home airfield),
+    // per scenery, in world units (0: no limit). Past it the where-to-go line says to turn back;
+    // nothing is lost there, the world goes on.
     float mission_area_hills = 0.0f, mission_area_beach = 0.0f;
-    std::string store_url;  // the app's store page, opened by the rating pop-up
+    float mission_area = 0.0f;  // of the scenery flown, from the two above
+    std::string store_url;      // the app's store page, opened by the rating pop-up
 
     // Mission state. The clock, fuel, outcome and leash are the session's fields (MissionSession
     // gives their units), read and written here as the controller's.
@@ -166,8 +167,7 @@ class GameManager : public Behaviour<GameManager>, public AdSceneHost, private M
     void mute_for_overlay();
     void unmute_after_overlay();
     float volume_before_overlay_ = 1.0f;  // master volume (0-1) when the open overlay muted it
-    // The mends for missions that could otherwise never end: the aeroplane's readings for them.
-    void watch_mission_area();
+    // The mend for a mission that could otherwise never end: the aeroplane's speed for it.
     void watch_out_of_fuel();
     // After a crash or a water landing the camera eases level while the failure is due.
     void ease_camera_level();
@@ -201,6 +201,7 @@ class GameManager : public Behaviour<GameManager>, public AdSceneHost, private M
     // Makes the spawned aeroplane the player's: the follow camera and the mini-map take it.
     void publish_plane();
     Ref<Aeroplane> plane_;           // the flight model of CurrentPlane
+    bool target_hit_ = false;        // the chased aeroplane's bar drained in the last watch
     bool help_over_pause_ = false;   // the open controls help was opened from the pause panel
     bool help_hid_minimap_ = false;  // and it hid the mini-map, which comes back with it
 };

@@ -1,8 +1,10 @@
 #include "mission/MissionHud.h"
 
 #include "mission/GameManager.h"
+#include "mission/MissionCatalogue.h"
 #include "mission/ReadoutFormat.h"
 #include "platform/text_animator.h"
+#include "platform/trace.h"
 
 namespace ondrivel {
 
@@ -73,7 +75,12 @@ void MissionHud::show_stars(int stars, std::int32_t coins) {
     for (std::size_t i = 0; i < gm_.Stars.size(); ++i)
         set_active(gm_.Stars[i], static_cast<int>(i) == stars - 1);
     if (Text* label = gm_.cash_on_MC.get()) label->text = std::to_string(coins);
-    note("stars", std::to_string(stars) + " coins " + std::to_string(coins));
+    std::string details = std::to_string(stars) + " coins " + std::to_string(coins);
+    // An escort's stars come from how far behind the aeroplane the player ever fell.
+    if (gm_.engine().service<Trace>() &&
+        MissionCatalogue::opponent(gm_.CurrentLevelNumber) == OpponentRole::Escort)
+        details += " greatest-distance=" + trace_number(gm_.MaxDistance, 1);
+    note("stars", details);
 }
 
 void MissionHud::show_result_panel(const Ref<GameObject>& panel, const char* name) {
@@ -101,10 +108,6 @@ void MissionHud::show_failure(FailureCause cause) {
 void MissionHud::show_unbuilt_mission() {
     set_active(gm_.GamePlay, false);
     set_active(gm_.MF_Panel, true);
-}
-
-void MissionHud::show_turn_back() {
-    gm_.SetInstructionText("Turn back");
 }
 
 void MissionHud::show_banner(const std::string& message) {

@@ -40,7 +40,6 @@ class MissionHud {
     void show_failure(FailureCause cause);
     // The failure panel, with no result, for a mission that could not be built.
     void show_unbuilt_mission();
-    void show_turn_back();
 
     // The instruction banner: shows it (hiding is the controller's named call).
     void show_banner(const std::string& message);

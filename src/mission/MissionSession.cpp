@@ -123,22 +123,6 @@ void MissionSession::watch_distance(float world_units, double seconds) {
     if (target_health <= 0.0f) complete();
 }
 
-void MissionSession::watch_area(Vec3 position, bool banner_shown) {
-    if (!MissionContinue || mission_area <= 0.0f) return;
-    const float out = std::max(std::abs(position.x), std::abs(position.z)) - mission_area;
-    if (out > kAreaGrace) {
-        set_failure_cause(FailureCause::LeftArea);
-        MissionContinue = false;
-        fail();
-    } else if (out > 0.0f) {
-        // Said again as each banner goes, for as long as the aeroplane stays out.
-        if (!turn_back_shown_ || !banner_shown) emit(MissionEvent::Kind::TurnBack);
-        turn_back_shown_ = true;
-    } else {
-        turn_back_shown_ = false;
-    }
-}
-
 void MissionSession::watch_rest(float speed, double seconds) {
     // A bay wins at parking speed, so an aeroplane standing still here is outside every bay.
     if (!engine_cut || !MissionContinue) return;

@@ -1,8 +1,9 @@
 #pragma once
 // A mission's rules apart from its screen: the clock that doubles as the fuel gauge, the
 // low-fuel warning, the engine cut, the ways a mission ends (success, crash, water, the leash
-// to the escorted or chased aeroplane, the chase won) with the cause of a failure, and the two
-// mends that make every mission end (out of fuel at rest, the mission area).
+// to the escorted or chased aeroplane, the chase won) with the cause of a failure, and the mend
+// for the one mission that could otherwise never end (at rest after the engine cut: out of
+// fuel). Flying far away loses nothing: the world has no edge, and a glide ends on land or water.
 //
 // A plain state machine: no engine object, no UI, no clock of its own. Its owner calls tick()
 // once a second of game time, the endings when they happen or come due, and the watches each
@@ -38,7 +39,6 @@ struct MissionEvent {
         DistanceRead,  // the leash was measured
         LeashBroken,   // the leash was broken: the distance is no longer watched
         TargetHealth,  // the chased aeroplane's bar drained
-        TurnBack,      // outside the mission area: the player must be told to turn back
     };
     Kind kind = Kind::FuelBurnt;
     // FuelBurnt: the gauge's fill (0-1); DistanceRead: world units; TargetHealth: the bar's
@@ -54,7 +54,6 @@ struct MissionEvent {
 class MissionSession {
   public:
     static constexpr float kReserve = 0.2f;               // gauge fill of the low-fuel warning
-    static constexpr float kAreaGrace = 2000.0f;          // world units past the area's edge
     static constexpr double kOutOfFuelRestSeconds = 3.0;  // at rest after the engine cut
     static constexpr float kRestSpeed = 0.5f;             // world units per second
 
@@ -73,9 +72,6 @@ class MissionSession {
     bool engine_cut = false;     // the fuel ran out and the engine was cut
     float fuel_fill = 1.0f;      // the fuel gauge, 0-1; it decides the stars on most levels
     float target_health = 1.0f;  // the chased aeroplane's bar, 0-1; empty wins a chase
-    // Half the side of the square mission area about the world's origin, in world units (0: no
-    // limit).
-    float mission_area = 0.0f;
 
     // Opens the mission of `level` with the fuel LevelTime holds: each tick burns 1/LevelTime
     // of the gauge.
@@ -98,9 +94,6 @@ class MissionSession {
     // Each frame while StartCalculatingDistance: the distance to the other aeroplane and the
     // frame's game seconds (the chase bar drains by game time).
     void watch_distance(float world_units, double seconds);
-    // Each frame: where the aeroplane is, and whether a banner is up (the warning is said again
-    // as each banner goes).
-    void watch_area(Vec3 position, bool banner_shown);
     // Each frame: the aeroplane's speed in any direction and the frame's game seconds; after
     // the engine cut an aeroplane at rest for long enough is out of fuel.
     void watch_rest(float speed, double seconds);
@@ -122,7 +115,6 @@ class MissionSession {
     MissionOutcome outcome_ = MissionOutcome::Running;
     bool success_pending_ = false;
     bool failure_pending_ = false;
-    bool turn_back_shown_ = false;
     double rest_seconds_ = 0.0;
 };
 

@@ -6,6 +6,7 @@
 #include "mission/MissionCatalogue.h"
 #include "platform/aircraft.h"
 #include "platform/prefs.h"
+#include "platform/trace.h"
 #include "progress/PrefKeys.h"
 
 namespace ondrivel {
@@ -21,9 +22,19 @@ void AeroplaneRoute::clear_aim() {
     if (auto* pilot = game_object().get_component<ComputerPilot>()) pilot->set_target(nullptr);
 }
 
+void AeroplaneRoute::trace(const std::string& kind, const std::string& details) {
+    if (game_object().is_template()) return;
+    if (Trace* t = engine().service<Trace>()) t->line(kind, details);
+}
+
+std::string AeroplaneRoute::route_place() const {
+    return "index=" + std::to_string(CurrentWayPoint) + " of=" + std::to_string(waypoints.size());
+}
+
 void AeroplaneRoute::awake() {
     CurrentWayPoint = 0;
     aim_at(0);
+    if (!waypoints.empty()) trace("waypoint", route_place());
 }
 
 void AeroplaneRoute::start() {
@@ -52,11 +63,15 @@ void AeroplaneRoute::fixed_update() {
 }
 
 void AeroplaneRoute::Next_Position() {
+    // How near the waypoint just reached is: the hand-over's reason.
+    const std::string reached = " reached=" + trace_number(distanceBtwAIagentandPosition, 1);
     if (CurrentWayPoint < static_cast<std::int32_t>(waypoints.size()) - 1) {
         ++CurrentWayPoint;
         aim_at(CurrentWayPoint);
+        trace("waypoint", route_place() + reached);
     } else {
         clear_aim();
+        trace("route-end", route_place() + reached);
     }
     callonce = true;
     invoke("BoolFalse", kAdvanceLock, [this] { BoolFalse(); });
@@ -65,9 +80,16 @@ void AeroplaneRoute::Next_Position() {
 void AeroplaneRoute::on_trigger_enter(GameObject& other) {
     if (!other.compare_tag("EndPoint")) return;
     const OpponentRole role = MissionCatalogue::opponent(missionNo);
-    if (role != OpponentRole::Race && role != OpponentRole::Chase) return;
     GameManager* gm = GameManager::Instance;
-    if (!gm || !gm->MissionContinue) return;  // the mission has already ended
+    const bool counts = role == OpponentRole::Race || role == OpponentRole::Chase;
+    const bool open = gm && gm->MissionContinue;
+    trace("end-point", "by=" + game_object().name() + " name=" + trace_quoted(other.name()) +
+                           " rule=" +
+                           (!counts ? "none"
+                            : open  ? "fails"
+                                    : "over"));
+    if (!counts) return;
+    if (!open) return;  // the mission has already ended
     gm->set_failure_cause(role == OpponentRole::Race ? FailureCause::RivalFirst
                                                      : FailureCause::TargetEscaped);
     // Reported as a crash would be.

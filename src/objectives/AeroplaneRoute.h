@@ -9,6 +9,7 @@
 // aeroplane. Main thread; the advance lock is a named call on the game clock.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/object.h"
@@ -40,6 +41,9 @@ class AeroplaneRoute : public Behaviour<AeroplaneRoute> {
   private:
     void aim_at(std::int32_t index);
     void clear_aim();
+    // With --trace: a hand-over, the route's end, an end point entered and what it did.
+    void trace(const std::string& kind, const std::string& details);
+    std::string route_place() const;
 };
 
 }  // namespace ondrivel

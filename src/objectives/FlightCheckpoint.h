@@ -34,10 +34,16 @@ class FlightCheckpoint : public Behaviour<FlightCheckpoint> {
     void update() override { animate(static_cast<float>(time().delta_time())); }
     // One step of the animation for `dt` seconds of game time.
     void animate(float dt);
+    // The outer ring's turn about its own axis, in degrees from 0 to 360.
+    float turn() const;
     void visit_refs(RefVisitor& v) override {
         v(OuterRing);
         v(InnerRing);
     }
+
+  private:
+    // With --trace, a line for each state entered and each step of its animation done.
+    void trace(const char* step);
 };
 
 }  // namespace ondrivel

@@ -1,5 +1,6 @@
 #include "objectives/WayPointer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -62,27 +63,37 @@ GameObject* WayPointer::next_target(const char*& kind) const {
     return nullptr;
 }
 
+std::string WayPointer::point_at(const GameObject& plane, const Vec3& at, const char* kind) {
+    const Vec3 to = at - plane.transform().position();
+    const Vec3 nose = plane.transform().forward();
+    const float flat = std::hypot(to.x, to.z);
+    // Bearings from +z toward +x, the way a right turn goes.
+    float b = std::atan2(to.x, to.z) - std::atan2(nose.x, nose.z);
+    b = std::remainder(b, 2.0f * std::numbers::pi_v<float>);
+    std::string updown;
+    if (flat > 1.0f && to.y > kSteepSlope * flat) updown = "  \u25B2";
+    if (flat > 1.0f && to.y < -kSteepSlope * flat) updown = "  \u25BC";
+    if (flat <= 1.0f) updown = to.y >= 0.0f ? "  \u25B2" : "  \u25BC";
+    return std::string(arrow_for(b)) + "  " + kind + "  " +
+           std::to_string(static_cast<long>(std::lround(glm::length(to)))) + updown;
+}
+
 void WayPointer::update() {
     GameManager* gm = GameManager::Instance;
     GameObject* plane = gm ? gm->CurrentPlane.get() : nullptr;
+    const Vec3 at = plane ? plane->transform().position() : Vec3(0.0f);
+    turning_back_ = plane && gm->mission_area > 0.0f &&
+                    std::max(std::abs(at.x), std::abs(at.z)) > gm->mission_area;
     const char* kind = "";
-    GameObject* target = plane ? next_target(kind) : nullptr;
+    GameObject* target = plane && !turning_back_ ? next_target(kind) : nullptr;
     target_ = target;
-    if (!target) {
+    if (turning_back_) {
+        // Home at the height the aeroplane flies: the arrow says which way, not to dive.
+        readout_ = point_at(*plane, Vec3(0.0f, at.y, 0.0f), "TURN BACK");
+    } else if (!target) {
         readout_.clear();
     } else {
-        const Vec3 to = target->transform().position() - plane->transform().position();
-        const Vec3 nose = plane->transform().forward();
-        const float flat = std::hypot(to.x, to.z);
-        // Bearings from +z toward +x, the way a right turn goes.
-        float b = std::atan2(to.x, to.z) - std::atan2(nose.x, nose.z);
-        b = std::remainder(b, 2.0f * std::numbers::pi_v<float>);
-        std::string updown;
-        if (flat > 1.0f && to.y > kSteepSlope * flat) updown = "  \u25B2";
-        if (flat > 1.0f && to.y < -kSteepSlope * flat) updown = "  \u25BC";
-        if (flat <= 1.0f) updown = to.y >= 0.0f ? "  \u25B2" : "  \u25BC";
-        readout_ = std::string(arrow_for(b)) + "  " + kind + "  " +
-                   std::to_string(static_cast<long>(std::lround(glm::length(to)))) + updown;
+        readout_ = point_at(*plane, target->transform().position(), kind);
     }
     if (auto* label = game_object().get_component<Text>()) label->text = readout_;
 }

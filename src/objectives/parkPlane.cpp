@@ -4,6 +4,7 @@
 #include "mission/MissionCatalogue.h"
 #include "platform/aircraft.h"
 #include "platform/physics.h"
+#include "platform/trace.h"
 #include "promo/IAS_Manager.h"
 
 namespace ondrivel {
@@ -50,7 +51,14 @@ void parkPlane::on_trigger_enter(GameObject& other) {
     } else if (other.compare_tag("EndPoint")) {
         // On a chase the end point is where the target flees to: getting there first arrests
         // nobody, only an emptied health bar does.
-        if (gm && MissionCatalogue::opponent(gm->CurrentLevelNumber) == OpponentRole::Chase) return;
+        const bool chase =
+            gm && MissionCatalogue::opponent(gm->CurrentLevelNumber) == OpponentRole::Chase;
+        if (Trace* t = engine().service<Trace>())
+            t->line("end-point", "by=player name=" + trace_quoted(other.name()) + " rule=" +
+                                     (chase  ? "none"
+                                      : once ? "over"
+                                             : "wins"));
+        if (chase) return;
         if (!once) {
             if (gm) gm->Mission_Complete();
             disable_box_trigger(other);

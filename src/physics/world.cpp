@@ -481,6 +481,9 @@ void PhysicsWorld::make_parts(ColliderEntry& e, const Vec3& scale) {
         case ColliderKind::Terrain:
             make_terrain_part(e, static_cast<TerrainCollider&>(c), scale);
             break;
+        case ColliderKind::Plane:
+            make_plane_part(e, static_cast<PlaneCollider&>(c), scale);
+            break;
     }
 }
 
@@ -530,6 +533,44 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
     const Vec3 centre((t.columns - 1) * t.cell * scale.x * 0.5f, (min_h + max_h) * 0.5f * scale.y,
                       (t.rows - 1) * t.cell * scale.z * 0.5f);
     add_part(e, std::move(shape), btTransform(btQuaternion::getIdentity(), bt(centre)));
+}
+
+namespace {
+// Bullet bounds a plane by all of space, which pairs it with every body wherever it flies and
+// gives each body's parts a contact manifold of their own. A level plane's bounds here are the
+// half-space below its face (and a little above, where contacts begin), so only what comes down
+// to it meets it, as with a floor slab.
+class HalfSpaceShape : public btStaticPlaneShape {
+  public:
+    using btStaticPlaneShape::btStaticPlaneShape;
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        btStaticPlaneShape::getAabb(t, lo, hi);
+        const btVector3 up = t.getBasis() * getPlaneNormal();
+        if (up.y() > 1.0f - 1e-6f)
+            hi.setY((t * (getPlaneNormal() * getPlaneConstant())).y() + kFaceMargin);
+    }
+
+  private:
+    static constexpr float kFaceMargin = 1.0f;
+};
+}  // namespace
+
+void PhysicsWorld::make_plane_part(ColliderEntry& e, const PlaneCollider& p, const Vec3& scale) {
+    // A moving half-space has bounds without end, which Bullet takes a body's for a fault.
+    if (e.body) {
+        engine_.log().warn("physics: plane collider on \"" + e.object->name() +
+                           "\" is left out: planes are static only");
+        return;
+    }
+    const float len = glm::length(p.normal);
+    if (!(len > 0.0f) || !std::isfinite(len)) {
+        engine_.log().warn("physics: plane collider on \"" + e.object->name() +
+                           "\" is left out: its normal has no direction");
+        return;
+    }
+    const Vec3 n = p.normal / len;
+    add_part(e, std::make_unique<HalfSpaceShape>(bt(n), glm::dot(n, p.center * scale)),
+             btTransform::getIdentity());
 }
 
 void PhysicsWorld::add_standalone(ColliderEntry& e) {

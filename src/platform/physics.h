@@ -98,7 +98,7 @@ class Rigidbody : public Behaviour<Rigidbody> {
     void* entry_ = nullptr;  // the world's record; opaque here
 };
 
-enum class ColliderKind { Box, Sphere, Capsule, Compound, Mesh, Terrain };
+enum class ColliderKind { Box, Sphere, Capsule, Compound, Mesh, Terrain, Plane };
 
 // One part of a compound collider, in the collider's object's axes.
 struct ColliderShape {
@@ -212,6 +212,18 @@ class TerrainCollider : public ColliderBehaviour<TerrainCollider> {
     // are flat only within a cell); the edge value outside the grid.
     float height_at(float x, float z) const;
     bool valid() const;
+};
+
+// A flat surface without an edge through `center`, facing `normal` (both in the object's
+// axes): everything behind it is inside it, solid or (as a trigger) the volume, however far out,
+// so nothing falls past it and nothing flies out of it. Rays hit its face. Static only: on a
+// body, or without a normal, it is left out (with a log line).
+class PlaneCollider : public ColliderBehaviour<PlaneCollider> {
+  public:
+    PlaneCollider() = default;
+    explicit PlaneCollider(bool trigger) { is_trigger = trigger; }
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    ColliderKind kind() const override { return ColliderKind::Plane; }
 };
 
 struct RaycastHit {

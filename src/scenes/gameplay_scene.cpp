@@ -36,7 +36,8 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
     gm.beach_env = beach;
     gm.mission_16_airport = airport;
     gm.controls_help_on_first_flight = controls_help_on_first_flight;
-    // "Turn back" a little inside the terrain's edge; the skirt carries the ground on beyond.
+    // The where-to-go line turns the player back a little inside the terrain's edge; the flat
+    // ground beyond it goes on without end.
     constexpr float kAreaInset = 500.0f;
     gm.mission_area_hills = world_layout(Scenery::Hills).half_size - kAreaInset;
     gm.mission_area_beach = world_layout(Scenery::Beach).half_size - kAreaInset;

@@ -59,7 +59,7 @@ void build_ring(Engine& engine, GameObject& ring, float size, const MaterialPtr&
 // A staged checkpoint standing for one chain item: two concentric rings, each with a few
 // studs so that their turning shows. It is the item's sibling, not its child, so it is still
 // there to shrink away when the pass hides the item.
-GameObject& build_staged(Engine& engine, GameObject& root, GameObject& item,
+GameObject& build_staged(Engine& engine, GameObject& root, GameObject& item, int number,
                          const MissionTemplateData::ChainItem& data, const MaterialPtr& outer_look,
                          const MaterialPtr& inner_look) {
     auto& cp_object = engine.create_object("StagedCheckpoint", &root);
@@ -73,6 +73,7 @@ GameObject& build_staged(Engine& engine, GameObject& root, GameObject& item,
     } rings[] = {{"OuterRing", r + 8.0f, 3.0f, 4, outer_look},
                  {"InnerRing", r + 1.0f, 2.0f, 3, inner_look}};
     auto& cp = cp_object.add_component<FlightCheckpoint>();
+    cp.Id = number;  // the item's place in the chain, from 1, for bug reports and the trace
     for (const auto& spec : rings) {
         auto& ring = engine.create_object(spec.name, &cp_object);
         ring.add_component<MeshRenderer>(meshes::torus(spec.radius, spec.tube, 40, 10), spec.look);
@@ -170,7 +171,10 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
                            : (item_name == "SSR" || item_name == "SSL") ? turn_paint
                                                                         : gate_paint;
         GameObject* staged =
-            item.staged ? &build_staged(engine, *root, o, item, look, staged_inner_paint) : nullptr;
+            item.staged ? &build_staged(engine, *root, o,
+                                        static_cast<int>(chain.checkPointObjects.size()) + 1, item,
+                                        look, staged_inner_paint)
+                        : nullptr;
         if (item.sway) {
             auto& swing = engine.create_object("GateSway", root.get());
             auto& sway = swing.add_component<GateSway>();

@@ -94,8 +94,9 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     collider.rows = n;
     collider.cell = kCell;
 
-    // Past the terrain's edge the land (or the sea bed) goes on flat to the horizon, so nothing
-    // falls off the world. It lies below the lowest terrain, hidden under it inside.
+    // Past the terrain's edge the land (or the sea bed) goes on flat without end, so every
+    // flight out comes down on something. It lies below the lowest terrain, hidden under it
+    // inside.
     const float skirt_top = w.water_level - 26.0f;
     const float skirt_size = 6.0f * w.half_size;
     auto& skirt = engine.create_object("Skirt", &root);
@@ -112,10 +113,9 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
         skirt.add_component<MeshRenderer>(
             meshes::frame_plane(skirt_size, 2.0f * (w.half_size - kCell)), skirt_look);
     }
-    auto& slab = engine.create_object("SkirtGround", &skirt);
-    slab.set_tag("Terrain");
-    slab.transform().set_local_position(Vec3(0.0f, -10.0f, 0.0f));
-    slab.add_component<BoxCollider>(Vec3(skirt_size, 20.0f, skirt_size), false);
+    auto& ground_beyond = engine.create_object("SkirtGround", &skirt);
+    ground_beyond.set_tag("Terrain");
+    ground_beyond.add_component<PlaneCollider>();
 }
 
 // Asphalt with edge lines and a dashed centre line; one tile is 120 units of runway.
@@ -190,10 +190,13 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
         // As wide as the ground beyond the edge under it: sea to the horizon.
         sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 1), sea_mat);
-        // The volume's top is a little above the surface; islands and runways stand higher.
-        // (Narrower than the surface: a mission is lost long before its edge.)
-        volume("SeaWater", Vec3(0.0f, w.water_level - 15.0f, 0.0f),
-               Vec3(4.0f * w.half_size, 31.0f, 4.0f * w.half_size));
+        // The water is all there is below a face a little above the surface, out to any
+        // distance; islands and runways stand higher.
+        auto& water = engine.create_object("SeaWater", &root);
+        water.set_tag("WATER");
+        water.set_layer(kWaterLayer);
+        water.transform().set_position(Vec3(0.0f, w.water_level + 0.5f, 0.0f));
+        water.add_component<PlaneCollider>(true);
     } else {
         auto water_mat = material("Water", Vec4(1.0f, 1.0f, 1.0f, 0.85f),
                                   textures::noise(128, deep, shallow, 5u, 10.0f), Vec2(40.0f));

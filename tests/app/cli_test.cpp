@@ -248,6 +248,19 @@ TEST_F(CliTest, PlayHeadlessRunsTheGameAndSaysSo) {
     EXPECT_NE(err.str().find("there is no scene 7"), std::string::npos) << err.str();
 }
 
+// --level flies that level, headless too (it used to fly the stored one, or level 1).
+TEST_F(CliTest, PlayHeadlessFliesTheLevelAsked) {
+    setenv("ONDRIVEL_ASSETS", ONDRIVEL_ASSETS, 1);
+    EXPECT_EQ(run({"play", "--headless", "--level", "7", "--seconds", "1"}), 0) << err.str();
+    EXPECT_NE(out.str().find("scene 2 (\"Gameplay\")"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str().find("has no mission"), std::string::npos) << err.str();
+    EXPECT_EQ(run({"prefs", "get", "CurrentLevel"}), 0);
+    EXPECT_EQ(out.str(), "7\n");
+    EXPECT_EQ(run({"play", "--headless", "--level", "21"}), 2);
+    EXPECT_NE(err.str().find("there is no level 21"), std::string::npos) << err.str();
+    unsetenv("ONDRIVEL_ASSETS");
+}
+
 // Nothing is shown or heard headless, so nothing is painted: the menus' icons and key caps, the
 // world's textures, the sky and the glyph atlas all wait for a renderer that never comes, and
 // the sounds for a sound card.
@@ -308,6 +321,103 @@ TEST_F(CliTest, SimPrintsTheTranscriptOfAWonMission) {
     EXPECT_EQ(run({"sim"}), 2);
     EXPECT_EQ(run({"sim", "--level", "1", "--seconds", "nan"}), 2);
     EXPECT_EQ(run({"play", "--headless", "--seconds", "inf"}), 2);
+    unsetenv("ONDRIVEL_ASSETS");
+}
+
+// The game time of the transcript's first line of `kind` ("t=12.34 kind ..."), or -1.
+double line_time(const std::string& transcript, const std::string& kind) {
+    std::istringstream lines(transcript);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto space = line.find(' ');
+        if (line.rfind("t=", 0) != 0 || space == std::string::npos) continue;
+        const std::string rest = line.substr(space + 1);
+        if (rest == kind || rest.rfind(kind + " ", 0) == 0)
+            return std::stod(line.substr(2, space - 2));
+    }
+    return -1.0;
+}
+
+// The ad log's lines, each as its real time, operation and format.
+struct AdLine {
+    double t;
+    std::string op, format;
+};
+std::vector<AdLine> ad_lines(const fs::path& file) {
+    std::vector<AdLine> out;
+    std::ifstream in(file);
+    std::string line;
+    auto field = [&](const std::string& name) {
+        const auto at = line.find("\"" + name + "\":") + name.size() + 3;
+        const bool quoted = line[at] == '"';
+        const auto end = line.find_first_of(quoted ? "\"" : ",}", at + quoted);
+        return line.substr(at + quoted, end - at - quoted);
+    };
+    while (std::getline(in, line))
+        out.push_back({std::stod(field("t")), field("op"), field("format")});
+    return out;
+}
+
+// sim flies with the ad manager the game has: the three interstitials load at the start, and the
+// mission's end shows one behind the loading-advert panel 2 s after it asks (at the success:
+// the success panel; at a crash: 2 s after the failure panel), then loads that slot again.
+TEST_F(CliTest, SimShowsTheInterstitialAtTheMissionsEnd) {
+    setenv("ONDRIVEL_ASSETS", ONDRIVEL_ASSETS, 1);
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* asks;  // the transcript line at which the end asks for the interstitial
+    } cases[] = {
+        {{"sim", "--level", "11", "--bot", "--plane", "2"}, 0, "complete"},
+        {{"sim", "--level", "3"}, 1, "panel"},  // crashes, stick centred
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        const fs::path log = dir / ("ads" + c.args[2] + ".jsonl");
+        std::vector<std::string> args = {"--ad-log", log.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_EQ(run(args), c.code) << err.str();
+        const double asked = line_time(out.str(), c.asks);
+        ASSERT_GT(asked, 0.0) << out.str();
+        const auto lines = ad_lines(log);
+        int loads = 0, shows = 0;
+        double shown_at = -1.0, reloaded_at = -1.0;
+        for (const AdLine& l : lines) {
+            if (l.format != "interstitial") continue;
+            if (l.op == "request" && l.t < 1.0) ++loads;
+            if (l.op == "show") {
+                ++shows;
+                shown_at = l.t;
+            }
+            if (l.op == "request" && shown_at > 0.0) reloaded_at = l.t;
+        }
+        EXPECT_EQ(loads, 3);
+        EXPECT_EQ(shows, 1);
+        EXPECT_NEAR(shown_at, asked + 2.0, 0.05);
+        EXPECT_NEAR(reloaded_at, shown_at + 3.0, 0.05);
+    }
+    std::ifstream file(dir / "logs" / "ondrivel.log");
+    const std::string logged((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(logged.find("no ad manager"), std::string::npos) << logged;
+    unsetenv("ONDRIVEL_ASSETS");
+}
+
+// Where nothing makes an ad manager, --ad-log says in one line that it logs nothing.
+TEST_F(CliTest, AdLogWithoutAnAdManagerSaysSo) {
+    const std::string log = (dir / "ads.jsonl").string();
+    EXPECT_EQ(run({"--ad-log", log, "prefs", "list"}), 0);
+    EXPECT_EQ(err.str(), "ondrivel: prefs has no ad manager; --ad-log " + log + " logs nothing\n");
+    EXPECT_EQ(run({"--ad-log", log, "preview", "--level", "1"}), 2);
+    EXPECT_NE(err.str().find("preview has no ad manager"), std::string::npos) << err.str();
+    // The gameplay scene on its own has none either; the run's log says so as it ends.
+    setenv("ONDRIVEL_ASSETS", ONDRIVEL_ASSETS, 1);
+    EXPECT_EQ(run({"--ad-log", log, "play", "--headless", "--scene", "2", "--seconds", "1"}), 0);
+    std::ifstream file(dir / "logs" / "ondrivel.log");
+    const std::string logged((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(logged.find("no ad manager ran, so --ad-log " + log + " logs nothing"),
+              std::string::npos)
+        << logged;
+    EXPECT_FALSE(fs::exists(log));
     unsetenv("ONDRIVEL_ASSETS");
 }
 

@@ -430,8 +430,11 @@ TEST_F(DataFolderTest, ReadOnlyFolderMakesAWonSimFail) {
     EXPECT_NE(r.out.find("error \"Progress could not be saved: Permission denied\""),
               std::string::npos)
         << r.out;
-    // Said in the log, but not once a frame.
-    const auto said = std::count(r.err.begin(), r.err.end(), '\n');
+    // Said in the log, but not once a frame (the ad manager's lines are not about it).
+    int said = 0;
+    for (std::size_t at = r.err.find("could not save"); at != std::string::npos;
+         at = r.err.find("could not save", at + 1))
+        ++said;
     EXPECT_GE(said, 1);
     EXPECT_LE(said, 16) << r.err;
 }

@@ -50,6 +50,14 @@ TEST(PlayOptionsTest, ParsesWhatItOffersAndNamesWhatIsWrong) {
     EXPECT_DOUBLE_EQ(o->path_at, 0.5);
     EXPECT_EQ(o->level, 11);
     EXPECT_EQ(o->scene, 2);
+    // A level is flown: in the gameplay scene unless another is asked for.
+    o = parse_play_options({"--headless", "--level", "7"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->level, 7);
+    EXPECT_EQ(o->scene, 2);
+    o = parse_play_options({"--level", "7", "--scene", "1"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->scene, 1);
 
     const struct {
         std::vector<std::string> args;

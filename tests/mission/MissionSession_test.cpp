@@ -18,8 +18,8 @@ using Kind = MissionEvent::Kind;
 // So that a list of events that differs prints as names.
 void PrintTo(Kind kind, std::ostream* os) {
     static const char* const names[] = {
-        "FuelBurnt", "EngineCut",    "Completed",   "Succeeded",    "Crashed",  "Splashed",
-        "Failed",    "DistanceRead", "LeashBroken", "TargetHealth", "TurnBack",
+        "FuelBurnt", "EngineCut", "Completed",    "Succeeded",   "Crashed",
+        "Splashed",  "Failed",    "DistanceRead", "LeashBroken", "TargetHealth",
     };
     *os << names[static_cast<int>(kind)];
 }
@@ -287,15 +287,6 @@ TEST(MissionSessionTest, EachWayToLoseAndItsCause) {
              s.watch_rest(0.0f, 1.5);
              s.watch_rest(0.0f, 1.5);
          }},
-        {"left the area",
-         7,
-         {Kind::Failed},
-         FailureCause::LeftArea,
-         false,
-         [](Session& s) {
-             s.mission_area = 1000.0f;
-             s.watch_area(Vec3(0.0f, 50.0f, -3000.5f), true);
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -408,37 +399,6 @@ TEST(MissionSessionTest, OutOfFuelOnlyAtRestAfterTheEngineCut) {
     landed.complete();
     landed.watch_rest(0.0f, 10.0);
     EXPECT_EQ(landed.take_kinds(), (std::vector<Kind>{Kind::EngineCut, Kind::Completed}));
-}
-
-TEST(MissionSessionTest, TheMissionAreaWarnsAsEachBannerGoesThenEndsTheMission) {
-    Session s(1);
-    s.mission_area = 1000.0f;
-    struct Step {
-        Vec3 at;
-        bool banner_shown;
-        std::vector<Kind> events;
-    } steps[] = {
-        {{999.0f, 300.0f, -999.0f}, false, {}},
-        {{-1001.0f, 300.0f, 0.0f}, false, {Kind::TurnBack}},
-        {{-1100.0f, 300.0f, 0.0f}, true, {}},                 // still on screen
-        {{-1200.0f, 300.0f, 0.0f}, false, {Kind::TurnBack}},  // gone: said again
-        {{0.0f, 300.0f, 900.0f}, false, {}},                  // back inside
-        {{0.0f, 300.0f, 1001.0f}, true, {Kind::TurnBack}},    // out again, over another banner
-        {{0.0f, 300.0f, 3000.0f}, true, {}},                  // at the grace's end
-        {{3000.5f, 300.0f, 0.0f}, true, {Kind::Failed}},
-        {{9000.0f, 300.0f, 0.0f}, false, {}},  // ended
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(std::to_string(step.at.x) + ", " + std::to_string(step.at.z));
-        s.watch_area(step.at, step.banner_shown);
-        EXPECT_EQ(s.take_kinds(), step.events);
-    }
-    EXPECT_EQ(s.failure_cause, FailureCause::LeftArea);
-    EXPECT_FALSE(s.MissionContinue);
-
-    Session unbounded(1);
-    unbounded.watch_area(Vec3(1e6f, 0.0f, 1e6f), false);
-    EXPECT_TRUE(unbounded.take().empty());
 }
 
 TEST(MissionSessionTest, TheChaseBarDrainsCloseByGameTimeAndWinsWhenEmpty) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/trace.h"
 #include "support/engine_fixture.h"
 
 namespace ondrivel {
@@ -91,6 +92,58 @@ TEST_F(FlightCheckpointTest, AStallClampsTheScale) {
     cp->animate(1.5f);
     EXPECT_LT(cp->anim, 0.0f);
     EXPECT_FLOAT_EQ(scale(), 0.0f);
+}
+
+// With a trace installed, each state entered and each part of the animation done is one line,
+// with the look at that moment; a stepped-early or stalled checkpoint says what it reached.
+class RecordedTrace : public Trace {
+  public:
+    void line(const std::string& kind, const std::string& details) override {
+        lines.push_back(kind + " " + details);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(FlightCheckpointTest, TracesEachStateAndEachStepOfItsAnimation) {
+    RecordedTrace trace;
+    engine->set_service<Trace>(&trace);
+    cp->Id = 4;
+    cp->SetNextState(false);
+    run_seconds(1.3);
+    run_seconds(1.0);  // turning
+    cp->SetNextState(false);
+    run_seconds(2.3);
+    cp->SetNextState(false);  // disabled stays disabled: nothing to say
+    cp->SetNextState(true);
+    engine->set_service<Trace>(nullptr);
+    ASSERT_EQ(trace.lines.size(), 6u);
+    const char* const want[] = {
+        "checkpoint id=4 state=Active step=entered anim=1.000 scale=1.000 inner=0.550 turn=0.0",
+        "checkpoint id=4 state=Active step=grown anim=",
+        "checkpoint id=4 state=Disabled step=entered anim=1.000 scale=1.000 inner=1.000 turn=",
+        "checkpoint id=4 state=Disabled step=held anim=",
+        "checkpoint id=4 state=Disabled step=shrunk anim=",
+        "checkpoint id=4 state=Inactive step=reset anim=0.000 scale=1.000 inner=0.550 turn=0.0",
+    };
+    for (std::size_t i = 0; i < trace.lines.size(); ++i)
+        EXPECT_EQ(trace.lines[i].rfind(want[i], 0), 0u) << trace.lines[i];
+    EXPECT_NE(trace.lines[1].find(" inner=1.000 turn=0.0"), std::string::npos) << trace.lines[1];
+    // Turned about 1.1 s at 45 degrees a second when disabled; shrunk to nothing unturned since.
+    const std::string turned = trace.lines[2].substr(trace.lines[2].rfind('=') + 1);
+    EXPECT_NEAR(std::stof(turned), 45.0f * 1.1f, 1.0f);
+    EXPECT_NE(trace.lines[4].find(" scale=0.000 inner=1.000 turn=" + turned), std::string::npos)
+        << trace.lines[4];
+}
+
+TEST_F(FlightCheckpointTest, ATemplatesCheckpointTracesNothing) {
+    RecordedTrace trace;
+    engine->set_service<Trace>(&trace);
+    Template t = engine->create_template("Staged");
+    auto& copy = t->add_component<FlightCheckpoint>();
+    copy.SetNextState(true);
+    copy.SetNextState(false);
+    engine->set_service<Trace>(nullptr);
+    EXPECT_TRUE(trace.lines.empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Missions that could once never end: an aeroplane standing without fuel, and one flown straight
-// out towards the world's edge. Also the failure panel's line saying why.
+// A mission that could once never end, an aeroplane standing without fuel, and the flights after
+// the engine cut. Also the failure panel's line saying why.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,65 +151,6 @@ TEST_F(GameplayTest, LeashBrokenSaysTooFar) {
     ASSERT_TRUE(active("MF_Panel"));
     EXPECT_EQ(reason(g), "You were too far from the aeroplane.");
 }
-
-// Flown straight out at full throttle with the stick centred, in each compass direction, on a
-// hills and a beach level: the player is told to turn back, the mission ends, and the altitude
-// never reads below zero, not even in the glide after the end.
-struct Outward {
-    int level;
-    int heading;  // degrees, 0 = +Z
-};
-
-class FlyOut : public GameplayTest, public ::testing::WithParamInterface<Outward> {};
-
-TEST_P(FlyOut, EndsTheMissionBeforeTheWorldEnds) {
-    const Outward o = GetParam();
-    GameManager& g = fly(o.level);
-    const float area = o.level == 1 ? g.mission_area_hills : g.mission_area_beach;
-    ASSERT_GT(area, 0.0f);
-    const float h = glm::radians(static_cast<float>(o.heading));
-    const Vec3 dir(std::sin(h), 0.0f, std::cos(h));
-    // Start 300 units inside the area's edge, level at cruise, high over any hill.
-    const float r = (area - 300.0f) / std::max(std::abs(dir.x), std::abs(dir.z));
-    GameObject& plane = *g.CurrentPlane;
-    plane.transform().set_position(dir * r + Vec3(0.0f, o.level == 1 ? 450.0f : 150.0f, 0.0f));
-    plane.transform().set_rotation(
-        quat_from_euler(Vec3(0.0f, static_cast<float>(o.heading), 0.0f)));
-    plane.get_component<Rigidbody>()->set_velocity(dir * 110.0f);
-    Aeroplane* model = plane.get_component<Aeroplane>();
-    ASSERT_NE(model, nullptr);
-
-    float lowest = 1e9f;
-    double ended_at = -1.0;
-    for (int frame = 0; frame < 60 * 120 && ended_at < 0.0; ++frame) {
-        engine->input().set_axis(controls::kThrottleAxis, 1.0f);
-        runner.run_frames(1);
-        lowest = std::min(lowest, model->altitude());
-        if (active("MF_Panel")) ended_at = frame / 60.0;
-    }
-    ASSERT_GE(ended_at, 0.0) << "still flying after two minutes";
-    EXPECT_GE(count("banner \"Turn back\""), 1);
-    // The glide down after the end stays on the ground too.
-    for (int frame = 0; frame < 60 * 150; ++frame) {
-        runner.run_frames(1);
-        lowest = std::min(lowest, model->altitude());
-    }
-    EXPECT_GE(lowest, 0.0f);
-    EXPECT_GT(plane.transform().position().y, -40.0f);
-    EXPECT_NE(reason(g), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(HillsAndBeach, FlyOut,
-                         ::testing::Values(Outward{1, 0}, Outward{1, 45}, Outward{1, 90},
-                                           Outward{1, 135}, Outward{1, 180}, Outward{1, 225},
-                                           Outward{1, 270}, Outward{1, 315}, Outward{7, 0},
-                                           Outward{7, 45}, Outward{7, 90}, Outward{7, 135},
-                                           Outward{7, 180}, Outward{7, 225}, Outward{7, 270},
-                                           Outward{7, 315}),
-                         [](const ::testing::TestParamInfo<Outward>& i) {
-                             return "level" + std::to_string(i.param.level) + "_heading" +
-                                    std::to_string(i.param.heading);
-                         });
 
 }  // namespace
 }  // namespace ondrivel

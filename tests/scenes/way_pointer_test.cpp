@@ -1,6 +1,7 @@
 // The flight panel's "where to go" arrow in the real gameplay scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -125,6 +126,49 @@ TEST_F(GameplayTest, WayPointerPointsAtTheOtherAeroplaneAndNamesIt) {
         ASSERT_NE(pointer, nullptr);
         EXPECT_EQ(pointer->target(), g.Opponent.get());
         EXPECT_NE(pointer->readout().find(word), std::string::npos) << pointer->readout();
+    }
+}
+
+// Past the edge of the mission area the line turns the player back: its arrow points home, the
+// area's middle, with the distance there, whatever comes next on the route, and the route comes
+// back as soon as the aeroplane is inside again. Nothing is lost out there.
+TEST_F(GameplayTest, PastTheMissionAreaTheLineSaysTurnBackTowardHome) {
+    const struct {
+        int level;
+        Vec2 at;     // x, z
+        float nose;  // heading, degrees
+        const char* arrow;
+    } cases[] = {
+        {1, {6000.0f, 0.0f}, 0.0f, "\u2190"},        // east of the area facing north: home is left
+        {1, {-5000.0f, -5900.0f}, 45.0f, "\u2191"},  // south-west, facing north-east: ahead
+        {7, {0.0f, 9000.0f}, 0.0f, "\u2193"},        // north, facing away: behind
+        {10, {-7000.0f, 100.0f}, 180.0f, "\u2190"},  // west, facing south: home is left
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        GameManager& g = fly(c.level);
+        auto* pointer = engine->find_component<WayPointer>();
+        ASSERT_NE(pointer, nullptr);
+        ASSERT_GT(g.mission_area, 0.0f);
+        GameObject& plane = *g.CurrentPlane;
+        plane.get_component<Rigidbody>()->is_kinematic = true;
+        plane.transform().set_position(Vec3(c.at.x, 400.0f, c.at.y));
+        plane.transform().set_rotation(quat_from_euler(Vec3(0.0f, c.nose, 0.0f)));
+        runner.run_frames(1);
+        EXPECT_TRUE(pointer->turning_back());
+        EXPECT_EQ(pointer->target(), nullptr);
+        EXPECT_EQ(pointer->readout(), std::string(c.arrow) + "  TURN BACK  " +
+                                          std::to_string(std::lround(glm::length(c.at))));
+        EXPECT_EQ(pointer->game_object().get_component<Text>()->text, pointer->readout());
+        // Back over the area's edge, just inside: the route again.
+        const float inside = g.mission_area - 1.0f;
+        plane.transform().set_position(
+            Vec3(std::clamp(c.at.x, -inside, inside), 400.0f, std::clamp(c.at.y, -inside, inside)));
+        runner.run_frames(1);
+        EXPECT_FALSE(pointer->turning_back());
+        EXPECT_NE(pointer->target(), nullptr);
+        EXPECT_EQ(pointer->readout().find("TURN BACK"), std::string::npos);
+        EXPECT_FALSE(active("MF_Panel"));
     }
 }
 
