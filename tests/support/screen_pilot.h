@@ -68,12 +68,17 @@ class ScreenPilot {
 
     // A player's habits, in the screen's units.
     float rotate_speed = 100.0f;    // SPD at which the nose comes up on the runway
-    float approach_speed = 115.0f;  // SPD down the final approach
+    float approach_speed = 100.0f;  // SPD down the final approach
     float cruise_power = 0.6f;
     float flare_alt = 6.0f;
 
   private:
     std::set<std::string> decide(const Sight& s) {
+        // The climb or sink a player reads off the ALT readout changing over half a second.
+        alts_.push_back(s.alt);
+        if (alts_.size() > 31) alts_.pop_front();
+        const float climb = (alts_.back() - alts_.front()) * 60.0f /
+                            static_cast<float>(std::max<std::size_t>(alts_.size() - 1, 1));
         // A race is flown flat out.
         if (s.banner.find("first position") != std::string::npos) race_ = true;
         std::set<std::string> keys;
@@ -119,8 +124,9 @@ class ScreenPilot {
                 break;
             }
             case Phase::Flare:
+                // The nose up just enough to settle at a slow sink, never to climb again.
                 want_roll = 0.0f;
-                want_pitch = 4.0f;
+                want_pitch = std::clamp(1.0f + 1.5f * (-1.5f - climb), -3.0f, 6.0f);
                 want_power = 0.0f;
                 if (s.alt <= 2.0f) phase_ = Phase::Rollout;
                 break;
@@ -184,6 +190,7 @@ class ScreenPilot {
     }
 
     std::deque<Sight> seen_;
+    std::deque<float> alts_;
     std::set<std::string> held_;
     Phase phase_ = Phase::Roll;
     bool race_ = false;
