@@ -5,8 +5,14 @@
 // (LAST GATE, LAST RING before the landing), else the parking BAY, else the END POINT. Above or
 // below by more than a shallow climb, a second arrow says so.
 //
+// Instead of the name the line can give a hint, with its arrow on what the hint is about: the
+// hints are a short list, most pressing first, and the first with something to say is shown.
+// Today there is one: a gate or ring flown past (beside it through its plane, or close by and
+// now moving away) says "MISSED — TURN BACK" until the nose is turned toward it again.
+//
 // Sits on a label of the flight panel (hidden with it during pauses); main thread, per frame.
 
+#include <optional>
 #include <string>
 
 #include "platform/engine.h"
@@ -20,9 +26,19 @@ class WayPointer : public Behaviour<WayPointer> {
   public:
     WayPointer() : Behaviour(kUpdate) {}
 
+    static constexpr const char* kMissedWords = "MISSED \u2014 TURN BACK";
+    // A missed item is turned toward again once it lies within this of the nose (radians).
+    static constexpr float kFacing = 0.7f;  // 40 degrees
+
+    // The label's colour for the plain line and for a hint (scene data).
+    Vec4 plain_colour{1.0f};
+    Vec4 hint_colour{1.0f, 0.5f, 0.2f, 1.0f};
+
     // What it points at now (null when nothing is left) and what the label says.
     GameObject* target() const { return target_.get(); }
     const std::string& readout() const { return readout_; }
+    // The next gate or ring has been flown past and not turned toward since.
+    bool missed() const { return missed_; }
 
     void update() override;
 
@@ -30,10 +46,27 @@ class WayPointer : public Behaviour<WayPointer> {
     static const char* arrow_for(float relative_bearing);
 
   private:
+    // What the line says in place of the next thing's name, and where its arrow points.
+    struct Hint {
+        std::string words;
+        GameObject* at = nullptr;
+    };
+    using HintSource = std::optional<Hint> (WayPointer::*)(GameObject& plane, GameObject* next,
+                                                           const char* kind);
+    std::optional<Hint> first_hint(GameObject& plane, GameObject* next, const char* kind);
+    std::optional<Hint> missed_gate(GameObject& plane, GameObject* next, const char* kind);
+
     GameObject* next_target(const char*& kind) const;
     mutable Ref<CheckPoint> chain_;
     Ref<GameObject> target_;
     std::string readout_;
+
+    // The chain item being watched for a miss, and how the aeroplane has moved about it.
+    Ref<GameObject> watched_;
+    float last_along_ = 0.0f;     // world units in front of its plane (behind: negative)
+    float last_distance_ = 0.0f;  // world units
+    float closest_ = 0.0f;        // world units, since it was revealed or last turned toward
+    bool missed_ = false;
 };
 
 }  // namespace ondrivel

@@ -229,13 +229,15 @@ void build_flight_controls(GameObject& play, GameManager& gm) {
 // of a canvas of this scale) that lies under it; and its mark on the mini-map.
 void build_way_pointer(GameObject& play, GameManager& gm) {
     auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 56.0f),
-                          Vec2(260.0f, 50.0f), 30.0f, theme::kAccent);
+                          Vec2(360.0f, 50.0f), 30.0f, theme::kAccent);
     auto* wt = way.get_component<Text>();
     wt->best_fit = true;
     wt->bold = true;
     wt->shadow = true;
     wt->wrap = false;
     auto& pointer = way.add_component<WayPointer>();
+    pointer.plain_colour = theme::kAccent;
+    pointer.hint_colour = theme::kHintText;
     // A red dot ringed in white, clear on ground, sea and runway.
     GameObject* goal =
         gm.MiniMap ? gm.MiniMap->find_child("MiniMapCanvas/MiniMapFrame/GoalMark") : nullptr;
