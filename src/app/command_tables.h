@@ -35,6 +35,7 @@ struct PromoArgs {
 struct ScriptArgs {
     std::string file;
     bool window = false;
+    bool real_time = false;  // --window only: frames as long as they really took
 };
 
 // prefs' words: the action, and for `set` the value as it would be stored.
