@@ -9,6 +9,7 @@
 #include "platform/text_animator.h"
 #include "platform/ui.h"
 #include "scenes/controls_help_panel.h"
+#include "scenes/ending_hud.h"
 #include "scenes/map_mark.h"
 #include "scenes/settings_screen.h"
 #include "ui/brake_button.h"
@@ -314,6 +315,25 @@ void build_opponent_readouts(GameObject& play, GameManager& gm) {
     gm.HealthBar = health;
 }
 
+// Once a lost flight's failure is due: the readouts go, and a line in the where-to-go line's
+// place says what happened.
+void build_ending(GameObject& play, GameManager& gm) {
+    auto& status = ui::label(play, "StatusLine", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 56.0f),
+                             Vec2(360.0f, 70.0f), 30.0f, theme::kText);
+    auto* st = status.get_component<Text>();
+    st->best_fit = true;
+    st->bold = true;
+    st->shadow = true;
+    status.set_active(false);
+    auto& ending = play.add_component<EndingHud>();
+    ending.gm = Ref<GameManager>(gm);
+    ending.status = Ref<Text>(*st);
+    for (const char* name : {"Instruments", "Fuel", "PowerGauge", "PowerCaption", "WayPointer"})
+        if (GameObject* o = play.find_child(name)) ending.readouts.emplace_back(o);
+    ending.readouts.push_back(gm.DistanceText);
+    ending.readouts.push_back(gm.HealthBar);
+}
+
 void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     auto& play = engine.create_object("GamePlay", &canvas);
     play.add_component<RectTransform>().stretch();
@@ -327,6 +347,7 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-30.0f, -275.0f), Vec2(70.0f, 70.0f),
               &GameManager::Pause_Resume);
     build_opponent_readouts(play, gm);
+    build_ending(play, gm);
 }
 
 // What to do, low in the middle above the where-to-go line, clear of the controls.
