@@ -89,7 +89,7 @@ TEST_F(FlightEnding, TheLastSecondsSayWhatHappenedAndWatchIt) {
         EXPECT_TRUE(status->active_in_hierarchy());
         EXPECT_EQ(status->get_component<Text>()->text, c.says);
         for (const char* gone : {"WayPointer", "Instruments/Altitude", "Instruments/SpeedText",
-                                 "Fuel/FuelConter", "PowerGauge"})
+                                 "Fuel/FuelConter", "PowerGauge", "PlaneMarker/Chevron"})
             EXPECT_FALSE(drawn(gone)) << gone;
         // Only drawing stopped: the rules' objects are as they were, the pause button stays.
         EXPECT_TRUE(gm->GamePlay->active_self());
