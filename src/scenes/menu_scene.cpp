@@ -506,7 +506,7 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
     vs.loading_advert_panel = Ref<GameObject>(advert);
 
     // A fresh install asks about ads first; the loading screens below still cover it.
-    add_consent_screen(*canvas.engine(), canvas);
+    vs.consent_screen = Ref<GameObject>(add_consent_screen(*canvas.engine(), canvas));
 
     GameObject& loading = ui::panel(canvas, "Loading", Vec4(1.0f));
     loading.get_component<UiImage>()->sprite =
