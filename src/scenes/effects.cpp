@@ -27,10 +27,12 @@ void SplashEffect::update() {
 namespace {
 
 Particles& emitter(Engine& engine, GameObject& parent, const std::string& name,
-                   const MaterialPtr& look) {
+                   const MaterialPtr& look, const Emission& how) {
     auto& o = engine.create_object(name, &parent);
     o.add_component<MeshRenderer>(nullptr, look);
-    return o.add_component<Particles>();
+    auto& p = o.add_component<Particles>();
+    p.emission() = how;
+    return p;
 }
 
 // A thin ring lying flat on the water, `radius` across to its middle.
@@ -52,33 +54,33 @@ Template make_water_splash(Engine& engine) {
     const MaterialPtr puff = particle_material("Spray");
 
     // Droplets thrown up and out, falling back.
-    Particles& spray = emitter(engine, *splash, "Spray", puff);
-    spray.burst = 160;
-    spray.max_alive = 160;
-    spray.lifetime = Vec2(1.0f, 1.9f);
-    spray.radius = 3.0f;
-    spray.velocity = Vec3(0.0f, 17.0f, 0.0f);
-    spray.scatter = Vec3(9.0f, 7.0f, 9.0f);
-    spray.acceleration = Vec3(0.0f, -22.0f, 0.0f);
-    spray.drag = 0.4f;
-    spray.size = Vec2(1.4f, 2.6f);
-    spray.young = Vec4(1.0f, 1.0f, 1.0f, 0.95f);
-    spray.grown = Vec4(0.92f, 0.96f, 1.0f, 0.8f);
-    spray.old = Vec4(0.85f, 0.92f, 1.0f, 0.0f);
-    spray.seed = 7;
+    emitter(engine, *splash, "Spray", puff,
+            {.burst = 160,
+             .max_alive = 160,
+             .lifetime = {1.0f, 1.9f},
+             .radius = 3.0f,
+             .velocity = {0.0f, 17.0f, 0.0f},
+             .scatter = {9.0f, 7.0f, 9.0f},
+             .acceleration = {0.0f, -22.0f, 0.0f},
+             .drag = 0.4f,
+             .size = {1.4f, 2.6f},
+             .young = {1.0f, 1.0f, 1.0f, 0.95f},
+             .grown = {0.92f, 0.96f, 1.0f, 0.8f},
+             .old = {0.85f, 0.92f, 1.0f, 0.0f},
+             .seed = 7});
     // A cloud of fine mist that hangs a while.
-    Particles& mist = emitter(engine, *splash, "Mist", puff);
-    mist.burst = 30;
-    mist.lifetime = Vec2(2.5f, 3.5f);
-    mist.radius = 4.0f;
-    mist.velocity = Vec3(0.0f, 4.0f, 0.0f);
-    mist.scatter = Vec3(4.0f, 2.0f, 4.0f);
-    mist.drag = 0.8f;
-    mist.size = Vec2(5.0f, 15.0f);
-    mist.young = Vec4(1.0f, 1.0f, 1.0f, 0.55f);
-    mist.grown = Vec4(0.95f, 0.97f, 1.0f, 0.35f);
-    mist.old = Vec4(0.9f, 0.95f, 1.0f, 0.0f);
-    mist.seed = 11;
+    emitter(engine, *splash, "Mist", puff,
+            {.burst = 30,
+             .lifetime = {2.5f, 3.5f},
+             .radius = 4.0f,
+             .velocity = {0.0f, 4.0f, 0.0f},
+             .scatter = {4.0f, 2.0f, 4.0f},
+             .drag = 0.8f,
+             .size = {5.0f, 15.0f},
+             .young = {1.0f, 1.0f, 1.0f, 0.55f},
+             .grown = {0.95f, 0.97f, 1.0f, 0.35f},
+             .old = {0.9f, 0.95f, 1.0f, 0.0f},
+             .seed = 11});
 
     // Foam where it went in, and rings spreading from there one after another.
     auto foam_look = std::make_shared<Material>();
@@ -112,66 +114,67 @@ Template make_crash_explosion(Engine& engine) {
     boom->add_component<CrashSite>().where = CrashSite::Where::Land;
     const MaterialPtr puff = particle_material("Fire");
 
-    // The fireball: a burst that swells, rolls up and darkens to soot.
-    Particles& ball = emitter(engine, *boom, "Fireball", puff);
-    ball.burst = 90;
-    ball.max_alive = 90;
-    ball.emit_seconds = 0.0f;
-    ball.lifetime = Vec2(0.9f, 1.8f);
-    ball.radius = 2.0f;
-    ball.velocity = Vec3(0.0f, 8.0f, 0.0f);
-    ball.scatter = Vec3(13.0f, 9.0f, 13.0f);
-    ball.acceleration = Vec3(0.0f, 4.0f, 0.0f);
-    ball.drag = 1.6f;
-    ball.size = Vec2(4.0f, 12.0f);
-    ball.young = Vec4(1.0f, 0.85f, 0.45f, 0.95f);
-    ball.grown = Vec4(0.95f, 0.36f, 0.06f, 0.8f);
-    ball.old = Vec4(0.18f, 0.14f, 0.12f, 0.0f);
-    ball.seed = 3;
-    // Above the ground it came down on, so that less of it is cut off by the ground.
-    ball.transform().set_local_position(Vec3(0.0f, 3.0f, 0.0f));
+    // The fireball: a burst that swells, rolls up and darkens to soot, above the ground it
+    // came down on, so that less of it is cut off by the ground.
+    emitter(engine, *boom, "Fireball", puff,
+            {.burst = 90,
+             .emit_seconds = 0.0f,
+             .max_alive = 90,
+             .lifetime = {0.9f, 1.8f},
+             .radius = 2.0f,
+             .velocity = {0.0f, 8.0f, 0.0f},
+             .scatter = {13.0f, 9.0f, 13.0f},
+             .acceleration = {0.0f, 4.0f, 0.0f},
+             .drag = 1.6f,
+             .size = {4.0f, 12.0f},
+             .young = {1.0f, 0.85f, 0.45f, 0.95f},
+             .grown = {0.95f, 0.36f, 0.06f, 0.8f},
+             .old = {0.18f, 0.14f, 0.12f, 0.0f},
+             .seed = 3})
+        .transform()
+        .set_local_position(Vec3(0.0f, 3.0f, 0.0f));
     // Bits thrown out that fall back.
-    Particles& debris = emitter(engine, *boom, "Debris", puff);
-    debris.burst = 40;
-    debris.emit_seconds = 0.0f;
-    debris.lifetime = Vec2(1.2f, 2.2f);
-    debris.velocity = Vec3(0.0f, 12.0f, 0.0f);
-    debris.scatter = Vec3(12.0f, 6.0f, 12.0f);
-    debris.acceleration = Vec3(0.0f, -25.0f, 0.0f);
-    debris.size = Vec2(0.7f, 0.5f);
-    debris.young = Vec4(0.15f, 0.12f, 0.1f, 1.0f);
-    debris.grown = Vec4(0.1f, 0.08f, 0.07f, 1.0f);
-    debris.old = Vec4(0.1f, 0.08f, 0.07f, 0.0f);
-    debris.seed = 5;
+    emitter(engine, *boom, "Debris", puff,
+            {.burst = 40,
+             .emit_seconds = 0.0f,
+             .lifetime = {1.2f, 2.2f},
+             .velocity = {0.0f, 12.0f, 0.0f},
+             .scatter = {12.0f, 6.0f, 12.0f},
+             .acceleration = {0.0f, -25.0f, 0.0f},
+             .size = {0.7f, 0.5f},
+             .young = {0.15f, 0.12f, 0.1f, 1.0f},
+             .grown = {0.1f, 0.08f, 0.07f, 1.0f},
+             .old = {0.1f, 0.08f, 0.07f, 0.0f},
+             .seed = 5});
     // The wreck burns on.
-    Particles& flames = emitter(engine, *boom, "Flames", puff);
-    flames.rate = 70.0f;
-    flames.max_alive = 120;
-    flames.lifetime = Vec2(0.5f, 1.1f);
-    flames.radius = 2.2f;
-    flames.velocity = Vec3(0.0f, 7.0f, 0.0f);
-    flames.scatter = Vec3(1.5f, 2.0f, 1.5f);
-    flames.size = Vec2(4.5f, 1.5f);
-    flames.young = Vec4(1.0f, 0.9f, 0.5f, 0.95f);
-    flames.grown = Vec4(1.0f, 0.45f, 0.08f, 0.85f);
-    flames.old = Vec4(0.5f, 0.1f, 0.04f, 0.0f);
-    flames.seed = 9;
+    emitter(engine, *boom, "Flames", puff,
+            {.rate = 70.0f,
+             .max_alive = 120,
+             .lifetime = {0.5f, 1.1f},
+             .radius = 2.2f,
+             .velocity = {0.0f, 7.0f, 0.0f},
+             .scatter = {1.5f, 2.0f, 1.5f},
+             .size = {4.5f, 1.5f},
+             .young = {1.0f, 0.9f, 0.5f, 0.95f},
+             .grown = {1.0f, 0.45f, 0.08f, 0.85f},
+             .old = {0.5f, 0.1f, 0.04f, 0.0f},
+             .seed = 9});
     // A column of dark smoke that rises, spreads and drifts downwind.
-    Particles& smoke = emitter(engine, *boom, "Smoke", puff);
-    smoke.rate = 16.0f;
-    smoke.max_alive = 140;
-    smoke.lifetime = Vec2(5.5f, 8.0f);
-    smoke.radius = 1.5f;
-    smoke.velocity = Vec3(0.0f, 8.0f, 0.0f);
-    smoke.scatter = Vec3(1.5f, 1.5f, 1.5f);
-    smoke.drag = 0.35f;
-    smoke.wind = Vec3(5.0f, 3.5f, 2.5f);
-    smoke.size = Vec2(3.5f, 24.0f);
-    smoke.young = Vec4(0.1f, 0.09f, 0.08f, 0.85f);
-    smoke.grown = Vec4(0.2f, 0.2f, 0.21f, 0.6f);
-    smoke.old = Vec4(0.38f, 0.38f, 0.4f, 0.0f);
-    smoke.spin = 0.4f;
-    smoke.seed = 13;
+    emitter(engine, *boom, "Smoke", puff,
+            {.rate = 16.0f,
+             .max_alive = 140,
+             .lifetime = {5.5f, 8.0f},
+             .radius = 1.5f,
+             .velocity = {0.0f, 8.0f, 0.0f},
+             .scatter = {1.5f, 1.5f, 1.5f},
+             .drag = 0.35f,
+             .wind = {5.0f, 3.5f, 2.5f},
+             .size = {3.5f, 24.0f},
+             .young = {0.1f, 0.09f, 0.08f, 0.85f},
+             .grown = {0.2f, 0.2f, 0.21f, 0.6f},
+             .old = {0.38f, 0.38f, 0.4f, 0.0f},
+             .spin = 0.4f,
+             .seed = 13});
     return boom;
 }
 

@@ -17,10 +17,9 @@
 
 namespace ondrivel {
 
-class Particles : public Behaviour<Particles> {
-  public:
-    Particles() : Behaviour(kLateUpdate) {}
-
+// How an emitter sends its particles out and what they look like: plain settings, so that an
+// effect can give them all at once.
+struct Emission {
     // How many come out: `burst` at once when it starts, then `rate` a second for
     // `emit_seconds` (below 0: for as long as it lives). At most `max_alive` at a time.
     int burst = 0;
@@ -46,6 +45,13 @@ class Particles : public Behaviour<Particles> {
     std::uint32_t seed = 1;
     // Removes its object once emission is over and the last particle is gone.
     bool destroy_when_done = false;
+};
+
+class Particles : public Behaviour<Particles>, public Emission {
+  public:
+    Particles() : Behaviour(kLateUpdate) {}
+
+    Emission& emission() { return *this; }
 
     std::size_t alive() const { return puffs_.size(); }
     // Emitting, or some particles still about.
