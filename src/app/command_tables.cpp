@@ -163,14 +163,21 @@ OptionTable script_table(const std::shared_ptr<ScriptArgs>& a) {
     t.operands = "FILE";
     t.summary =
         "Runs a script of waits, key presses, clicks and expectations from scene 0,\n"
-        "headless unless --window (exit 0 passed, 1 an expectation failed, 2 a bad script).";
+        "headless unless --window (exit 0 passed, 1 an expectation failed, 2 a bad script).\n"
+        "Both run fixed 1/60 s steps, so a script flies the same path in a window as\n"
+        "headless; --real-time gives each windowed frame the time it really took.";
     t.options = {
-        {"--window", "", "run it in a window, drawing every frame",
+        {"--window", "", "run it in a window, drawing every frame as fast as it can",
          [a](const std::string&, std::string&) {
              a->window = true;
              return true;
          }},
         trace_option([a] { a->trace = true; }),
+        {"--real-time", "", "with --window: frames as long as they really took (not repeatable)",
+         [a](const std::string&, std::string&) {
+             a->real_time = true;
+             return true;
+         }},
     };
     t.operand = [a](const std::string& word, std::string& error) {
         if (!a->file.empty()) {

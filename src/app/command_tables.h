@@ -37,6 +37,7 @@ struct ScriptArgs {
     std::string file;
     bool window = false;
     bool trace = false;
+    bool real_time = false;  // --window only: frames as long as they really took
 };
 
 // prefs' words: the action, and for `set` the value as it would be stored.

@@ -402,8 +402,10 @@ bool ScriptDriver::check_pref(const ScriptCommand& c, std::string& found) const 
 namespace {
 
 #if ONDRIVEL_HAVE_DESKTOP
+// `real_time`: each frame gets the time it took, as in play; otherwise fixed steps as headless,
+// so the same script flies the same path (and a real-time wait counts those steps).
 int run_in_window(GameRuntime& runtime, Script script, const std::filesystem::path& data_dir,
-                  std::ostream& out, std::ostream& err) {
+                  bool real_time, std::ostream& out, std::ostream& err) {
     Engine& engine = runtime.engine();
     DesktopSession::Options so;
     so.pause_on_focus_loss = false;  // a script runs on whatever has the focus
@@ -426,8 +428,8 @@ int run_in_window(GameRuntime& runtime, Script script, const std::filesystem::pa
     while (driver.before_frame()) {
         session->begin_frame();
         const auto now = clock::now();
-        engine.frame(first ? HeadlessRunner::kFrameSeconds
-                           : std::chrono::duration<double>(now - last).count());
+        engine.frame(first || !real_time ? HeadlessRunner::kFrameSeconds
+                                         : std::chrono::duration<double>(now - last).count());
         first = false;
         last = now;
         session->present();
@@ -452,6 +454,10 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     }
     const std::string file = args->file;
     const bool window = args->window;
+    if (args->real_time && !window) {
+        err << "ondrivel script: --real-time needs --window (headless runs take fixed steps)\n";
+        return 2;
+    }
     if (file.empty()) {
         err << "usage: ondrivel " << table.usage_lines().front() << '\n';
         return 2;
@@ -492,7 +498,7 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     int code = 0;
 #if ONDRIVEL_HAVE_DESKTOP
     if (window) {
-        code = run_in_window(runtime, std::move(*script), cl.data_dir, out, err);
+        code = run_in_window(runtime, std::move(*script), cl.data_dir, args->real_time, out, err);
     } else
 #endif
     {

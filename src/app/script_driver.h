@@ -24,7 +24,8 @@
 //   # a comment; blank lines are skipped. Quotes allow spaces; \" and \\ inside them.
 //
 // The driver advances the engine one frame at a time on behalf of a loop (the headless runner
-// here, or the window's loop), main thread only. One frame runs before the first line, so the
+// here, or the window's loop, which takes the same fixed 1/60 s steps unless asked for real
+// time), main thread only. One frame runs before the first line, so the
 // scene's start steps have run. The first failed expectation ends the run
 // with its line number and what was found (exit 1); a script that does not parse never runs
 // (exit 2).

@@ -144,7 +144,7 @@ DesktopSession::DesktopSession(Engine& engine, std::shared_ptr<SdlVideo> sdl,
         ui_list_.clear();
         ui->set_screen_size(size);
         ui->build_draw_list(ui_list_);
-        overlay_.draw(ui_list_, ui->font());
+        overlay_.draw(ui_list_, ui->font(), size);
         ui_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         return &ui_list_;
 #else
@@ -262,6 +262,10 @@ Image DesktopSession::capture() const {
 }
 
 void DesktopSession::present() {
+#if ONDRIVEL_HAVE_UI
+    // The window's own F3 never reaches the game; one a script presses does, and works alike.
+    if (engine_.input().pressed(Action::FrameRate)) overlay_.toggle();
+#endif
     if (!options_.screenshot_dir.empty() && engine_.input().pressed(Action::Screenshot)) {
         std::string error;
         const auto file =

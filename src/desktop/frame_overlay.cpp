@@ -9,7 +9,7 @@ namespace ondrivel {
 
 namespace {
 constexpr double kRefresh = 0.25;  // seconds between new figures
-constexpr int kPixels = 16;        // text size
+constexpr int kPixels = 14;        // text size
 }  // namespace
 
 void FrameOverlay::frame_took(double seconds) {
@@ -25,14 +25,15 @@ void FrameOverlay::frame_took(double seconds) {
     frames_ = 0;
 }
 
-void FrameOverlay::draw(UiDrawList& list, Font* font) const {
+void FrameOverlay::draw(UiDrawList& list, Font* font, Vec2 window) const {
     if (!shown_ || !font || !font->loaded()) return;
     const std::string text = text_.empty() ? "measuring..." : text_;
     const float scale = static_cast<float>(kPixels);
     float width = 0.0f;
     for (char c : text) width += font->advance(static_cast<char32_t>(c), false) * scale;
-    const Vec2 at(8.0f, 8.0f);
     const float pad = 6.0f, height = font->line_height(false) * scale;
+    // Below the touch stick's corner, which keeps its distance from the bottom edge.
+    const Vec2 at(4.0f, window.y - 4.0f - height - 2.0f * pad);
     auto quad = [](UiBatch& b, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Vec4 colour) {
         const UiVertex a{p0, uv0, colour}, bv{Vec2(p1.x, p0.y), Vec2(uv1.x, uv0.y), colour},
             c{p1, uv1, colour}, d{Vec2(p0.x, p1.y), Vec2(uv0.x, uv1.y), colour};

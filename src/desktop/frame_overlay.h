@@ -1,7 +1,8 @@
 #pragma once
-// The F3 overlay: frames per second and frame time in the top left corner, over everything.
-// The figures are averages over the last quarter second or so, refreshed four times a second
-// so they can be read. Main thread.
+// The F3 overlay: frames per second and frame time in the bottom left corner, over everything
+// and clear of the flight's instruments, which stand in the top left. The figures are averages
+// over the last quarter second or so, refreshed four times a second so they can be read. Main
+// thread.
 
 #include <string>
 
@@ -19,8 +20,9 @@ class FrameOverlay {
     void frame_took(double seconds);
     // What it shows now, e.g. "60 fps  16.7 ms"; empty before a quarter second was measured.
     const std::string& text() const { return text_; }
-    // Adds its box and text (when shown) to `list`, drawn with `font` (none: nothing).
-    void draw(UiDrawList& list, Font* font) const;
+    // Adds its box and text (when shown) to `list` for a window `window` pixels in size,
+    // drawn with `font` (none: nothing).
+    void draw(UiDrawList& list, Font* font, Vec2 window) const;
 
   private:
     bool shown_ = false;

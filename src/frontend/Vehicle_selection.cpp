@@ -32,6 +32,7 @@ void Vehicle_selection::visit_refs(RefVisitor& v) {
     v(loading_advert_panel);
     v(Locks);
     v(LevelLockWarning);
+    v(consent_screen);
     v(cars_in_garage);
     v(buy_button);
     v(car_select_button);
@@ -113,7 +114,9 @@ void Vehicle_selection::update() {
     if (input().back_pressed() && !(settings && settings->screen_open())) {
         // The reward dialog lies over every panel: Escape closes it rather than stacking the
         // quit dialog on it.
-        if (is_active(RewardPanel)) {
+        if (is_active(consent_screen)) {
+            // Answered only by its own button.
+        } else if (is_active(RewardPanel)) {
             My_Back();
         } else if (is_active(VehicleSelectionPanel)) {
             Back_garage_to_menu();

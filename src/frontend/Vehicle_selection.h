@@ -47,6 +47,9 @@ class Vehicle_selection : public Behaviour<Vehicle_selection>, public AdSceneHos
         DummyLoading, QuitPanel, SoundOff, RewardPanel, loading_advert_panel;
     std::vector<Ref<GameObject>> Locks;  // lock icon of level i+1 at index i
     Ref<GameObject> LevelLockWarning;    // carries a TextAnimator on itself or a child
+    // The ads question of a fresh install: while it shows it takes the back key, which does
+    // nothing (only its CONTINUE closes it, and no dialog may stand over it).
+    Ref<GameObject> consent_screen;
 
     // Scene data: garage.
     std::vector<Ref<GameObject>> cars_in_garage;  // one model per aeroplane number

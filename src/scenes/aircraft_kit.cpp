@@ -9,6 +9,7 @@
 #include "aircraft/flight_model.h"
 #include "aircraft/mini_map.h"
 #include "aircraft/pilot_input.h"
+#include "aircraft/watch_camera.h"
 #include "objectives/parkPlane.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -71,6 +72,8 @@ GameObject& build_camera_rig(Engine& engine) {
     // of the screen and the middle shows where it is heading.
     cam.lens_shift = Vec2(0.0f, -0.3f);
     rig.add_component<ChaseCamera>();
+    // With the chase camera off at the end of a lost flight, it watches what came down.
+    rig.add_component<WatchCamera>();
 
     return rig;
 }

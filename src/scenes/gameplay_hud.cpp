@@ -10,7 +10,9 @@
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "scenes/controls_help_panel.h"
+#include "scenes/ending_hud.h"
 #include "scenes/map_mark.h"
+#include "scenes/plane_marker.h"
 #include "scenes/settings_screen.h"
 #include "ui/brake_button.h"
 #include "ui/theme.h"
@@ -27,7 +29,7 @@ namespace {
 constexpr float kBannerLeft = 300.0f;
 constexpr float kBannerRight = 270.0f;
 // Dialogs sit this far below the screen's middle, clear of the banner.
-constexpr float kDialogDrop = 76.0f;
+constexpr float kDialogDrop = 88.0f;
 
 // Shrinks the instrument column (scaling about its top-left pivot) on screens too short for it
 // to clear the stick below.
@@ -151,15 +153,16 @@ void instrument(GameObject& parent, const std::string& title, float x, Ref<UiIma
 }
 
 void build_banner(GameObject& canvas, GameManager& gm) {
-    // Across the top between the instrument column and the mini-map, under the fuel gauge.
-    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -80.0f),
-                             Vec2(740.0f, 70.0f), theme::kPanel);
+    // Across the top between the instrument column and the mini-map, under the fuel gauge and
+    // the escort's readouts.
+    auto& banner = ui::image(canvas, "InstructionText", Vec2(0.5f, 1.0f), Vec2(0.0f, -112.0f),
+                             Vec2(740.0f, 64.0f), theme::kPanel);
     auto* brt = banner.get_component<RectTransform>();
     brt->anchor_min = Vec2(0.0f, 1.0f);
     brt->anchor_max = Vec2(1.0f, 1.0f);
     brt->pivot = Vec2(0.5f, 1.0f);
-    brt->size_delta = Vec2(-(kBannerLeft + kBannerRight), 70.0f);
-    brt->set_anchored_position(Vec2((kBannerLeft - kBannerRight) * 0.5f, -80.0f));
+    brt->size_delta = Vec2(-(kBannerLeft + kBannerRight), 64.0f);
+    brt->set_anchored_position(Vec2((kBannerLeft - kBannerRight) * 0.5f, -112.0f));
     banner.get_component<UiImage>()->raycast_target = false;
     auto& text = ui::label(banner, "Message", "", Vec2(0.5f), Vec2(0.0f), Vec2(100.0f), 30.0f);
     text.get_component<RectTransform>()->stretch(16.0f, 4.0f, 16.0f, 4.0f);
@@ -230,13 +233,15 @@ void build_flight_controls(GameObject& play, GameManager& gm) {
 // of a canvas of this scale) that lies under it; and its mark on the mini-map.
 void build_way_pointer(GameObject& play, GameManager& gm) {
     auto& way = ui::label(play, "WayPointer", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 56.0f),
-                          Vec2(260.0f, 50.0f), 30.0f, theme::kAccent);
+                          Vec2(360.0f, 50.0f), 30.0f, theme::kAccent);
     auto* wt = way.get_component<Text>();
     wt->best_fit = true;
     wt->bold = true;
     wt->shadow = true;
     wt->wrap = false;
     auto& pointer = way.add_component<WayPointer>();
+    pointer.plain_colour = theme::kAccent;
+    pointer.hint_colour = theme::kHintText;
     // A red dot ringed in white, clear on ground, sea and runway.
     GameObject* goal =
         gm.MiniMap ? gm.MiniMap->find_child("MiniMapCanvas/MiniMapFrame/GoalMark") : nullptr;
@@ -290,27 +295,79 @@ void build_instruments(GameObject& canvas, GameObject& play, GameManager& gm) {
                theme::kSpeedBar);
 }
 
-// Escort and chase readouts under the banner, shown by the computer-flown aeroplane when it
-// starts.
+// Escort and chase readouts in a row under the fuel gauge, above the banner: clear of the
+// middle of the view, where the aeroplane they are about flies. Shown by the computer-flown
+// aeroplane when it starts.
 void build_opponent_readouts(GameObject& play, GameManager& gm) {
-    auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(0.0f, -162.0f),
-                           Vec2(220.0f, 50.0f), theme::kGaugeTrack);
-    ui::label(dist, "Caption", "DISTANCE", Vec2(0.0f, 0.5f), Vec2(10.0f, 0.0f), Vec2(120.0f, 30.0f),
-              20.0f);
-    ui::label(dist, "Value", "00", Vec2(1.0f, 0.5f), Vec2(-10.0f, 0.0f), Vec2(80.0f, 36.0f), 28.0f);
+    auto& dist = ui::image(play, "DistanceText", Vec2(0.5f, 1.0f), Vec2(-110.0f, -74.0f),
+                           Vec2(190.0f, 30.0f), theme::kGaugeTrack);
+    ui::label(dist, "Caption", "DISTANCE", Vec2(0.0f, 0.5f), Vec2(8.0f, 0.0f), Vec2(104.0f, 26.0f),
+              18.0f);
+    ui::label(dist, "Value", "00", Vec2(1.0f, 0.5f), Vec2(-8.0f, 0.0f), Vec2(66.0f, 28.0f), 24.0f);
     dist.set_active(false);
     gm.DistanceText = dist;
-    auto& health = ui::image(play, "HealthBar", Vec2(0.5f, 1.0f), Vec2(0.0f, -224.0f),
-                             Vec2(320.0f, 24.0f), theme::kGaugeTrack);
+    auto& health = ui::image(play, "HealthBar", Vec2(0.5f, 1.0f), Vec2(95.0f, -80.0f),
+                             Vec2(160.0f, 18.0f), theme::kGaugeTrack);
     auto& hfill =
-        ui::image(health, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 24.0f), theme::kDanger);
+        ui::image(health, "Fill", Vec2(0.0f), Vec2(0.0f), Vec2(160.0f, 18.0f), theme::kDanger);
     auto* hf = hfill.get_component<UiImage>();
     hf->type = UiImageType::Filled;
     hf->fill_method = FillMethod::Horizontal;
-    ui::label(health, "Value", "100", Vec2(1.0f, 0.5f), Vec2(80.0f, 0.0f), Vec2(70.0f, 30.0f),
-              24.0f);
+    ui::label(health, "Value", "100", Vec2(1.0f, 0.5f), Vec2(46.0f, 0.0f), Vec2(42.0f, 24.0f),
+              18.0f);
     health.set_active(false);
     gm.HealthBar = health;
+}
+
+// Once a lost flight's failure is due: the readouts go, and a line in the where-to-go line's
+// place says what happened.
+void build_ending(GameObject& play, GameManager& gm) {
+    auto& status = ui::label(play, "StatusLine", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 56.0f),
+                             Vec2(360.0f, 70.0f), 30.0f, theme::kText);
+    auto* st = status.get_component<Text>();
+    st->best_fit = true;
+    st->bold = true;
+    st->shadow = true;
+    status.set_active(false);
+    auto& ending = play.add_component<EndingHud>();
+    ending.gm = Ref<GameManager>(gm);
+    ending.status = Ref<Text>(*st);
+    for (const char* name : {"Instruments", "Fuel", "PowerGauge", "PowerCaption", "WayPointer"})
+        if (GameObject* o = play.find_child(name)) ending.readouts.emplace_back(o);
+    ending.readouts.push_back(gm.DistanceText);
+    ending.readouts.push_back(gm.HealthBar);
+}
+
+// The mark over the other aeroplane, drawn over the rest of the flight panel and kept from
+// behind any of its boxes.
+PlaneMarker& build_plane_marker(GameObject& canvas, GameObject& play, GameManager& gm) {
+    auto& mark = ui::element(play, "PlaneMarker", Vec2(0.0f), Vec2(0.0f), Vec2(96.0f, 66.0f));
+    mark.get_component<RectTransform>()->pivot = Vec2(0.5f, 0.0f);
+    auto& chevron =
+        ui::image(mark, "Chevron", Vec2(0.5f, 0.0f), Vec2(0.0f), Vec2(34.0f, 34.0f), Vec4(1.0f));
+    chevron.get_component<UiImage>()->raycast_target = false;
+    auto& distance = ui::label(mark, "Distance", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 36.0f),
+                               Vec2(96.0f, 30.0f), 22.0f);
+    auto* dt = distance.get_component<Text>();
+    dt->bold = true;
+    dt->shadow = true;
+    dt->best_fit = true;
+    auto& marker = mark.add_component<PlaneMarker>();
+    marker.canvas = Ref<Canvas>(canvas.get_component<Canvas>());
+    marker.chevron = Ref<UiImage>(*chevron.get_component<UiImage>());
+    marker.distance = Ref<Text>(*dt);
+    for (int side = 0; side < 4; ++side)
+        marker.chevrons[static_cast<std::size_t>(side)] = marker_chevron(side);
+    marker.rival_colour = theme::kRivalMark;
+    marker.escort_colour = theme::kEscortMark;
+    marker.target_colour = theme::kTargetMark;
+    for (const auto& child : play.children())
+        if (child.get() != &mark) marker.keep_clear.emplace_back(child.get());
+    if (GameObject* frame =
+            gm.MiniMap ? gm.MiniMap->find_child("MiniMapCanvas/MiniMapFrame") : nullptr)
+        marker.keep_clear.emplace_back(frame);
+    for (auto* o : {&mark, &chevron, &distance}) o->set_active(o == &mark);
+    return marker;
 }
 
 void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
@@ -326,6 +383,7 @@ void build_flight_panel(Engine& engine, GameObject& canvas, GameManager& gm) {
     op_button(play, gm, "Pause_Resume", "II", Vec2(1.0f), Vec2(-30.0f, -275.0f), Vec2(70.0f, 70.0f),
               &GameManager::Pause_Resume);
     build_opponent_readouts(play, gm);
+    build_ending(play, gm);
 }
 
 // What to do, low in the middle above the where-to-go line, clear of the controls.
@@ -456,8 +514,14 @@ void build_gameplay_ui(Engine& engine, GameManager& gm) {
     auto& hud = ui::canvas(engine, "FlightCanvas", 0);
     hud.get_component<Canvas>()->hud = true;
     build_flight_panel(engine, hud, gm);
+    PlaneMarker& marker = build_plane_marker(hud, *gm.GamePlay, gm);
+    if (auto* ending = gm.GamePlay->get_component<EndingHud>())
+        ending->readouts.emplace_back(marker.game_object());
     auto& canvas = ui::canvas(engine, "Canvas", 0);
     build_panels(canvas, gm);
+    // The banner and the briefing's line over the flight panel are boxes the mark keeps off.
+    marker.keep_clear.push_back(gm.InstructionText);
+    if (GameObject* task = canvas.find_child("MissionTask")) marker.keep_clear.emplace_back(task);
     // The controls help covers the banner: it opens with the first flight's briefing.
     build_controls_help(engine, gm);
 }

@@ -109,6 +109,34 @@ class FrameBesideSidebar : public Behaviour<FrameBesideSidebar> {
     }
 };
 
+// Scales a row of banners about its bottom middle so that it fits across the screen and under
+// a dialog's card standing in the middle: on a narrow or short screen no banner leaves the
+// screen or reaches the card's buttons.
+class FitUnderCard : public Behaviour<FitUnderCard> {
+  public:
+    FitUnderCard() : Behaviour(kLateUpdate) {}
+    Ref<Canvas> canvas;
+    Ref<GameObject> card;
+    Vec2 content{1240.0f, 100.0f};  // the row's own size, canvas units
+    float bottom = 60.0f;           // from the screen's bottom to the row's
+    float margin = 20.0f;           // kept from the screen's sides and from the card
+    void late_update() override {
+        const Canvas* c = canvas.get();
+        const GameObject* k = card.get();
+        const auto* rt = k ? k->get_component<RectTransform>() : nullptr;
+        if (!c || !rt) return;
+        const float card_bottom = 0.5f * (c->size().y - rt->size_delta.y);
+        const float across = (c->size().x - 2.0f * margin) / content.x;
+        const float up = (card_bottom - margin - bottom) / content.y;
+        const float s = std::clamp(std::min(across, up), 0.3f, 1.0f);
+        transform().set_local_scale(Vec3(s, s, 1.0f));
+    }
+    void visit_refs(RefVisitor& v) override {
+        v(canvas);
+        v(card);
+    }
+};
+
 // ---- UI helpers ----
 
 Text& text_of(GameObject& o) {
@@ -507,7 +535,7 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
     vs.loading_advert_panel = Ref<GameObject>(advert);
 
     // A fresh install asks about ads first; the loading screens below still cover it.
-    add_consent_screen(*canvas.engine(), canvas);
+    vs.consent_screen = Ref<GameObject>(add_consent_screen(*canvas.engine(), canvas));
 
     GameObject& loading = ui::panel(canvas, "Loading", Vec4(1.0f));
     loading.get_component<UiImage>()->sprite =
@@ -549,9 +577,22 @@ void build_overlays(GameObject& canvas, Vehicle_selection& vs) {
            on(vs, [](Vehicle_selection& c) { c.Quit_Yes(); }), theme::kDanger, 32.0f);
     button(*card, "Quit", "NO", Vec2(0.5f, 0.0f), Vec2(130.0f, 40.0f), Vec2(220.0f, 72.0f),
            on(vs, [](Vehicle_selection& c) { c.Quit(); }), theme::kButtonQuiet, 32.0f);
+    // Under the card, above the ad network's banner; smaller where the screen is narrow or
+    // short.
+    constexpr float kBannerGap = 20.0f;
+    const Vec2 row_size(3.0f * theme::kPromoBannerSize.x + 2.0f * kBannerGap,
+                        theme::kPromoBannerSize.y);
+    GameObject& row =
+        ui::element(quit, "Promotions", Vec2(0.5f, 0.0f), Vec2(0.0f, 60.0f), row_size);
+    auto& fit = row.add_component<FitUnderCard>();
+    fit.canvas = Ref<Canvas>(canvas.get_component<Canvas>());
+    fit.card = Ref<GameObject>(*card);
+    fit.content = row_size;
     for (int n = 1; n <= 3; ++n)
-        promo_banner(quit, n, true, Vec2(0.5f, 0.0f),
-                     Vec2(static_cast<float>(n - 2) * 420.0f, 60.0f), theme::kPromoBannerSize);
+        promo_banner(
+            row, n, true, Vec2(0.5f, 0.0f),
+            Vec2(static_cast<float>(n - 2) * (theme::kPromoBannerSize.x + kBannerGap), 0.0f),
+            theme::kPromoBannerSize);
     quit.set_active(false);
     vs.QuitPanel = Ref<GameObject>(quit);
 }

@@ -103,10 +103,117 @@ GameObject& volume(Engine& engine, GameObject& root, const char* name, const cha
     return o;
 }
 
+// Where a marking lies flat on what is under (x, z): the ground, a runway's top or the water.
+float marking_height(const WorldLayout& world, float x, float z) {
+    float y = terrain_height(world, x, z);
+    if (on_runway(world, x, z))
+        for (const auto& a : world.airfields) y = std::max(y, a.centre.y + 0.3f);
+    return std::max(y, world.water_level) + 0.15f;
+}
+
+// How a place to go is drawn: its colour, and whether it is a bay painted on a runway or a
+// field ringed with posts and flags.
+struct PlaceLook {
+    MaterialPtr paint;  // the flags, the bay's lines, the light
+    MaterialPtr post;   // the posts and the mast
+    bool bay = false;
+};
+
+// A flat ring `radius` to its middle across x and z (an ellipse when they differ), lying in
+// the XZ plane, `width` wide.
+MeshPtr flat_ring(Vec2 radius, float width, int segments = 48) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "ring";
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+        const Vec2 d(std::sin(a), std::cos(a));
+        for (float side : {-0.5f, 0.5f}) {
+            Vertex v;
+            v.position =
+                Vec3(d.x * (radius.x + side * width), 0.0f, d.y * (radius.y + side * width));
+            v.uv = Vec2(static_cast<float>(i) / static_cast<float>(segments), side + 0.5f);
+            m->vertices.push_back(v);
+        }
+    }
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
+        const std::uint32_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+        m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+    }
+    m->recompute_bounds();
+    return m;
+}
+
+// A place to go, seen from afar and from the mini-map's camera above, on the ground under
+// `centre` (children of `volume`, drawn only: no colliders, so they come and go with it):
+// "GroundMark" lying on the ground the size of `footprint` (a bay's painted outline and
+// stripes, or a field's painted ring with posts and flags round it) and "Beacon", a mast up to
+// the volume's top (at least well above the ground) with a light on it. A volume floating
+// above the ground also gets a hoop at its middle height, where to fly.
+void place_mark(Engine& engine, GameObject& volume, const WorldLayout& world, Vec3 centre,
+                Vec3 size, const PlaceLook& look) {
+    const float ground = marking_height(world, centre.x, centre.z);
+    const float floor = ground - centre.y;  // the ground in the volume's own frame
+    auto& mark = engine.create_object("GroundMark", &volume);
+    mark.transform().set_local_position(Vec3(0.0f, floor, 0.0f));
+    auto paint = [&](const char* name, Vec3 at, Vec3 dims, const MaterialPtr& m) {
+        auto& part = engine.create_object(name, &mark);
+        part.transform().set_local_position(at);
+        part.add_component<MeshRenderer>(meshes::box(dims), m);
+    };
+    if (look.bay) {
+        // An outline with a stripe across each end, as a stand painted on the apron.
+        const float hx = size.x * 0.5f, hz = size.z * 0.5f, line = 1.6f;
+        paint("Line", Vec3(-hx, 0.0f, 0.0f), Vec3(line, 0.2f, size.z), look.paint);
+        paint("Line", Vec3(hx, 0.0f, 0.0f), Vec3(line, 0.2f, size.z), look.paint);
+        for (float z : {-hz, hz, -hz + 6.0f, hz - 6.0f})
+            paint("Line", Vec3(0.0f, 0.0f, z), Vec3(size.x, 0.2f, line), look.paint);
+        for (float z : {-0.25f * size.z, 0.0f, 0.25f * size.z})
+            paint("Chevron", Vec3(0.0f, 0.0f, z), Vec3(0.3f * size.x, 0.2f, line), look.paint);
+    } else {
+        const Vec2 r(size.x * 0.5f, size.z * 0.5f);
+        auto& ring = engine.create_object("Ring", &mark);
+        ring.transform().set_local_position(Vec3(0.0f, 0.1f, 0.0f));
+        ring.add_component<MeshRenderer>(flat_ring(r, 8.0f), look.paint);
+        const float around = 3.1415927f * (r.x + r.y);
+        const int posts = std::clamp(static_cast<int>(around / 40.0f), 8, 24);
+        for (int i = 0; i < posts; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(posts);
+            const Vec3 at(std::sin(a) * r.x, 0.0f, std::cos(a) * r.y);
+            auto& post = engine.create_object("Post", &mark);
+            post.transform().set_local_position(at);
+            post.transform().set_local_rotation(glm::angleAxis(a, Vec3(0.0f, 1.0f, 0.0f)));
+            post.add_component<MeshRenderer>(meshes::cylinder(1.0f, 26.0f, 8), look.post);
+            auto& flag = engine.create_object("Flag", &post);
+            flag.transform().set_local_position(Vec3(4.5f, 22.5f, 0.0f));
+            flag.add_component<MeshRenderer>(meshes::box(Vec3(8.0f, 5.0f, 0.3f)), look.paint);
+        }
+    }
+    // The mast reaches the volume's top, or well above a flat bay's.
+    const float top = std::max(size.y * 0.5f - floor, 90.0f);
+    auto& beacon = engine.create_object("Beacon", &volume);
+    beacon.transform().set_local_position(Vec3(0.0f, floor + top * 0.5f, 0.0f));
+    auto& mast = engine.create_object("Mast", &beacon);
+    mast.transform().set_local_position(Vec3(0.0f, -top * 0.5f, 0.0f));
+    mast.add_component<MeshRenderer>(meshes::cylinder(1.6f, top, 8), look.post);
+    auto& light = engine.create_object("Light", &beacon);
+    light.transform().set_local_position(Vec3(0.0f, top * 0.5f + 4.0f, 0.0f));
+    light.add_component<MeshRenderer>(meshes::sphere(7.0f, 12, 8), look.paint);
+    if (floor < -20.0f) {
+        auto& hoop = engine.create_object("Hoop", &volume);
+        auto hoop_mesh = std::make_shared<Mesh>();
+        const Vec2 r(size.x * 0.5f, size.z * 0.5f);
+        hoop_mesh->append(*meshes::torus(1.0f, 0.012f, 64, 6),
+                          glm::scale(Mat4(1.0f), Vec3(r.x, 0.5f * (r.x + r.y), r.y)) *
+                              glm::rotate(Mat4(1.0f), 1.5707963f, Vec3(1.0f, 0.0f, 0.0f)));
+        hoop_mesh->recompute_bounds();
+        hoop.add_component<MeshRenderer>(std::move(hoop_mesh), look.paint);
+    }
+}
+
 // The computer-flown aeroplane: a catalogue aeroplane with the computer pilot and its route.
 // The waypoints and its end point are the mission's, so they stay put while it flies.
 void build_opponent(Engine& engine, GameObject& root, const MissionTemplateData::Opponent& data,
-                    const MaterialPtr& end_look) {
+                    const WorldLayout& world, const PlaceLook& end_look) {
     Template model = make_aeroplane_template(engine, data.plane);
     GameObject& plane = *model;
     plane.set_name("Opponent");
@@ -120,30 +227,10 @@ void build_opponent(Engine& engine, GameObject& root, const MissionTemplateData:
         w.transform().set_position(data.waypoints[i]);
         route.waypoints.push_back(w);
     }
-    if (data.end_point)
-        volume(engine, root, "OpponentEndPoint", "EndPoint", *data.end_point, end_look);
-}
-
-// Where a marking lies flat on what is under (x, z): the ground, a runway's top or the water.
-float marking_height(const WorldLayout& world, float x, float z) {
-    float y = terrain_height(world, x, z);
-    if (on_runway(world, x, z))
-        for (const auto& a : world.airfields) y = std::max(y, a.centre.y + 0.3f);
-    return std::max(y, world.water_level) + 0.15f;
-}
-
-// A place to go, seen from afar and from the mini-map's camera above: a flat patch on the ground
-// under `centre` the size of `footprint`, and a thin upright beam over it. Children of `volume`
-// (drawn only: no colliders), so they come and go with it.
-void ground_mark(Engine& engine, GameObject& volume, const WorldLayout& world, Vec3 centre,
-                 Vec2 footprint, const MaterialPtr& flat, const MaterialPtr& beam) {
-    const float ground = marking_height(world, centre.x, centre.z);
-    auto& patch = engine.create_object("GroundMark", &volume);
-    patch.transform().set_local_position(Vec3(0.0f, ground - centre.y, 0.0f));
-    patch.add_component<MeshRenderer>(meshes::box(Vec3(footprint.x, 0.2f, footprint.y)), flat);
-    auto& post = engine.create_object("Beacon", &volume);
-    post.transform().set_local_position(Vec3(0.0f, ground - centre.y + 60.0f, 0.0f));
-    post.add_component<MeshRenderer>(meshes::box(Vec3(3.0f, 120.0f, 3.0f)), beam);
+    if (data.end_point) {
+        auto& end = volume(engine, root, "OpponentEndPoint", "EndPoint", *data.end_point, nullptr);
+        place_mark(engine, end, world, data.end_point->position, data.end_point->size, end_look);
+    }
 }
 
 }  // namespace
@@ -195,21 +282,17 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
     }
 
     const WorldLayout& world = world_layout(MissionCatalogue::scenery(data.level));
-    auto bay_paint = paint("Bay", Vec4(0.1f, 0.9f, 1.0f, 0.55f), true);
-    auto bay_beam = paint("BayBeacon", Vec4(0.1f, 0.9f, 1.0f, 0.6f), true);
+    const auto post_paint = paint("Post", Vec4(0.92f, 0.92f, 0.9f, 1.0f));
+    const PlaceLook bay_look{paint("Bay", Vec4(1.0f, 0.82f, 0.15f, 1.0f), true), post_paint, true};
     for (const auto& bay : data.parking) {
         auto& o = volume(engine, *root, "ParkingBay", "1park", bay, nullptr);
         // On the surface under the bay (a runway's top on most levels), not the volume's floor.
-        ground_mark(engine, o, world, bay.position, Vec2(bay.size.x, bay.size.z), bay_paint,
-                    bay_beam);
+        place_mark(engine, o, world, bay.position, bay.size, bay_look);
     }
-    auto end_paint = paint("EndPoint", Vec4(1.0f, 0.3f, 0.9f, 0.25f), true);
-    auto end_mark = paint("EndMark", Vec4(1.0f, 0.3f, 0.9f, 0.55f), true);
-    auto end_beam = paint("EndBeacon", Vec4(1.0f, 0.3f, 0.9f, 0.6f), true);
+    const PlaceLook end_look{paint("EndPoint", Vec4(0.2f, 0.95f, 0.45f, 1.0f), true), post_paint};
     for (const auto& end : data.end_points) {
-        auto& o = volume(engine, *root, "EndPoint", "EndPoint", end, end_paint);
-        ground_mark(engine, o, world, end.position, Vec2(end.size.x, end.size.z), end_mark,
-                    end_beam);
+        auto& o = volume(engine, *root, "EndPoint", "EndPoint", end, nullptr);
+        place_mark(engine, o, world, end.position, end.size, end_look);
     }
     for (const auto& water : data.water) {
         auto& o = volume(engine, *root, "Water", "WATER", water, nullptr);
@@ -223,7 +306,10 @@ Template build_mission_template(Engine& engine, const MissionTemplateData& data)
         o.add_component<BoxCollider>(Vec3(r.size, r.size, 24.0f), true);
         o.add_component<disapearRing>();
     }
-    if (data.opponent) build_opponent(engine, *root, *data.opponent, end_paint);
+    // Where the rival or the chased aeroplane is heading: the same kind of place, in red.
+    const PlaceLook their_end{paint("TheirEndPoint", Vec4(0.95f, 0.25f, 0.2f, 1.0f), true),
+                              post_paint};
+    if (data.opponent) build_opponent(engine, *root, *data.opponent, world, their_end);
     return root;
 }
 

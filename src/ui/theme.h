@@ -103,6 +103,12 @@ inline constexpr Vec4 kInstrumentCaption{0.85f, 0.9f, 1.0f, 1.0f};
 inline constexpr Vec4 kMiniMapRim{0.95f, 0.95f, 0.9f, 0.9f};
 // Where to go on the mini-map: a red dot ringed in kText.
 inline constexpr Vec4 kGoalMark{0.95f, 0.2f, 0.2f, 1.0f};
+// The where-to-go line when it warns (a gate flown past), beside its gold plain line.
+inline constexpr Vec4 kHintText{1.0f, 0.42f, 0.22f, 1.0f};
+// The marks over the other aeroplanes in the view: the one escorted, the rival, the target.
+inline constexpr Vec4 kEscortMark{0.3f, 0.95f, 0.45f, 1.0f};
+inline constexpr Vec4 kRivalMark{1.0f, 0.62f, 0.15f, 1.0f};
+inline constexpr Vec4 kTargetMark{1.0f, 0.25f, 0.25f, 1.0f};
 // The touch stick's and the lever's grounds, and the knob and handle on them.
 inline constexpr Vec4 kTouchControl{1.0f, 1.0f, 1.0f, 0.2f};
 inline constexpr Vec4 kTouchHandle{1.0f, 1.0f, 1.0f, 0.7f};

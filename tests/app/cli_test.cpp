@@ -110,6 +110,7 @@ TEST_F(CliTest, CommandLineEdges) {
         {{"script", "/dev/zero"}, 2, "is not a regular file"},
         {{"script", (dir / "empty.script").string()}, 2, "is empty"},
         {{"script", (dir / "missing.script").string()}, 2, "cannot be read"},
+        {{"script", "any.script", "--real-time"}, 2, "--real-time needs --window"},
     };
     std::ofstream(dir / "empty.script").close();
     for (const auto& c : cases) {

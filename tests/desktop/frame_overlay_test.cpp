@@ -31,18 +31,23 @@ TEST(FrameOverlayTest, DrawsABoxAndItsTextOnlyWhileShown) {
     FrameOverlay o;
     for (int i = 0; i < 20; ++i) o.frame_took(0.02);
     UiDrawList list;
-    o.draw(list, &font);
+    const Vec2 window(1280.0f, 720.0f);
+    o.draw(list, &font, window);
     EXPECT_TRUE(list.batches.empty());
     o.toggle();
     EXPECT_TRUE(o.shown());
-    o.draw(list, &font);
+    o.draw(list, &font, window);
     ASSERT_EQ(list.batches.size(), 2u);
     EXPECT_EQ(list.batches[0].vertices.size(), 6u);  // the box
     EXPECT_EQ(list.batches[1].texture, font.atlas());
     // "50 fps  20.0 ms": one quad a visible character.
     EXPECT_EQ(list.batches[1].vertices.size(), 6u * 11u);
-    // Both within the top left corner, the text inside its box.
+    // Both in the bottom left corner, below the 40 pixels the touch stick keeps from the
+    // bottom edge at this size, away from the instruments at the top; the text inside its box.
     const auto& box = list.batches[0].vertices;
+    EXPECT_LE(box[0].position.x, 8.0f);
+    EXPECT_GT(box[0].position.y, window.y - 40.0f);
+    EXPECT_LE(box[2].position.y, window.y);
     for (const UiVertex& v : list.batches[1].vertices) {
         EXPECT_GE(v.position.x, box[0].position.x);
         EXPECT_LE(v.position.x, box[2].position.x);
@@ -51,10 +56,10 @@ TEST(FrameOverlayTest, DrawsABoxAndItsTextOnlyWhileShown) {
     }
     o.toggle();
     list.clear();
-    o.draw(list, &font);
+    o.draw(list, &font, window);
     EXPECT_TRUE(list.batches.empty());
     o.toggle();
-    o.draw(list, nullptr);  // no font: nothing to draw with
+    o.draw(list, nullptr, window);  // no font: nothing to draw with
     EXPECT_TRUE(list.batches.empty());
 }
 

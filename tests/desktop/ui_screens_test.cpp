@@ -253,8 +253,12 @@ TEST_P(UiScreens, MenuGarageLevelsAndFlight) {
         EXPECT_LE(bar.y1, img.height);
         corners_clear(img, bar, "warning");
         text_inside(img, "Canvas/LevelSelectionPanel/LevelLockWarning/WarningText", bar);
-        // Nothing of it below or above the bar.
-        EXPECT_EQ(ink(img, Box{bar.x0, bar.y1 + 1, bar.x1, std::min(img.height, bar.y1 + 30)}), 0);
+        // Nothing of it below the bar, beside the promotion banner it half covers (whose own
+        // letters show under it).
+        const Box promo = box("Canvas/LevelSelectionPanel/FncBtnPress", img);
+        EXPECT_EQ(ink(img, Box{bar.x0, bar.y1 + 1, std::min(bar.x1, promo.x0),
+                               std::min(img.height, bar.y1 + 30)}),
+                  0);
     }
 
     click("Level1");

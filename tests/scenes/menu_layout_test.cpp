@@ -153,6 +153,42 @@ TEST_P(MenuLayout, LevelSelection) {
     labels_fit(l);
 }
 
+// The quit question over the main menu with the promotion banners that come with it: the
+// banners stand on the screen, under the card and clear of its buttons, apart from each other
+// and from the ad network's banner.
+TEST_P(MenuLayout, QuitDialogsBannersStayClearOfItsButtons) {
+    press_back();
+    ASSERT_TRUE(shown("QuitPanel"));
+    runner.run_frames(2);
+    const std::string q = "QuitPanel";
+    Parts parts{
+        {"card", in(q, "Card")}, {"yes", in(q, "Card/Quit_Yes")}, {"no", in(q, "Card/Quit")}};
+    GameObject& quit = object(q);
+    int banners = 0;
+    std::vector<GameObject*> stack{&quit};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& c : o->children()) stack.push_back(c.get());
+        if (o->name() == "FncBtnPress")
+            parts.emplace_back("banner " + std::to_string(++banners), o);
+    }
+    EXPECT_EQ(banners, 3);
+    // The card holds the buttons; everything else apart.
+    const UiRect card = rect_of(*in(q, "Card"));
+    for (const char* b : {"Card/Quit_Yes", "Card/Quit"}) {
+        EXPECT_TRUE(test::inside(rect_of(*in(q, b)), card)) << b;
+    }
+    parts.erase(parts.begin() + 1, parts.begin() + 3);
+    apart(parts);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const UiRect r = rect_of(*parts[i].second);
+        EXPECT_LE(r.max.y, card.min.y + 0.5f)
+            << parts[i].first << " " << describe(r) << " beside the card";
+        EXPECT_GE(r.size().x, 0.5f * 400.0f) << parts[i].first << " too small to read";
+    }
+}
+
 // The consent screen on a first start: its rows, top to bottom, stand close under each other
 // with the choices hidden and shown, inside the card, and the card on the screen.
 TEST_P(MenuLayout, ConsentScreenKeepsItsRowsTogether) {

@@ -394,6 +394,26 @@ TEST_F(MenuSceneTest, TheConsentScreensPrivacyButtonOpensThePolicyPage) {
     EXPECT_TRUE(shown("AdsPersonlize"));
 }
 
+// Only CONTINUE answers the ads question: the back key over it, with its options open or
+// not, leaves it up and opens nothing over it; once answered the back key is the menu's again.
+TEST_F(MenuSceneTest, TheBackKeyOverTheConsentScreenOpensNothingOverIt) {
+    prefs->clear();
+    menu_ready();
+    ASSERT_TRUE(shown("AdsPersonlize"));
+    for (bool options : {false, true}) {
+        if (options) click("Manage");
+        press_back();
+        EXPECT_TRUE(shown("AdsPersonlize"));
+        EXPECT_EQ(shown("settingBar"), options);
+        EXPECT_FALSE(shown("QuitPanel"));
+        EXPECT_FALSE(app.quit_requested());
+    }
+    EXPECT_EQ(pref(keys::PolicyCheck), -12345);
+    click("Continue");
+    press_back();
+    EXPECT_TRUE(shown("QuitPanel"));
+}
+
 TEST_F(MenuSceneTest, BackKeyWalksBackOnePanelAndTogglesQuitOnTheMenu) {
     auto& vs = menu_ready();
     click("Menu_To_Garage");

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "aircraft/mini_map.h"
 #include "objectives/CheckPoint.h"
 #include "objectives/WayPointer.h"
+#include "platform/physics.h"
 #include "scenes/gameplay_fixture.h"
 #include "scenes/map_mark.h"
 #include "scenes/world_layout.h"
@@ -170,6 +172,116 @@ TEST_F(GameplayTest, PastTheMissionAreaTheLineSaysTurnBackTowardHome) {
         EXPECT_EQ(pointer->readout().find("TURN BACK"), std::string::npos);
         EXPECT_FALSE(active("MF_Panel"));
     }
+}
+
+// Flies the player's aeroplane by hand, a frame at a time: along a straight line at a steady
+// speed with its nose along the line, or turned on the spot.
+class MissedGate : public GameplayTest {
+  protected:
+    void start(int level) {
+        fly(level);
+        runner.run_frames(1);
+        pointer = engine->find_component<WayPointer>();
+        gate = pointer ? pointer->target() : nullptr;
+    }
+    Vec3 at_gate(Vec3 offset) const {
+        const Transform& t = gate->transform();
+        return t.position() + t.right() * offset.x + Vec3(0.0f, offset.z, 0.0f) +
+               t.forward() * offset.y;
+    }
+    void face(Vec3 direction) {
+        gm->CurrentPlane->transform().set_rotation(
+            glm::quatLookAtLH(glm::normalize(direction), Vec3(0.0f, 1.0f, 0.0f)));
+    }
+    void place(Vec3 p) {
+        gm->CurrentPlane->transform().set_position(p);
+        if (auto* body = gm->CurrentPlane->get_component<Rigidbody>())
+            body->set_velocity(Vec3(0.0f));
+    }
+    // A unit a frame.
+    void glide(Vec3 from, Vec3 to) {
+        face(to - from);
+        const int frames = std::max(1, static_cast<int>(glm::length(to - from)));
+        for (int i = 0; i <= frames; ++i) {
+            place(glm::mix(from, to, static_cast<float>(i) / static_cast<float>(frames)));
+            runner.run_frames(1);
+        }
+    }
+    bool says_missed() const {
+        return pointer->readout().find(WayPointer::kMissedWords) != std::string::npos;
+    }
+    WayPointer* pointer = nullptr;
+    GameObject* gate = nullptr;
+};
+
+// Flown past beside the gate, through its plane or close by and away, the line says so, its
+// arrow on the gate behind; far off, or only toward it and back, nothing was missed.
+TEST_F(MissedGate, FlyingPastAGateOrRingSaysMissedAndPointsBack) {
+    const struct {
+        const char* what;
+        int level;
+        std::vector<Vec3> legs;  // right, ahead and up of the gate
+        bool missed;
+    } cases[] = {
+        {"through its plane beside it", 1, {{90, -300, 0}, {90, 120, 0}}, true},
+        {"over it", 1, {{0, -300, 140}, {0, 120, 140}}, true},
+        {"through its plane wide of it", 1, {{400, -300, 150}, {400, 300, 150}}, true},
+        {"a ring, beside it", 11, {{-100, -300, 0}, {-100, 120, 0}}, true},
+        {"close by and away along its face", 1, {{-300, -60, 0}, {400, -60, 0}}, true},
+        {"through its plane far off", 1, {{1500, -300, 150}, {1500, 300, 150}}, false},
+        {"toward it and back, far off", 1, {{0, -1200, 0}, {0, -900, 0}, {0, -1500, 0}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.level);
+        ASSERT_NE(gate, nullptr);
+        ASSERT_FALSE(pointer->missed());
+        for (std::size_t i = 0; i + 1 < c.legs.size(); ++i)
+            glide(at_gate(c.legs[i]), at_gate(c.legs[i + 1]));
+        EXPECT_EQ(pointer->target(), gate) << "still the next item";
+        EXPECT_EQ(pointer->missed(), c.missed) << pointer->readout();
+        EXPECT_EQ(says_missed(), c.missed) << pointer->readout();
+        if (!c.missed) continue;
+        // The arrow points at the gate, which lies behind or beside the nose, never ahead.
+        const std::string& r = pointer->readout();
+        const Vec3 to = gate->transform().position() - gm->CurrentPlane->transform().position();
+        const Vec3 nose = gm->CurrentPlane->transform().forward();
+        const float bearing = std::remainder(std::atan2(to.x, to.z) - std::atan2(nose.x, nose.z),
+                                             2.0f * std::numbers::pi_v<float>);
+        EXPECT_TRUE(starts_with(r, WayPointer::arrow_for(bearing))) << r;
+        EXPECT_FALSE(starts_with(r, "\u2191")) << r;
+        EXPECT_NE(r.find(std::to_string(std::lround(glm::length(to)))), std::string::npos) << r;
+        EXPECT_EQ(pointer->game_object().get_component<Text>()->colour, pointer->hint_colour);
+    }
+}
+
+// The warning stands while the gate is behind, through a turn that does not face it yet, and
+// goes once the nose is on it; flown past again, it comes back.
+TEST_F(MissedGate, TurningTowardTheGateClearsItUntilItIsMissedAgain) {
+    start(1);
+    ASSERT_NE(gate, nullptr);
+    glide(at_gate({90, -300, 0}), at_gate({90, 120, 0}));
+    ASSERT_TRUE(pointer->missed());
+    const Vec3 here = gm->CurrentPlane->transform().position();
+    const Vec3 back = gate->transform().position() - here;
+    // A quarter of the way round: the gate still lies well off the nose.
+    face(glm::cross(Vec3(0.0f, 1.0f, 0.0f), back));
+    runner.run_frames(1);
+    EXPECT_TRUE(says_missed()) << pointer->readout();
+    face(back);
+    runner.run_frames(1);
+    EXPECT_FALSE(pointer->missed());
+    EXPECT_TRUE(starts_with(pointer->readout(), "\u2191  GATE  ")) << pointer->readout();
+    EXPECT_EQ(pointer->game_object().get_component<Text>()->colour, pointer->plain_colour);
+    // Back across its plane beside it the other way: missed again.
+    glide(here, at_gate({90, -200, 0}));
+    EXPECT_TRUE(pointer->missed()) << pointer->readout();
+    // Through it: the chain goes on, and the next gate is not missed.
+    CheckPoint::ring_pass(engine->find_component<CheckPoint>(), *gate);
+    runner.run_frames(1);
+    EXPECT_NE(pointer->target(), gate);
+    EXPECT_FALSE(pointer->missed());
+    EXPECT_FALSE(says_missed()) << pointer->readout();
 }
 
 // The mini-map marks what the line points at: held at the edge on its side while it lies beyond

@@ -1,5 +1,6 @@
 // `ondrivel script --window` with screenshots: the script drives the game in its window and
-// each screenshot is the frame on screen at that line (needs a display: run under xvfb-run).
+// each screenshot is the frame on screen at that line; its fixed steps fly what headless flies
+// (needs a display: run under xvfb-run).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -93,6 +94,64 @@ TEST(ScriptWindowTest, F12SavesAScreenshotAsInPlay) {
         ++shots;
     }
     EXPECT_EQ(shots, 1) << out;
+    std::filesystem::remove_all(dir);
+}
+
+// Runs a command line and returns its exit status, keeping what it printed in `out`.
+int run_status(const std::string& cmd, std::string& out) {
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What an expectation that failed found in a label: the text in `'NAME' reads "..."`.
+std::string text_read(const std::string& out, const std::string& name) {
+    const std::string head = "'" + name + "' reads \"";
+    const auto at = out.find(head);
+    if (at == std::string::npos) return {};
+    const auto from = at + head.size();
+    return out.substr(from, out.find('"', from) - from);
+}
+
+// A hand-flown script takes fixed steps in its window as headless, so it flies the same path:
+// the readouts a headless run found mid-flight are what the window shows at the same line,
+// and the flight ends in the same crash.
+TEST(ScriptWindowTest, AWindowedScriptFliesTheSamePathAsHeadless) {
+    if (!DesktopSession::display_available()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    const auto dir = test::make_temp_dir("ondrivel-script-repeat");
+    const std::string flight =
+        "wait 7.5\nclick Continue\nclick Menu_To_Garage\n"
+        "click car_select_button\nwait 3.1\nclick Level1\nexpect-scene 2\n"
+        "wait 3\nhold R 4\nwait 6\nhold Down 1.5\nwait 5\nhold Left 2\n"
+        "wait 2.5\n";
+    const std::string end =
+        "hold Up 8\nwait 15\nexpect-active MF_Panel\n"
+        "expect-text FailureReason \"You crashed into the ground.\"\n";
+    int run = 0;
+    auto command = [&](const std::string& script, bool window) {
+        const auto file = dir / ("run" + std::to_string(++run) + ".script");
+        std::ofstream(file) << script;
+        return std::string(ONDRIVEL_BINARY) + " --data-dir '" +
+               (dir / ("data" + std::to_string(run))).string() + "' script '" + file.string() +
+               "'" + (window ? " --window" : "") + " 2>&1";
+    };
+    // What the headless flight shows mid-way, one readout a run.
+    std::string expectations;
+    for (const char* name : {"Altitude", "SpeedText", "WayPointer", "FuelConter"}) {
+        std::string out;
+        ASSERT_EQ(run_status(command(flight + "expect-text " + name + " \"?\"\n", false), out), 1)
+            << out;
+        const std::string seen = text_read(out, name);
+        ASSERT_FALSE(seen.empty()) << out;
+        expectations += "expect-text " + std::string(name) + " \"" + seen + "\"\n";
+    }
+    const std::string script = flight + expectations + end;
+    std::string headless, windowed;
+    EXPECT_EQ(run_status(command(script, false), headless), 0) << headless;
+    EXPECT_EQ(run_status(command(script, true), windowed), 0) << expectations << windowed;
     std::filesystem::remove_all(dir);
 }
 
