@@ -5,23 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/disk_io.h"
 #include "platform/files.h"
 
 namespace ondrivel {
 
 bool write_all(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return io::write_all(fd, data.data(), data.size());
 }
 
 bool read_text_file(const std::filesystem::path& file, std::uintmax_t max_bytes, std::string& text,
