@@ -225,12 +225,27 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         const bool reads_only =
             prefs && !cl->args.empty() && (cl->args[0] == "list" || cl->args[0] == "get");
         lock.emplace(cl->data_dir, prefs && !reads_only ? 2.0 : 0.0);
-        if (lock->state() == DataFolderLock::State::Busy) {
-            if (!reads_only) {
-                err << "ondrivel: " << lock->problem() << "; close it first\n";
+        switch (lock->state()) {
+            case DataFolderLock::State::Held:
+                break;
+            case DataFolderLock::State::Busy:
+                if (!reads_only) {
+                    err << "ondrivel: " << lock->problem() << "; close it first\n";
+                    return 1;
+                }
+                cl->read_only = true;
+                break;
+            case DataFolderLock::State::ReadOnlyFolder:
+                // Nobody can write there, so reading its last commit is safe.
+                if (!reads_only) {
+                    err << "ondrivel: " << lock->problem() << "; the data folder is read-only\n";
+                    return 1;
+                }
+                cl->read_only = true;
+                break;
+            case DataFolderLock::State::Unavailable:
+                err << "ondrivel: " << lock->problem() << "\n";
                 return 1;
-            }
-            cl->read_only = true;
         }
     }
     if (cl->command == "prefs") return prefs_command(*cl, out, err);

@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -280,6 +283,154 @@ TEST_F(DataFolderTest, LockIsTheFoldersOnly) {
     fs::remove_all(other);
 }
 
+// Whatever stands at the lock's name, a command that cannot take the lock refuses in one line
+// naming the lock and why, and writes nothing (four writers without the lock lost most of
+// what they were told was kept).
+TEST_F(DataFolderTest, ALockThatCannotBeTakenRefusesTheCommand) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock)> make;
+        const char* says;
+    } cases[] = {
+        {"a link to a file",
+         [&](const fs::path& lock) {
+             std::ofstream(dir / "target.txt") << "keep\n";
+             fs::create_symlink(dir / "target.txt", lock);
+         },
+         "symbolic link"},
+        {"a dangling link",
+         [&](const fs::path& lock) { fs::create_symlink(dir / "nowhere", lock); }, "symbolic link"},
+        {"a FIFO", [](const fs::path& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a socket",
+         [](const fs::path& lock) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un at{};
+             at.sun_family = AF_UNIX;
+             std::snprintf(at.sun_path, sizeof at.sun_path, "%s", lock.c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+             ::close(fd);
+         },
+         "not a regular file"},
+        {"a folder", [](const fs::path& lock) { fs::create_directories(lock); }, "folder"},
+        {"a second name of a file",
+         [&](const fs::path& lock) {
+             std::ofstream(dir / "other.txt") << "keep\n";
+             fs::create_hard_link(dir / "other.txt", lock);
+         },
+         "2 names"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir / "data";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        c.make(DataFolderLock::lock_file(data));
+        for (const std::string command :
+             {"prefs set Coins 5", "prefs get Coins", "sim --level 1 --seconds 1"}) {
+            SCOPED_TRACE(command);
+            const Result r = run_binary(data, command);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find("cannot lock " + DataFolderLock::lock_file(data).string() + ": "),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_FALSE(fs::exists(data / "prefs"));
+        EXPECT_FALSE(fs::exists(data / "logs"));
+    }
+    std::ifstream target(dir / "target.txt"), other(dir / "other.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "keep\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "keep\n");
+}
+
+// A lock file its user may not open (mode 000) refuses every command; a read-only folder that
+// has its lock file still reads; one without a lock file reads its last commit but refuses to
+// write. (Run as an unprivileged user: mode bits do not stop root.)
+TEST_F(DataFolderTest, ModeBitsOnTheLockAndTheFolder) {
+    {
+        PrefStore s(dir / "prefs", log);
+        s.set_int("Coins", 600);
+        ASSERT_TRUE(s.flush());
+    }
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(dir / "prefs", fs::perms(0755));
+    fs::permissions(dir / "prefs" / "prefs.txt", fs::perms(0644));
+    const fs::path lock = DataFolderLock::lock_file(dir);
+    std::string harness;
+    struct Step {
+        const char* name;
+        bool lock_file;
+        fs::perms lock_mode;
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+        const char* says;  // on stderr, or nothing
+    } steps[] = {
+        {"mode 000 lock, write",
+         true,
+         fs::perms::none,
+         {"prefs", "set", "Coins", "5"},
+         1,
+         "",
+         "Permission denied"},
+        {"mode 000 lock, read",
+         true,
+         fs::perms::none,
+         {"prefs", "get", "Coins"},
+         1,
+         "",
+         "Permission denied"},
+        {"read-only folder with its lock, read",
+         true,
+         fs::perms(0644),
+         {"prefs", "list"},
+         0,
+         "Coins = 600 (int)\n",
+         nullptr},
+        {"read-only folder without a lock, read",
+         false,
+         fs::perms::none,
+         {"prefs", "get", "Coins"},
+         0,
+         "600\n",
+         nullptr},
+        {"read-only folder without a lock, write",
+         false,
+         fs::perms::none,
+         {"prefs", "set", "Coins", "5"},
+         1,
+         "",
+         "read-only"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        fs::remove(lock);
+        if (step.lock_file) {
+            std::ofstream(lock).close();
+            fs::permissions(lock, step.lock_mode);
+        }
+        fs::permissions(
+            dir, fs::perms(step.lock_mode == fs::perms::none && step.lock_file ? 0777 : 0755));
+        const Result r = run_unprivileged(dir, step.args, harness);
+        fs::permissions(dir, fs::perms(0755));
+        if (!harness.empty()) GTEST_SKIP() << harness;
+        EXPECT_EQ(r.code, step.code) << r.err;
+        EXPECT_EQ(r.out, step.out);
+        if (step.says) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(lock.string()), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(step.says), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    PrefStore after(dir / "prefs", log);
+    EXPECT_EQ(after.get_int("Coins", 0), 600);
+}
+
 // Temporary files carry their writer's process id: a live writer's file is never touched, a
 // dead one's is cleared away, and the backup is a file of its own.
 TEST_F(DataFolderTest, TemporariesAndBackupBelongToTheirWriter) {
@@ -413,9 +564,12 @@ TEST_F(DataFolderTest, KillAroundAWinNeverPrintsWhatWasNotKept) {
 }
 
 // A won mission on a read-only data folder is not reported as kept: no stars, coins or unlock
-// lines, an error line instead, and a failing exit.
+// lines, an error line instead, and a failing exit. (The lock file is there from an earlier
+// run: without one, the run is refused at its start.)
 TEST_F(DataFolderTest, ReadOnlyFolderMakesAWonSimFail) {
     fs::create_directories(dir / "prefs");
+    std::ofstream(DataFolderLock::lock_file(dir)).close();
+    fs::permissions(DataFolderLock::lock_file(dir), fs::perms(0644));
     fs::permissions(dir / "prefs", fs::perms(0555));
     fs::permissions(dir, fs::perms(0555));
     std::string harness;
