@@ -36,13 +36,14 @@ struct Result {
     std::string err;
 };
 
-// Runs the real binary with `args` after --data-dir, capturing both streams.
-Result run_binary(const fs::path& dir, const std::string& args) {
+// Runs the real binary with `args` after --data-dir, capturing both streams; `before` goes
+// in front of the binary (a "timeout 60" for a run that must not hang, an environment).
+Result run_binary(const fs::path& dir, const std::string& args, const std::string& before = "") {
     const fs::path err_file =
         dir.string() + ".stderr-" + std::to_string(::getpid()) + "-" +
         std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    const std::string cmd = std::string(ONDRIVEL_BINARY) + " --data-dir '" + dir.string() + "' " +
-                            args + " 2>'" + err_file.string() + "'";
+    const std::string cmd = before + " " + std::string(ONDRIVEL_BINARY) + " --data-dir '" +
+                            dir.string() + "' " + args + " 2>'" + err_file.string() + "'";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -429,6 +430,34 @@ TEST_F(DataFolderTest, ModeBitsOnTheLockAndTheFolder) {
     }
     PrefStore after(dir / "prefs", log);
     EXPECT_EQ(after.get_int("Coins", 0), 600);
+}
+
+// A FIFO at the log's name, read or not, neither holds the game (while it holds the data
+// folder's lock) nor gets its lines: the run goes on with the log off, said once.
+TEST_F(DataFolderTest, ALogFifoNeitherHoldsNorFeedsTheGame) {
+    const fs::path log_file = dir / "logs" / "ondrivel.log";
+    fs::create_directories(log_file.parent_path());
+    ASSERT_EQ(mkfifo(log_file.c_str(), 0600), 0);
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "with a reader" : "nobody reading");
+        const int reader = read ? ::open(log_file.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        for (const std::string command :
+             {"play --headless --seconds 1", "sim --level 1 --seconds 1"}) {
+            SCOPED_TRACE(command);
+            const Result r = run_binary(dir, command, "timeout 60");
+            EXPECT_NE(r.code, 124) << "timed out";
+            EXPECT_LE(r.code, 1) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n') > 0,
+                      r.err.find("cannot open the log " + log_file.string() +
+                                 ": it is not a regular file") != std::string::npos)
+                << r.err;
+        }
+        if (reader >= 0) {
+            char buf[64];
+            EXPECT_LE(::read(reader, buf, sizeof buf), 0);
+            ::close(reader);
+        }
+    }
 }
 
 // Temporary files carry their writer's process id: a live writer's file is never touched, a
