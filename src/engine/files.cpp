@@ -18,7 +18,7 @@ bool read_text_file(const std::filesystem::path& file, std::uintmax_t max_bytes,
                     std::string& why) {
     text.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = io::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = std::string("cannot be read (") + std::strerror(errno) + ")";
         return false;
