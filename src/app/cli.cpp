@@ -214,6 +214,12 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         out << "ondrivel " << ONDRIVEL_VERSION << '\n';
         return 0;
     }
+    // Never a folder of the current one by chance: a run without a home says so instead.
+    if (cl->data_dir.empty() && cl->command != "preview") {
+        err << "ondrivel: no data folder: HOME is not set and the account names no home folder "
+               "(give --data-dir D, or set XDG_DATA_HOME)\n";
+        return 1;
+    }
     // One owner per data folder for the whole run. `prefs list|get` only read, so they read the
     // owner's last commit instead; `prefs set|reset` wait a moment for another short command.
     std::optional<DataFolderLock> lock;

@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ad_settings_file.h"
+#include "app/cli.h"
 #include "engine/binding_file.h"
+#include "engine/disk_io.h"
 #include "platform/files.h"
 
 namespace ondrivel {
@@ -171,12 +173,8 @@ json to_json(const PlayerSettings& s) {
 }  // namespace
 
 fs::path default_settings_file() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
-        xdg && *xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / "ondrivel" / "settings.json";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".config" / "ondrivel" / "settings.json";
-    return {};
+    const fs::path dir = default_config_dir();
+    return dir.empty() ? fs::path() : dir / "settings.json";
 }
 
 PlayerSettings read_player_settings(const fs::path& file, Log& log,

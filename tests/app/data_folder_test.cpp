@@ -125,12 +125,20 @@ class UnprivilegedCopy {
     std::string problem_;
 };
 
+// How run_unprivileged starts the game: as whom, where, with which environment.
+struct Unprivileged {
+    uid_t uid = 65534;                 // nobody; another id need not be in the account list
+    bool data_dir = true;              // --data-dir <dir> before the arguments
+    std::vector<std::string> env;      // "NAME=value" set, "-NAME" taken away
+    fs::path cwd;                      // the working folder; empty: as it is
+};
+
 // Runs the binary as a user who cannot write to files it does not own (root would write
 // through any mode bits), with stdout and stderr in files beside `dir`. `harness` says why
 // the game could not be started that way (then nothing ran), so a caller can skip instead of
 // reading the harness's trouble as the game's.
 Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& args,
-                        std::string& harness) {
+                        std::string& harness, const Unprivileged& as = {}) {
     Result r;
     if (geteuid() != 0) {
         harness = "needs root to run the game as another user";
@@ -155,7 +163,8 @@ Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& arg
         harness = std::string("cannot set up the child: ") + std::strerror(errno);
         return r;
     }
-    std::vector<std::string> all = {game.binary().string(), "--data-dir", dir.string()};
+    std::vector<std::string> all = {game.binary().string()};
+    if (as.data_dir) all.insert(all.end(), {"--data-dir", dir.string()});
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -171,11 +180,18 @@ Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& arg
             [[maybe_unused]] const ssize_t n = ::write(report[1], why.data(), why.size());
             _exit(127);
         };
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-            fail("cannot become user 65534");
+        if (setgroups(0, nullptr) != 0 || setgid(as.uid) != 0 || setuid(as.uid) != 0)
+            fail("cannot become the other user");
         ::putenv(const_cast<char*>(assets.c_str()));
+        for (const auto& e : as.env) {
+            if (e[0] == '-')
+                ::unsetenv(e.c_str() + 1);
+            else
+                ::putenv(const_cast<char*>(e.c_str()));
+        }
+        if (!as.cwd.empty() && ::chdir(as.cwd.c_str()) != 0) fail("cannot enter the folder");
         execv(game.binary().c_str(), argv.data());
-        fail(("cannot start " + game.binary().string() + " as user 65534").c_str());
+        fail(("cannot start " + game.binary().string() + " as another user").c_str());
     }
     ::close(report[1]);
     ::close(out_fd);
@@ -457,6 +473,32 @@ TEST_F(DataFolderTest, ALogFifoNeitherHoldsNorFeedsTheGame) {
             EXPECT_LE(::read(reader, buf, sizeof buf), 0);
             ::close(reader);
         }
+    }
+}
+
+// Without HOME the game takes the account's home folder; with neither (an id the account
+// list does not know) it refuses in one line instead of writing into the folder it was
+// started in, whatever relative XDG folders say.
+TEST_F(DataFolderTest, WithoutAHomeNothingIsWrittenWhereTheGameStarted) {
+    const fs::path here = dir / "here";
+    fs::create_directories(here);
+    fs::permissions(here, fs::perms(0777));
+    std::string harness;
+    Unprivileged as;
+    as.uid = 54321;
+    as.data_dir = false;
+    as.cwd = here;
+    as.env = {"-HOME", "XDG_DATA_HOME=data", "XDG_STATE_HOME=state", "XDG_CONFIG_HOME=config"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"prefs", "set", "Coins", "5"},
+          std::vector<std::string>{"play", "--headless", "--seconds", "1"}}) {
+        SCOPED_TRACE(args[0]);
+        const Result r = run_unprivileged(dir, args, harness, as);
+        if (!harness.empty()) GTEST_SKIP() << harness;
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("no data folder"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(here));
     }
 }
 
