@@ -66,6 +66,13 @@ void say_if_sdl_missing(const char* command, std::ostream& err) {
 }
 #endif
 
+// A run whose progress the store could not keep failed, whatever else it did.
+bool progress_kept(GameRuntime& runtime, std::ostream& err) {
+    if (runtime.prefs().commit_pending()) return true;
+    err << "ondrivel play: progress could not be saved: " << runtime.prefs().save_problem() << '\n';
+    return false;
+}
+
 // The game without a window: nothing is drawn, but its scenes run and say when they change.
 int play_headless(const CommandLine& cl, int scene, double seconds, std::ostream& out,
                   std::ostream& err) {
@@ -87,7 +94,7 @@ int play_headless(const CommandLine& cl, int scene, double seconds, std::ostream
     runner.run_game_seconds(seconds, static_cast<int>(seconds * 60.0) + 120);
     out << "ondrivel play: stopped after " << engine.time().frame_count() << " frames in scene "
         << engine.scene_index() << '\n';
-    return 0;
+    return progress_kept(runtime, err) ? 0 : 1;
 }
 
 }  // namespace
@@ -140,9 +147,10 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
             }
             runtime.prefs().set_int(prefkeys::CurrentLevel, options->level);
         }
-        const int code =
+        int code =
             play_in_window(runtime.engine(), *options, out, err, fly_bench_path, std::move(video));
         app.set_log(nullptr);
+        if (!progress_kept(runtime, err) && code == 0) code = 1;
         return code;
     }
     if (!options->headless) {

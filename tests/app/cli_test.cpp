@@ -313,6 +313,15 @@ TEST(DataFolderLookup, AbsoluteXdgElseTheHomeElseTheAccountsHome) {
     for (int i = 0; i < 4; ++i) put(names[i], saved[i]);
 }
 
+// A headless run whose progress could not be kept exits 1 and says why, as sim and script do.
+TEST_F(CliTest, PlayHeadlessFailsWhenItsSavesFail) {
+    std::ofstream(dir / "prefs") << "a file where the store's folder should be";
+    EXPECT_EQ(run({"play", "--headless", "--scene", "2", "--seconds", "1"}), 1);
+    EXPECT_NE(err.str().find("ondrivel play: progress could not be saved: Not a directory"),
+              std::string::npos)
+        << err.str();
+}
+
 TEST_F(CliTest, ValuesSurviveBetweenProcesses) {
     const std::string bin = ONDRIVEL_BINARY;
     const std::string d = dir.string();
