@@ -50,7 +50,8 @@ void arm_from_environment() {
         from = comma + 1;
         const auto colon = item.find(':');
         char* end = nullptr;
-        const long n = colon == std::string::npos ? 0 : std::strtol(item.c_str() + colon + 1, &end, 10);
+        const long n =
+            colon == std::string::npos ? 0 : std::strtol(item.c_str() + colon + 1, &end, 10);
         if (colon == std::string::npos || n < 1 || !end || *end != '\0') {
             std::fprintf(stderr, "ondrivel: ONDRIVEL_FAULT item \"%s\" is not KIND:N; ignored\n",
                          item.c_str());
@@ -198,18 +199,17 @@ int open_folder(const std::filesystem::path& path, std::string& why) {
     const int fd = io::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        why = e == ELOOP || e == ENOTDIR ? path.string() + " is not a folder (a link or a file)"
-                                         : "cannot open " + path.string() + " (" +
-                                               std::strerror(e) + ")";
+        why = e == ELOOP || e == ENOTDIR
+                  ? path.string() + " is not a folder (a link or a file)"
+                  : "cannot open " + path.string() + " (" + std::strerror(e) + ")";
         errno = e;
     }
     return fd;
 }
 
 int open_for_append(int dir, const char* name, mode_t mode, std::string& why) {
-    const int fd = io::openat(dir, name,
-                              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                              mode);
+    const int fd = io::openat(
+        dir, name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) {
         const int e = errno;
         // ELOOP: a link; ENXIO: a FIFO nobody reads or a socket.

@@ -54,8 +54,9 @@ bool write_all(int fd, const void* data, std::size_t size);
 
 // Replaces `name` in `dir` by `data` as a whole: written to `name`.tmp-<pid> (O_EXCL, so never
 // a file another writer has open; one left by a dead process of the same id is removed),
-// synced when `sync` (the file, and its folder after the rename), and renamed over `name`, which is never opened: a link there is
-// replaced, not followed. On failure nothing of it is left behind.
+// synced when `sync` (the file, and the folder after the rename), and renamed over `name`,
+// which is never opened: a link there is replaced, not followed. On failure nothing of it is
+// left behind.
 bool replace_file_at(int dir, const std::string& name, const std::string& data, mode_t mode,
                      bool sync, std::string& why);
 // The same for a path: its folder is opened as it stands (the player may link it), the file

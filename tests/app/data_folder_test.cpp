@@ -127,10 +127,10 @@ class UnprivilegedCopy {
 
 // How run_unprivileged starts the game: as whom, where, with which environment.
 struct Unprivileged {
-    uid_t uid = 65534;                 // nobody; another id need not be in the account list
-    bool data_dir = true;              // --data-dir <dir> before the arguments
-    std::vector<std::string> env;      // "NAME=value" set, "-NAME" taken away
-    fs::path cwd;                      // the working folder; empty: as it is
+    uid_t uid = 65534;             // nobody; another id need not be in the account list
+    bool data_dir = true;          // --data-dir <dir> before the arguments
+    std::vector<std::string> env;  // "NAME=value" set, "-NAME" taken away
+    fs::path cwd;                  // the working folder; empty: as it is
 };
 
 // Runs the binary as a user who cannot write to files it does not own (root would write
