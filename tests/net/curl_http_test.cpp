@@ -1,8 +1,15 @@
 #include "net/curl_http.h"
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -82,8 +89,9 @@ bool libcurl_loaded() {
 const bool libcurl_at_start = libcurl_loaded();
 
 // libcurl is loaded by the first request that needs it, not at start nor by making the
-// fetcher: a run that fetches nothing never maps it and the libraries under it. (ctest runs
-// each test in a process of its own; run all together, an earlier test may have loaded it.)
+// fetcher, nor by a local file (read without it): a run that fetches nothing from the
+// network never maps it and the libraries under it. (ctest runs each test in a process of its
+// own; run all together, an earlier test may have loaded it.)
 TEST(CurlHttp, LibcurlIsLoadedByTheFirstRequestThatNeedsIt) {
     EXPECT_FALSE(libcurl_at_start);
     const bool earlier = libcurl_loaded();
@@ -91,17 +99,106 @@ TEST(CurlHttp, LibcurlIsLoadedByTheFirstRequestThatNeedsIt) {
     const auto dir = make_temp_dir("ondrivel curl load");
     const auto file = dir / "a.txt";
     std::ofstream(file) << "local";
+    TestServer server;  // outlives the fetcher, which may keep its connection open
+    server.set("/x", {"net", "text/plain"});
     CurlHttp http;
     auto refused = finish(http, http.get("gopher://x", HttpKind::Text));
     EXPECT_NE(refused->error().find("scheme not allowed"), std::string::npos) << refused->error();
-    if (!earlier) {
-        EXPECT_FALSE(libcurl_loaded()) << "loaded before any transfer was started";
-    }
     auto r = finish(http, http.get(file_url(file.string()), HttpKind::Text));
     EXPECT_EQ(r->error(), "");
     EXPECT_EQ(r->text(), "local");
+    if (!earlier) {
+        EXPECT_FALSE(libcurl_loaded()) << "loaded before any network transfer was started";
+    }
+    auto net = finish(http, http.get(server.url("/x"), HttpKind::Text));
+    EXPECT_EQ(net->text(), "net");
     EXPECT_TRUE(libcurl_loaded());
     std::filesystem::remove_all(dir);
+}
+
+// A file: URL is read only when it names a regular file: a FIFO (read or not), a link or a
+// folder is refused at once, so nothing waits inside the frame; a file over the cap is
+// refused by its size.
+TEST(CurlHttp, FileUrlsReadOnlyRegularFilesAndNeverWait) {
+    const auto dir = make_temp_dir("ondrivel curl local");
+    std::ofstream(dir / "real.txt") << "real";
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_EQ(mkfifo((dir / "lonely-fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "real.txt", dir / "link.txt");
+    std::filesystem::create_directories(dir / "folder");
+    std::ofstream(dir / "big.png").close();
+    std::filesystem::resize_file(dir / "big.png", HttpLimits::kMaxImageBytes + 1);
+    CurlHttp http;
+    struct Case {
+        std::string file;
+        HttpKind kind;
+        std::string error_part;  // empty: read
+    } cases[] = {
+        {"real.txt", HttpKind::Text, ""},
+        {"fifo", HttpKind::Text, "not a regular file"},
+        {"lonely-fifo", HttpKind::Image, "not a regular file"},
+        {"link.txt", HttpKind::Text, "symbolic link"},
+        {"folder", HttpKind::Text, "not a regular file"},
+        {"big.png", HttpKind::Image, "larger than"},
+        {"missing", HttpKind::Text, "No such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto started = std::chrono::steady_clock::now();
+        auto r = http.get(file_url((dir / c.file).string()), c.kind);
+        EXPECT_TRUE(r->done()) << "read at once";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        if (c.error_part.empty()) {
+            EXPECT_EQ(r->error(), "");
+            EXPECT_EQ(r->text(), "real");
+        } else {
+            EXPECT_NE(r->error().find(c.error_part), std::string::npos) << r->error();
+            EXPECT_TRUE(r->bytes().empty());
+        }
+    }
+    for (const char* odd :
+         {"file://elsewhere/etc/hostname", "file:relative.txt", "file:///a%00b", "file:///a%zz"}) {
+        auto r = http.get(odd, HttpKind::Text);
+        EXPECT_NE(r->error().find("not a local file address"), std::string::npos) << odd;
+    }
+    ::close(reader);
+    std::filesystem::remove_all(dir);
+}
+
+// A body that trickles in faster than the low-speed limit still ends at the transfer's time
+// limit, with a reason, instead of running on until whoever waits gives up.
+TEST(CurlHttp, ATricklingBodyEndsAtItsTimeLimit) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof at;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+        ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+        // 200 bytes a second, well above a 64 B/s low-speed limit.
+        while (!stop && ::send(c, "xx", 2, MSG_NOSIGNAL) == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(c);
+    });
+    CurlTimeouts timeouts;
+    timeouts.text_seconds = 1;
+    CurlHttp http(timeouts);
+    const auto started = std::chrono::steady_clock::now();
+    auto r = finish(http, http.get("http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/",
+                                   HttpKind::Text));
+    stop = true;
+    server.join();
+    ::close(listener);
+    EXPECT_TRUE(r->done());
+    EXPECT_NE(r->error().find("timed out"), std::string::npos) << r->error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST(CurlHttp, ReadsFileUrlsWithAwkwardPaths) {
