@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
+#include "platform/http.h"
 #include "platform/json.h"
 
 namespace ondrivel {
@@ -71,6 +73,7 @@ std::string ias_trim(const std::string& s) {
 IasFeed parse_ias_feed(const std::string& text, const std::string& feed_url, bool main) {
     const char* set = main ? "main" : "back-screen";
     IasFeed feed;
+    feed.url = feed_url;
     const Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded()) {
         feed.error = "Promotion feed " + feed_url + " is not valid JSON";
@@ -156,6 +159,40 @@ IasImageKey ias_image_key(const std::string& imgurl) {
         if (b != e && r.ec == std::errc() && r.ptr == e) k.stamp = v;
     }
     return k;
+}
+
+namespace {
+
+std::string scheme(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    std::string s = url.substr(0, colon);
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return {};
+        c = static_cast<char>(std::tolower(u));
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string ias_image_address_problem(const std::string& imgurl, const std::string& feed_url) {
+    const std::string image = scheme(imgurl);
+    if (image == "http" || image == "https") return {};
+    if (image != "file") return "only http, https and (from a local feed) file images are fetched";
+    if (scheme(feed_url) != "file")
+        return "a feed fetched over the network may not name local files";
+    std::string feed_path, image_path;
+    if (!file_url_path(feed_url, feed_path) || !file_url_path(imgurl, image_path))
+        return "not a local file address";
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(feed_path).lexically_normal().parent_path();
+    const fs::path file = fs::path(image_path).lexically_normal();
+    const auto rel = file.lexically_relative(folder);
+    if (rel.empty() || *rel.begin() == ".." || rel == "." || file.filename().empty())
+        return "a local image must be inside the feed's folder";
+    return {};
 }
 
 std::string ias_cache_file_name(const std::string& key, int stamp) {

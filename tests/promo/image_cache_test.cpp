@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -199,6 +201,66 @@ TEST_F(ImageCacheTest, CleanUpDeletesFilesUnusedForThirtyDays) {
     for (const auto& c : cases) EXPECT_EQ(files.exists(cache(c.name)), c.kept) << c.name;
     EXPECT_TRUE(files.exists(cache("a_1.png")));
     EXPECT_TRUE(fs::is_directory(dir / "data" / "files" / "sub"));
+}
+
+// A feed fetched over http may not name local files: the image is not loaded (the banner
+// shows the blank texture, nothing is cached, one line says why) and the set is still ready.
+// Neither a local picture nor a FIFO named there is opened, so nothing waits.
+TEST_F(ImageCacheTest, AnHttpFeedCannotNameLocalFiles) {
+    const fs::path local = dir / "local";
+    fs::create_directories(local);
+    const std::string png = png_bytes(2, 2, 77);
+    std::ofstream(local / "picture.png", std::ios::binary) << png;
+    ASSERT_EQ(mkfifo((local / "fifo.png").c_str(), 0600), 0);
+    for (const char* name : {"picture.png", "fifo.png"}) {
+        SCOPED_TRACE(name);
+        log_lines.clear();
+        serve_one(file_url((local / name).string()) + "?1");
+        const auto started = std::chrono::steady_clock::now();
+        IAS_Manager& m = ready_manager();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        ASSERT_TRUE(m.Main_IASReady);
+        ASSERT_TRUE(m.GetAdTexture(1, false));
+        EXPECT_EQ(m.GetAdTexture(1, false)->width, 100);  // the blank one
+        EXPECT_TRUE(m.CachedURLs.empty());
+        EXPECT_GE(warnings_containing("may not name local files"), 1);
+        drop(m);
+    }
+    EXPECT_FALSE(fs::exists(cache("picture_1.png")));
+    EXPECT_FALSE(fs::exists(cache("fifo_1.png")));
+}
+
+// A local feed may name images inside its folder only; a FIFO there is refused at once.
+TEST_F(ImageCacheTest, ALocalFeedNamesImagesInsideItsFolderOnly) {
+    const fs::path promo = dir / "promo" / "ad";
+    fs::create_directories(promo);
+    const std::string png = png_bytes(2, 2, 44);
+    std::ofstream(promo / "inside.png", std::ios::binary) << png;
+    std::ofstream(dir / "promo" / "outside.png", std::ios::binary) << png;
+    ASSERT_EQ(mkfifo((promo / "fifo.png").c_str(), 0600), 0);
+    struct Case {
+        const char* imgurl;
+        bool loaded;
+        const char* says;
+    } cases[] = {{"inside.png?1", true, nullptr},
+                 {"../outside.png?1", false, "inside the feed's folder"},
+                 {"fifo.png?1", false, "not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.imgurl);
+        log_lines.clear();
+        std::ofstream(promo / "1.json") << R"({"slots":[)" << entry("11", "p.a", c.imgurl) << "]}";
+        IAS_Manager& m = make_manager([&](IAS_Manager& m) {
+            m.IAS_AdURL = file_url((promo / "1.json").string());
+            m.Backscreen_AdLimit = 1;
+        });
+        ASSERT_TRUE(settle(m));
+        ASSERT_TRUE(m.Main_IASReady);
+        EXPECT_EQ(red(m.GetAdTexture(1, false)), c.loaded ? 44 : 0);
+        if (c.says) {
+            EXPECT_GE(warnings_containing(c.says), 1);
+        }
+        drop(m);
+    }
 }
 
 TEST_F(ImageCacheTest, ReadingACacheFileRefreshesItsAge) {
