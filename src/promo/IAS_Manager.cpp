@@ -607,6 +607,10 @@ void IAS_Manager::CleanOldCacheData() {
     }
     const auto now = fs->now();
     for (const auto& file : listed) {
+        // Only what the cache itself wrote: the folder is the player's disk too.
+        const auto slash = file.find_last_of('/');
+        if (!ias_is_cache_file_name(slash == std::string::npos ? file : file.substr(slash + 1)))
+            continue;
         const auto written = fs->last_write_time(file);
         if (written && *written + kCacheLifetime <= now) fs->remove(file, nullptr);
     }

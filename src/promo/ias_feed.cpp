@@ -175,6 +175,26 @@ std::string scheme(const std::string& url) {
     return s;
 }
 
+bool safe_part(const std::string& s, std::size_t limit, bool dots) {
+    if (s.empty() || s.size() > limit || s[0] == '.') return false;
+    for (unsigned char c : s)
+        if (!(std::isalnum(c) || c == '_' || c == '-' || (dots && c == '.'))) return false;
+    return true;
+}
+
+// A stamp as std::to_string writes an int: no sign but a leading minus, no leading zero.
+bool stamp_text(const std::string& s) {
+    const std::string digits = !s.empty() && s[0] == '-' ? s.substr(1) : s;
+    if (digits.empty() || digits.size() > 10 || (digits[0] == '0' && digits.size() > 1) ||
+        (digits == "0" && s[0] == '-'))
+        return false;
+    for (unsigned char c : digits)
+        if (!std::isdigit(c)) return false;
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
 }  // namespace
 
 std::string ias_image_address_problem(const std::string& imgurl, const std::string& feed_url) {
@@ -193,6 +213,29 @@ std::string ias_image_address_problem(const std::string& imgurl, const std::stri
     if (rel.empty() || *rel.begin() == ".." || rel == "." || file.filename().empty())
         return "a local image must be inside the feed's folder";
     return {};
+}
+
+bool ias_is_cache_file_name(const std::string& name) {
+    std::string plain = name;
+    if (const auto tmp = name.rfind(".tmp-"); tmp != std::string::npos) {
+        const std::string pid = name.substr(tmp + 5);
+        if (pid.empty() || pid.size() > 10 ||
+            pid.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        plain = name.substr(0, tmp);
+    }
+    // base "_" stamp, then "." extension or nothing; the base may hold dots and underscores of
+    // its own, so every "_" is tried.
+    for (std::size_t us = plain.find('_'); us != std::string::npos; us = plain.find('_', us + 1)) {
+        const std::string base = plain.substr(0, us);
+        const std::string rest = plain.substr(us + 1);
+        const auto dot = rest.find('.');
+        const std::string stamp = rest.substr(0, dot);
+        if (!safe_part(base, 64, true) || !stamp_text(stamp)) continue;
+        if (dot == std::string::npos) return true;
+        if (safe_part(rest.substr(dot + 1), 8, false)) return true;
+    }
+    return false;
 }
 
 std::string ias_cache_file_name(const std::string& key, int stamp) {

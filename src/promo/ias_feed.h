@@ -53,6 +53,10 @@ std::string ias_cache_file_name(const std::string& key, int stamp);
 // file: images, and only inside its own folder; nothing else is fetched.
 std::string ias_image_address_problem(const std::string& imgurl, const std::string& feed_url);
 
+// Whether `name` is one the cache makes: ias_cache_file_name's form, or its temporary while it
+// is written (<name>.tmp-<digits>). The clean-up deletes nothing else.
+bool ias_is_cache_file_name(const std::string& name);
+
 // `s` without its leading and trailing white space.
 std::string ias_trim(const std::string& s);
 
