@@ -3,6 +3,7 @@
 #include "app/game_runtime.h"
 #include "app/player_settings_file.h"
 #include "app/script_driver.h"
+#include "engine/crash_report.h"
 #include "engine/data_lock.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
@@ -262,6 +263,11 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
                 return 1;
         }
     }
+    // A crash leaves its report in the log, but a reader beside the folder's owner leaves the
+    // owner's log alone.
+    if (!cl->read_only)
+        install_crash_report((cl->log_dir.empty() ? cl->data_dir / "logs" : cl->log_dir) /
+                             "ondrivel.log");
     if (cl->command == "prefs") return prefs_command(*cl, out, err);
     if (cl->command == "play") return play_command(*cl, out, err);
     if (cl->command == "script") return script_command(*cl, out, err);
