@@ -72,6 +72,9 @@ class PrefStore : public Prefs {
     const std::filesystem::path& file() const { return file_; }
     // Written since the last successful commit.
     bool pending() const { return dirty_; }
+    // Gives up what is pending: a command that reported a failed save must not have it made
+    // behind its back when the store goes.
+    void abandon_pending() { dirty_ = false; }
     // Why the last commit failed; empty once one succeeds.
     const std::string& save_problem() const { return problem_; }
     static std::string format_value(const Value& v);

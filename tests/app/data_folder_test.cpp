@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "engine/data_lock.h"
+#include "engine/disk_io.h"
 #include "engine/pref_store.h"
 #include "support/engine_fixture.h"
 
@@ -499,6 +500,35 @@ TEST_F(DataFolderTest, WithoutAHomeNothingIsWrittenWhereTheGameStarted) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find("no data folder"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::is_empty(here));
+    }
+}
+
+// The environment's switch reaches the game in a build with fault injection: a failed
+// rename fails the save (exit 1, the last commit kept), a failed lock refuses the command,
+// and a switch it cannot read is said once and ignored.
+TEST_F(DataFolderTest, TheFaultSwitchFailsTheNamedCall) {
+    if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
+    ASSERT_EQ(run_binary(dir, "prefs set Coins 600").code, 0);
+    struct Case {
+        const char* fault;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"rename:1", 1, "could not save"},
+        {"fsync:2", 1, "could not save"},
+        {"lock:1", 1, "cannot lock"},
+        {"write:0", 0, "is not KIND:N"},
+        {"chmod:1", 0, "is not open, write, fsync, rename, lock or io"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const Result r =
+            run_binary(dir, "prefs set Coins 5", std::string("ONDRIVEL_FAULT=") + c.fault);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        const Result get = run_binary(dir, "prefs get Coins");
+        EXPECT_EQ(get.out, c.code == 0 ? "5\n" : "600\n");
+        ASSERT_EQ(run_binary(dir, "prefs set Coins 600").code, 0);
     }
 }
 
