@@ -238,6 +238,92 @@ TEST_F(PrefStoreTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_TRUE(kept_aside().empty());
 }
 
+// Every failure point of a save, one at a time (the backup's temporary, its write, its sync,
+// its rename, the folder's sync, then the same for the store): the save says it failed or
+// kept everything, what is on disk afterwards is the old commit or the new one whole, never a
+// mix and never damaged, nothing is left beside it, and the next save keeps the new values.
+TEST_F(PrefStoreTest, EveryFailurePointOfASaveKeepsWhatWasAcknowledged) {
+    if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
+    int points = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        fs::remove_all(dir);
+        lines.clear();
+        auto s = open();
+        s->set_int("Coins", 300);
+        ASSERT_TRUE(s->flush());
+        s->set_int("Coins", 600);
+        ASSERT_TRUE(s->flush());
+        s->set_int("Coins", 900);
+        s->set_int("Level_Unlocked", 5);
+        io::arm_fault_any(n);
+        const bool ok = s->flush();
+        const bool fired = io::fault_fired();
+        io::disarm_faults();
+        if (!fired) {
+            EXPECT_TRUE(ok);
+            break;
+        }
+        ++points;
+        {
+            std::vector<std::string> reopened;
+            Log quiet;
+            quiet.set_echo_to_stderr(false);
+            quiet.set_capture(&reopened);
+            PrefStore on_disk(dir, quiet);
+            const int coins = on_disk.get_int("Coins", 0);
+            EXPECT_TRUE(coins == 600 || coins == 900) << coins;
+            EXPECT_EQ(on_disk.get_int("Level_Unlocked", 1), coins == 900 ? 5 : 1);
+            if (ok) {
+                EXPECT_EQ(coins, 900);
+            }
+            EXPECT_TRUE(reopened.empty()) << reopened[0];
+        }
+        EXPECT_NE(ok, s->pending());
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+        EXPECT_TRUE(kept_aside().empty());
+        EXPECT_TRUE(s->commit_pending() || !s->pending());
+        EXPECT_EQ(open()->get_int("Coins", 0), 900);
+    }
+    // The two files' temporaries opened, written, synced and renamed, and the folder synced
+    // after each, with the folder itself opened first.
+    EXPECT_EQ(points, 11);
+}
+
+// Every failure point while the store loads: whatever could not be opened, a save afterwards
+// either fails or keeps every stored value; it never writes defaults over a store it could
+// not read.
+TEST_F(PrefStoreTest, EveryFailurePointOfALoadLeavesTheStoredValues) {
+    if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
+    {
+        auto s = open();
+        s->set_int("Coins", 300);
+        ASSERT_TRUE(s->flush());
+        s->set_int("Coins", 600);
+        ASSERT_TRUE(s->flush());
+    }
+    int points = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        io::arm_fault_any(n);
+        auto s = open();
+        const bool fired = io::fault_fired();
+        io::disarm_faults();
+        if (!fired) break;
+        ++points;
+        s->set_int("Level_Unlocked", 7);
+        if (s->flush()) {
+            EXPECT_EQ(open()->get_int("Coins", 0), 600);
+            EXPECT_EQ(open()->get_int("Level_Unlocked", 1), 7);
+        } else {
+            EXPECT_EQ(open()->get_int("Coins", 0), 600);
+        }
+        lines.clear();
+    }
+    EXPECT_EQ(points, 2);  // the folder, the store (the backup is not read when the store is)
+}
+
 // The store's folder is never reached through a link: the game starts from defaults, says so,
 // and every save fails naming it, so nothing is written beside whatever the link points to.
 TEST_F(PrefStoreTest, ALinkedStoreFolderIsNotFollowed) {
