@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "net/image_decode.h"
 #include "promo/http_server.h"
 #include "promo/png_bytes.h"
 #include "support/engine_fixture.h"
@@ -212,6 +213,20 @@ TEST(CurlHttp, ReadsFileUrlsWithAwkwardPaths) {
     auto missing = finish(http, http.get(file_url((dir / "none").string()), HttpKind::Text));
     EXPECT_NE(missing->error(), "");
     std::filesystem::remove_all(dir);
+}
+
+// An image's own bytes quoted in the decoder's reason (an unknown PNG chunk named with a
+// line break) come out escaped: the reason is one plain line of the log.
+TEST(ImageDecode, AReasonQuotingTheImageIsOnePlainLine) {
+    const std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x14\x00\x00"
+        "\x00\x01\x08\x02\x00\x00\x00\x51\xf0\x47\x49\x46\x38\x39\x61\x01\x0d\x0a\x1a\x0a\x00\x00"
+        "\x00\x0e\x49\x44\x41\x54\x78\x9c\x01\x08\x01\x00\x0e\x61",
+        58);
+    std::string error;
+    EXPECT_FALSE(decode_image({png.begin(), png.end()}, "x.png", HttpLimits::kMaxImageSide, error));
+    EXPECT_NE(error.find("\\x0d\\x0a"), std::string::npos) << error;
+    for (unsigned char c : error) EXPECT_GE(c, 0x20) << error;
 }
 
 TEST(CurlHttp, DroppedRequestsAndTheFetcherGoingAwayAreSafe) {
