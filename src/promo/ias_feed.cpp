@@ -218,11 +218,11 @@ std::string ias_image_address_problem(const std::string& imgurl, const std::stri
 bool ias_is_cache_file_name(const std::string& name) {
     std::string plain = name;
     if (const auto tmp = name.rfind(".tmp-"); tmp != std::string::npos) {
+        // A temporary's process id; anything else there may be an extension of the cache's own.
         const std::string pid = name.substr(tmp + 5);
-        if (pid.empty() || pid.size() > 10 ||
-            pid.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        plain = name.substr(0, tmp);
+        if (!pid.empty() && pid.size() <= 10 &&
+            pid.find_first_not_of("0123456789") == std::string::npos)
+            plain = name.substr(0, tmp);
     }
     // base "_" stamp, then "." extension or nothing; the base may hold dots and underscores of
     // its own, so every "_" is tried.

@@ -214,7 +214,8 @@ TEST(CacheFileName, EveryNameTheCacheMakesIsKnownAsItsOwn) {
     for (const std::string& key : std::vector<std::string>{
              "http://h/promo/racer.png", "http://h/racer", "http://h/a.b.jpeg", "http://h/a_12.png",
              "http://h/..", "http://h/", "http://h/.hidden.png", "http://h/x.tar.gz_",
-             "http://h/" + std::string(500, 'a') + ".png", "http://h/a b;$(rm).p*g"})
+             "http://h/" + std::string(500, 'a') + ".png", "http://h/a b;$(rm).p*g",
+             "http://h/ .tmp-ad1u63"})
         for (const int stamp : {0, 12, -3, 2147483647, -2147483647 - 1}) {
             const std::string name = ias_cache_file_name(key, stamp);
             EXPECT_TRUE(ias_is_cache_file_name(name)) << name;
