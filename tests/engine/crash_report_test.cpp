@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -38,6 +39,10 @@ int frame_lines(const std::string& log) {
 TEST(CrashReport, ARealFaultIsReportedAndEndsTheProcessByItsSignal) {
     const fs::path dir = test::make_temp_dir("ondrivel-crash");
     const fs::path log = dir / "logs" / "ondrivel.log";
+    // A page that may be read only: a fault of the hardware's, which the sanitizers of a
+    // checked build do not catch first (a store through null they would).
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -46,8 +51,7 @@ TEST(CrashReport, ARealFaultIsReportedAndEndsTheProcessByItsSignal) {
         std::freopen("/dev/null", "w", stderr);
         install_crash_report(log);
         set_crash_report_renderer("TestGL 1.0, OpenGL 3.3");
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        *static_cast<volatile int*>(page) = 1;
         _exit(0);
     }
     int status = 0;
@@ -55,10 +59,13 @@ TEST(CrashReport, ARealFaultIsReportedAndEndsTheProcessByItsSignal) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     const std::string text = crash_log_text(log);
-    EXPECT_NE(
-        text.find("error: the game crashed: signal 11 (SIGSEGV, a bad memory access) at 0x0\n"),
-        std::string::npos)
+    char where[32];
+    std::snprintf(where, sizeof where, "at %p\n", page);
+    EXPECT_NE(text.find("error: the game crashed: signal 11 (SIGSEGV, a bad memory access) " +
+                        std::string(where)),
+              std::string::npos)
         << text;
+    munmap(page, 4096);
     EXPECT_NE(
         text.find("error: ondrivel " ONDRIVEL_VERSION ", GL renderer TestGL 1.0, OpenGL 3.3\n"),
         std::string::npos)
