@@ -21,21 +21,6 @@ void say(std::string* error, const std::string& what) {
     if (error) *error = what;
 }
 
-// Closes the folder's descriptor however the call ends.
-class Folder {
-  public:
-    explicit Folder(int fd) : fd_(fd) {}
-    ~Folder() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 std::chrono::system_clock::time_point to_time_point(const struct timespec& t) {
     return std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
@@ -75,22 +60,24 @@ bool DiskFiles::name_in_folder(const std::string& path, std::string& name,
 bool DiskFiles::exists(const std::string& path) const {
     std::string name;
     if (!name_in_folder(path, name, nullptr)) return false;
-    const Folder dir(open_folder(nullptr));
+    const io::UniqueFd dir(open_folder(nullptr));
     struct stat st {};
-    return dir.fd() >= 0 && ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return dir.get() >= 0 && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(st.st_mode);
 }
 
 bool DiskFiles::write_all_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
                                 std::string* error) {
-    std::string name;
+    std::string name, why;
     if (!name_in_folder(path, name, error)) return false;
-    const Folder dir(open_folder(error));
-    if (dir.fd() < 0) return false;
-    std::string why;
+    const io::UniqueFd dir(open_folder(&why));
+    if (dir.get() < 0) {
+        say(error, "cannot write " + path + ": " + why);
+        return false;
+    }
     // Through a temporary and a rename: whatever is at the name, a link included, is replaced
     // and never written through. A cache file lost to a crash is fetched again, so no sync.
-    if (!io::replace_file_at(dir.fd(), name, std::string(bytes.begin(), bytes.end()), 0644, false,
+    if (!io::replace_file_at(dir.get(), name, std::string(bytes.begin(), bytes.end()), 0644, false,
                              why)) {
         say(error, "cannot write " + path + ": " + why);
         return false;
@@ -101,10 +88,10 @@ bool DiskFiles::write_all_bytes(const std::string& path, const std::vector<std::
 bool DiskFiles::remove(const std::string& path, std::string* error) {
     std::string name;
     if (!name_in_folder(path, name, error)) return false;
-    const Folder dir(open_folder(error));
-    if (dir.fd() < 0) return false;
+    const io::UniqueFd dir(open_folder(error));
+    if (dir.get() < 0) return false;
     // unlinkat removes a link itself, never what it points to.
-    if (::unlinkat(dir.fd(), name.c_str(), 0) != 0 && errno != ENOENT) {
+    if (::unlinkat(dir.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
         say(error, "cannot delete " + path + ": " + io::errno_text());
         return false;
     }
@@ -114,9 +101,9 @@ bool DiskFiles::remove(const std::string& path, std::string* error) {
 std::optional<Files::Clock::time_point> DiskFiles::last_write_time(const std::string& path) const {
     std::string name;
     if (!name_in_folder(path, name, nullptr)) return std::nullopt;
-    const Folder dir(open_folder(nullptr));
+    const io::UniqueFd dir(open_folder(nullptr));
     struct stat st {};
-    if (dir.fd() < 0 || ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (dir.get() < 0 || ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return to_time_point(st.st_mtim);
 }
@@ -125,8 +112,8 @@ bool DiskFiles::set_last_write_time(const std::string& path, Clock::time_point w
                                     std::string* error) {
     std::string name;
     if (!name_in_folder(path, name, error)) return false;
-    const Folder dir(open_folder(error));
-    if (dir.fd() < 0) return false;
+    const io::UniqueFd dir(open_folder(error));
+    if (dir.get() < 0) return false;
     const auto since = when.time_since_epoch();
     const auto secs = std::chrono::floor<std::chrono::seconds>(since);
     struct timespec times[2];
@@ -135,7 +122,7 @@ bool DiskFiles::set_last_write_time(const std::string& path, Clock::time_point w
     times[1].tv_sec = static_cast<time_t>(secs.count());
     times[1].tv_nsec = static_cast<long>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(since - secs).count());
-    if (::utimensat(dir.fd(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::utimensat(dir.get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         say(error, io::errno_text());
         return false;
     }
@@ -145,8 +132,8 @@ bool DiskFiles::set_last_write_time(const std::string& path, Clock::time_point w
 std::vector<std::string> DiskFiles::list_files(const std::string& dir_path) const {
     std::vector<std::string> out;
     if (fs::path(dir_path).lexically_normal() != data_.lexically_normal()) return out;
-    const Folder dir(open_folder(nullptr));
-    const int listing = dir.fd() >= 0 ? ::dup(dir.fd()) : -1;
+    const io::UniqueFd dir(open_folder(nullptr));
+    const int listing = dir.get() >= 0 ? ::dup(dir.get()) : -1;
     DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!d) {
         if (listing >= 0) ::close(listing);
@@ -154,7 +141,7 @@ std::vector<std::string> DiskFiles::list_files(const std::string& dir_path) cons
     }
     while (const dirent* e = ::readdir(d)) {
         struct stat st {};
-        if (::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (::fstatat(dir.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             out.push_back((data_ / e->d_name).string());
     }
     ::closedir(d);

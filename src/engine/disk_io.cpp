@@ -195,6 +195,10 @@ std::string errno_text() {
     return std::strerror(errno);
 }
 
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 int open_folder(const std::filesystem::path& path, std::string& why) {
     const int fd = io::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {

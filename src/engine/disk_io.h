@@ -40,6 +40,19 @@ void disarm_faults();
 // Whether an armed fault has fired since it was armed.
 bool fault_fired();
 
+// Owns a descriptor and closes it however the scope ends; -1 holds none.
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd();
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
 // A folder opened for openat and friends: the last part of `path` must be a real folder, not
 // a link to one (O_DIRECTORY | O_NOFOLLOW). -1 with `why` when it is not.
 int open_folder(const std::filesystem::path& path, std::string& why);

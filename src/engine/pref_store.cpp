@@ -306,19 +306,6 @@ int open_store_folder(const fs::path& dir, bool& missing, std::string& why) {
     return fd;
 }
 
-class FolderFd {
-  public:
-    explicit FolderFd(int fd) : fd_(fd) {}
-    ~FolderFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderFd(const FolderFd&) = delete;
-    FolderFd& operator=(const FolderFd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 }  // namespace
 
 std::string PrefStore::keep_aside(int dir, const std::string& name) {
@@ -370,7 +357,7 @@ void PrefStore::load() {
     const std::string backup_name = backup_.filename().string();
     bool missing = false;
     std::string why;
-    const FolderFd dir(open_store_folder(dir_, missing, why));
+    const io::UniqueFd dir(open_store_folder(dir_, missing, why));
     if (dir.get() < 0) {
         if (missing) return;  // a fresh install
         // No folder there (a file or a link in its place) holds no store, and every commit
@@ -532,7 +519,7 @@ bool PrefStore::commit() {
     if (ec) return fail(ec.message());
     std::string why;
     bool missing = false;
-    const FolderFd dir(open_store_folder(dir_, missing, why));
+    const io::UniqueFd dir(open_store_folder(dir_, missing, why));
     if (dir.get() < 0) return fail(why);
 
     // The commit being replaced becomes the last good copy: a real copy, never a second name
