@@ -25,6 +25,7 @@
 #include "scenes/settings_screen.h"
 #include "support/bindings.h"
 #include "support/engine_fixture.h"
+#include "support/fault_walk.h"
 #include "ui/ui_system.h"
 
 namespace ondrivel {
@@ -250,41 +251,32 @@ TEST_F(PlayerSettingsFileTest, EveryFailurePointOfAWriteKeepsTheFileWhole) {
     const std::string before = R"({"ads": {"appOpen": "unit/open"}, "audio": {"master": 0.9}})";
     PlayerSettings changed;
     changed.master_volume = 0.25f;
-    int points = 0;
-    for (long n = 1;; ++n) {
-        SCOPED_TRACE("failing call " + std::to_string(n));
-        const fs::path f = write(before);
-        io::arm_fault_any(n);
-        std::string why;
-        const bool ok = write_player_settings(f, changed, why);
-        const bool fired = io::fault_fired();
-        io::disarm_faults();
-        if (!fired) {
-            EXPECT_TRUE(ok) << why;
-            break;
-        }
-        ++points;
-        std::ifstream in(f);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        lines.clear();
-        const PlayerSettings now = read_player_settings(f, log);
-        if (ok) {
-            EXPECT_FLOAT_EQ(now.master_volume, 0.25f);  // a late sync failed: said, but written
-        } else {
-            EXPECT_FALSE(why.empty());
-            EXPECT_TRUE(text == before || now.master_volume == 0.25f) << text;
-        }
-        AdSettings ads;
-        TestAdNetworkSettings network;
-        std::string feed;
-        read_ad_settings(f, ads, network, feed, log);
-        EXPECT_EQ(ads.app_open, "unit/open");
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
-        ASSERT_TRUE(write_player_settings(f, changed, why)) << why;
-        EXPECT_FLOAT_EQ(read_player_settings(f, log).master_volume, 0.25f);
-    }
+    fs::path f;
+    std::string why;
+    const int points = test::walk_failure_points(
+        [&] { f = write(before); }, [&] { return write_player_settings(f, changed, why); },
+        [&](bool ok) {
+            std::ifstream in(f);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            lines.clear();
+            const PlayerSettings now = read_player_settings(f, log);
+            if (ok) {
+                EXPECT_FLOAT_EQ(now.master_volume, 0.25f);  // a late sync failed: said, written
+            } else {
+                EXPECT_FALSE(why.empty());
+                EXPECT_TRUE(text == before || now.master_volume == 0.25f) << text;
+            }
+            AdSettings ads;
+            TestAdNetworkSettings network;
+            std::string feed;
+            read_ad_settings(f, ads, network, feed, log);
+            EXPECT_EQ(ads.app_open, "unit/open");
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+            EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+            ASSERT_TRUE(write_player_settings(f, changed, why)) << why;
+            EXPECT_FLOAT_EQ(read_player_settings(f, log).master_volume, 0.25f);
+        });
     // The old file's open for reading, its folder's, the temporary's, the write, its sync,
     // the rename and the folder's sync.
     EXPECT_EQ(points, 7);

@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // The ad log and the analytics file append to a regular file of one name only: a link, a
 // FIFO (read or not) or a second name of another file refuses every line, quickly and with a
 // reason, and the other file keeps what it had.
@@ -58,7 +53,7 @@ TEST(AppendFile, OnlyARegularFileWithOneNameIsAppendedTo) {
         const bool second = out.append_line("two");
         if (std::string(c.says).empty()) {
             EXPECT_TRUE(first && second) << out.problem();
-            EXPECT_EQ(text_of(file), "one\ntwo\n");
+            EXPECT_EQ(test::file_text(file), "one\ntwo\n");
         } else {
             EXPECT_FALSE(first);
             EXPECT_FALSE(second);
@@ -67,7 +62,7 @@ TEST(AppendFile, OnlyARegularFileWithOneNameIsAppendedTo) {
         if (reader >= 0) ::close(reader);
         reader = -1;
     }
-    EXPECT_EQ(text_of(dir / "other.txt"), "keep\n");
+    EXPECT_EQ(test::file_text(dir / "other.txt"), "keep\n");
     fs::remove_all(dir);
 }
 

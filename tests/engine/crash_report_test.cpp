@@ -1,11 +1,9 @@
 #include "engine/crash_report.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,15 +14,19 @@
 #include <thread>
 
 #include "support/engine_fixture.h"
+#include "support/loopback.h"
 
 namespace ondrivel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string crash_log_text(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+// A child about to crash on purpose: no core file, nothing on the test's output.
+void quiet_child() {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
 }
 
 int frame_lines(const std::string& log) {
@@ -46,9 +48,7 @@ TEST(CrashReport, ARealFaultIsReportedAndEndsTheProcessByItsSignal) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        std::freopen("/dev/null", "w", stderr);
+        quiet_child();
         install_crash_report(log);
         set_crash_report_renderer("TestGL 1.0, OpenGL 3.3");
         *static_cast<volatile int*>(page) = 1;
@@ -58,7 +58,7 @@ TEST(CrashReport, ARealFaultIsReportedAndEndsTheProcessByItsSignal) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    const std::string text = crash_log_text(log);
+    const std::string text = test::file_text(log);
     char where[32];
     std::snprintf(where, sizeof where, "at %p\n", page);
     EXPECT_NE(text.find("error: the game crashed: signal 11 (SIGSEGV, a bad memory access) " +
@@ -77,16 +77,10 @@ TEST(CrashReport, ARealFaultIsReportedAndEndsTheProcessByItsSignal) {
 // The game itself, sent each of the signals while it runs (a promo run waiting on a server
 // that never answers): each is reported in the data folder's log and ends the game by it.
 TEST(CrashReport, TheGameReportsEachFatalSignal) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    ASSERT_EQ(::listen(listener, 16), 0);
-    socklen_t len = sizeof at;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
-    const std::string feed =
-        "http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/ad/1.json";
+    int port = 0;
+    const int listener = test::listen_on_loopback(port);
+    ASSERT_GE(listener, 0);
+    const std::string feed = test::loopback_url(port, "/ad/1.json");
     const fs::path dir = test::make_temp_dir("ondrivel-crash-game");
     for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         SCOPED_TRACE(strsignal(sig));
@@ -94,10 +88,7 @@ TEST(CrashReport, TheGameReportsEachFatalSignal) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            const rlimit no_core{0, 0};
-            setrlimit(RLIMIT_CORE, &no_core);
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
+            quiet_child();
             execl(ONDRIVEL_BINARY, ONDRIVEL_BINARY, "--data-dir", data.c_str(), "promo", "--feed",
                   feed.c_str(), static_cast<char*>(nullptr));
             _exit(98);
@@ -112,7 +103,7 @@ TEST(CrashReport, TheGameReportsEachFatalSignal) {
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), sig);
-        const std::string text = crash_log_text(data / "logs" / "ondrivel.log");
+        const std::string text = test::file_text(data / "logs" / "ondrivel.log");
         EXPECT_NE(text.find("error: the game crashed: signal " + std::to_string(sig) + " ("),
                   std::string::npos)
             << text;

@@ -7,6 +7,7 @@
 
 #include "engine/disk_io.h"
 #include "support/engine_fixture.h"
+#include "support/fault_walk.h"
 
 namespace ondrivel {
 namespace {
@@ -32,26 +33,18 @@ class DiskFilesTest : public ::testing::Test {
 // the new one, and no temporary stays behind.
 TEST_F(DiskFilesTest, EveryFailurePointOfACacheWriteLeavesOneWholeFile) {
     if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
-    int points = 0;
-    for (long n = 1;; ++n) {
-        SCOPED_TRACE("failing call " + std::to_string(n));
-        ASSERT_TRUE(files.write_all_bytes(path("a_1.png"), bytes("old picture")));
-        io::arm_fault_any(n);
-        std::string why;
-        const bool ok = files.write_all_bytes(path("a_1.png"), bytes("new picture"), &why);
-        const bool fired = io::fault_fired();
-        io::disarm_faults();
-        if (!fired) {
-            EXPECT_TRUE(ok) << why;
-            break;
-        }
-        ++points;
-        EXPECT_EQ(bytes_of("a_1.png"), ok ? "new picture" : "old picture");
-        if (!ok) {
-            EXPECT_FALSE(why.empty());
-        }
-        EXPECT_EQ(files.list_files(files.data_path()), std::vector<std::string>{path("a_1.png")});
-    }
+    std::string why;
+    const int points = test::walk_failure_points(
+        [&] { ASSERT_TRUE(files.write_all_bytes(path("a_1.png"), bytes("old picture"))); },
+        [&] { return files.write_all_bytes(path("a_1.png"), bytes("new picture"), &why); },
+        [&](bool ok) {
+            EXPECT_EQ(bytes_of("a_1.png"), ok ? "new picture" : "old picture");
+            if (!ok) {
+                EXPECT_NE(why.find(path("a_1.png")), std::string::npos) << why;
+            }
+            EXPECT_EQ(files.list_files(files.data_path()),
+                      std::vector<std::string>{path("a_1.png")});
+        });
     EXPECT_EQ(points, 4);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "support/engine_fixture.h"
+#include "support/fault_walk.h"
 
 namespace ondrivel {
 namespace {
@@ -26,6 +27,14 @@ class PrefStoreTest : public ::testing::Test {
     std::unique_ptr<PrefStore> open() { return std::make_unique<PrefStore>(dir, log); }
     void write_file(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
+    }
+    // Two commits of "Coins": the first becomes the last good copy of the second.
+    void commit_coins(int first, int second) {
+        auto s = open();
+        s->set_int("Coins", first);
+        ASSERT_TRUE(s->flush());
+        s->set_int("Coins", second);
+        ASSERT_TRUE(s->flush());
     }
     std::vector<fs::path> kept_aside() const {
         std::vector<fs::path> out;
@@ -212,13 +221,7 @@ TEST_F(PrefStoreTest, AStoreOverTheCapIsReadNotDiscarded) {
 // the player's progress: the game shows the last good copy and saves nothing over either.
 TEST_F(PrefStoreTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
     if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
-    {
-        auto s = open();
-        s->set_int("Coins", 300);
-        ASSERT_TRUE(s->flush());
-        s->set_int("Coins", 600);
-        ASSERT_TRUE(s->flush());
-    }
+    commit_coins(300, 600);
     auto bytes = [&](const char* name) {
         std::ifstream in(dir / name, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -244,50 +247,43 @@ TEST_F(PrefStoreTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
 // mix and never damaged, nothing is left beside it, and the next save keeps the new values.
 TEST_F(PrefStoreTest, EveryFailurePointOfASaveKeepsWhatWasAcknowledged) {
     if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
-    int points = 0;
-    for (long n = 1;; ++n) {
-        SCOPED_TRACE("failing call " + std::to_string(n));
-        fs::remove_all(dir);
-        lines.clear();
-        auto s = open();
-        s->set_int("Coins", 300);
-        ASSERT_TRUE(s->flush());
-        s->set_int("Coins", 600);
-        ASSERT_TRUE(s->flush());
-        s->set_int("Coins", 900);
-        s->set_int("Level_Unlocked", 5);
-        io::arm_fault_any(n);
-        const bool ok = s->flush();
-        const bool fired = io::fault_fired();
-        io::disarm_faults();
-        if (!fired) {
-            EXPECT_TRUE(ok);
-            break;
-        }
-        ++points;
-        {
-            std::vector<std::string> reopened;
-            Log quiet;
-            quiet.set_echo_to_stderr(false);
-            quiet.set_capture(&reopened);
-            PrefStore on_disk(dir, quiet);
-            const int coins = on_disk.get_int("Coins", 0);
-            EXPECT_TRUE(coins == 600 || coins == 900) << coins;
-            EXPECT_EQ(on_disk.get_int("Level_Unlocked", 1), coins == 900 ? 5 : 1);
-            if (ok) {
-                EXPECT_EQ(coins, 900);
+    std::unique_ptr<PrefStore> s;
+    const int points = test::walk_failure_points(
+        [&] {
+            s.reset();
+            fs::remove_all(dir);
+            lines.clear();
+            commit_coins(300, 600);
+            s = open();
+            s->set_int("Coins", 900);
+            s->set_int("Level_Unlocked", 5);
+        },
+        [&] { return s->flush(); },
+        [&](bool ok) {
+            {
+                std::vector<std::string> reopened;
+                Log quiet;
+                quiet.set_echo_to_stderr(false);
+                quiet.set_capture(&reopened);
+                PrefStore on_disk(dir, quiet);
+                const int coins = on_disk.get_int("Coins", 0);
+                EXPECT_TRUE(coins == 600 || coins == 900) << coins;
+                EXPECT_EQ(on_disk.get_int("Level_Unlocked", 1), coins == 900 ? 5 : 1);
+                if (ok) {
+                    EXPECT_EQ(coins, 900);
+                }
+                EXPECT_TRUE(reopened.empty()) << reopened[0];
             }
-            EXPECT_TRUE(reopened.empty()) << reopened[0];
-        }
-        EXPECT_NE(ok, s->pending());
-        for (const auto& e : fs::directory_iterator(dir))
-            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
-        EXPECT_TRUE(kept_aside().empty());
-        EXPECT_TRUE(s->commit_pending() || !s->pending());
-        EXPECT_EQ(open()->get_int("Coins", 0), 900);
-    }
-    // The two files' temporaries opened, written, synced and renamed, and the folder synced
-    // after each, with the folder itself opened first.
+            EXPECT_NE(ok, s->pending());
+            for (const auto& e : fs::directory_iterator(dir))
+                EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+                    << e.path();
+            EXPECT_TRUE(kept_aside().empty());
+            EXPECT_TRUE(s->commit_pending());
+            EXPECT_EQ(open()->get_int("Coins", 0), 900);
+        });
+    // The folder opened, then for the backup and the store each: the temporary opened,
+    // written, synced and renamed, and the folder synced.
     EXPECT_EQ(points, 11);
 }
 
@@ -296,31 +292,22 @@ TEST_F(PrefStoreTest, EveryFailurePointOfASaveKeepsWhatWasAcknowledged) {
 // not read.
 TEST_F(PrefStoreTest, EveryFailurePointOfALoadLeavesTheStoredValues) {
     if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
-    {
-        auto s = open();
-        s->set_int("Coins", 300);
-        ASSERT_TRUE(s->flush());
-        s->set_int("Coins", 600);
-        ASSERT_TRUE(s->flush());
-    }
-    int points = 0;
-    for (long n = 1;; ++n) {
-        SCOPED_TRACE("failing call " + std::to_string(n));
-        io::arm_fault_any(n);
-        auto s = open();
-        const bool fired = io::fault_fired();
-        io::disarm_faults();
-        if (!fired) break;
-        ++points;
-        s->set_int("Level_Unlocked", 7);
-        if (s->flush()) {
-            EXPECT_EQ(open()->get_int("Coins", 0), 600);
-            EXPECT_EQ(open()->get_int("Level_Unlocked", 1), 7);
-        } else {
-            EXPECT_EQ(open()->get_int("Coins", 0), 600);
-        }
-        lines.clear();
-    }
+    commit_coins(300, 600);
+    std::unique_ptr<PrefStore> s;
+    const int points =
+        test::walk_failure_points([&] { lines.clear(); },
+                                  [&] {
+                                      s = open();
+                                      return true;
+                                  },
+                                  [&](bool) {
+                                      s->set_int("Level_Unlocked", 7);
+                                      const bool saved = s->flush();
+                                      EXPECT_EQ(open()->get_int("Coins", 0), 600);
+                                      if (saved) {
+                                          EXPECT_EQ(open()->get_int("Level_Unlocked", 1), 7);
+                                      }
+                                  });
     EXPECT_EQ(points, 2);  // the folder, the store (the backup is not read when the store is)
 }
 

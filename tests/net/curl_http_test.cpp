@@ -1,10 +1,8 @@
 #include "net/curl_http.h"
 
-#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include "promo/http_server.h"
 #include "promo/png_bytes.h"
 #include "support/engine_fixture.h"
+#include "support/loopback.h"
 
 namespace ondrivel::test {
 namespace {
@@ -170,14 +169,9 @@ TEST(CurlHttp, FileUrlsReadOnlyRegularFilesAndNeverWait) {
 // A body that trickles in faster than the low-speed limit still ends at the transfer's time
 // limit, with a reason, instead of running on until whoever waits gives up.
 TEST(CurlHttp, ATricklingBodyEndsAtItsTimeLimit) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t len = sizeof at;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+    int port = 0;
+    const int listener = listen_on_loopback(port);
+    ASSERT_GE(listener, 0);
     std::atomic<bool> stop{false};
     std::thread server([&] {
         const int c = ::accept(listener, nullptr, nullptr);
@@ -192,8 +186,7 @@ TEST(CurlHttp, ATricklingBodyEndsAtItsTimeLimit) {
     timeouts.text_seconds = 1;
     CurlHttp http(timeouts);
     const auto started = std::chrono::steady_clock::now();
-    auto r = finish(http, http.get("http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/",
-                                   HttpKind::Text));
+    auto r = finish(http, http.get(loopback_url(port, "/"), HttpKind::Text));
     stop = true;
     server.join();
     ::close(listener);

@@ -12,11 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bytes_of(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // A picture written where a link or a second name of another file stands replaces that name
 // and leaves the other file as it was; it reads back whole.
 TEST(PngFile, AWriteReplacesTheNameAndNeverWritesThroughIt) {
@@ -37,7 +32,7 @@ TEST(PngFile, AWriteReplacesTheNameAndNeverWritesThroughIt) {
         EXPECT_EQ(back->width, 2);
         EXPECT_EQ(back->rgba()[0], 200);
     }
-    EXPECT_EQ(bytes_of(dir / "other.txt"), "keep\n");
+    EXPECT_EQ(test::file_text(dir / "other.txt"), "keep\n");
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
