@@ -574,6 +574,33 @@ TEST_F(DataFolderTest, TemporariesAndBackupBelongToTheirWriter) {
     }
 }
 
+// A store grown key by key past its cap: the save that would pass it fails (exit 1) and every
+// value acknowledged before it, the coins among them, is there at the next launch; nothing is
+// set aside (a save over the cap once exited 0 and the next launch lost everything).
+TEST_F(DataFolderTest, AStoreGrowingPastItsCapRefusesTheSaveAndKeepsEverything) {
+    ASSERT_EQ(run_binary(dir, "prefs set Coins 600").code, 0);
+    const std::string text(100 * 1024, 'x');
+    int acknowledged = 0;
+    Result refused;
+    for (int i = 0; i < 60; ++i) {
+        const Result r = run_binary(dir, "prefs set note" + std::to_string(i) + " " + text);
+        if (r.code != 0) {
+            refused = r;
+            break;
+        }
+        ++acknowledged;
+    }
+    EXPECT_EQ(refused.code, 1) << "never refused";
+    EXPECT_NE(refused.err.find("more than the 4194304 it may hold"), std::string::npos)
+        << refused.err;
+    EXPECT_GT(acknowledged, 30);
+    EXPECT_EQ(run_binary(dir, "prefs get Coins").out, "600\n");
+    const Result list = run_binary(dir, "prefs list");
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), acknowledged + 1);
+    for (const auto& e : fs::directory_iterator(dir / "prefs"))
+        EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
+}
+
 // A store file far larger than any store is set aside by its size alone (a sparse file: no
 // disk is spent), and the game starts from the last good copy.
 TEST_F(DataFolderTest, HugeStoreIsSetAsideUnread) {
