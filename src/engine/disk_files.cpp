@@ -29,6 +29,12 @@ std::chrono::system_clock::time_point to_time_point(const struct timespec& t) {
 
 }  // namespace
 
+DiskFiles::DiskFiles(const fs::path& data_dir) {
+    std::error_code ec;
+    data_ = data_dir.empty() ? data_dir : fs::absolute(data_dir, ec).lexically_normal();
+    if (ec) data_ = data_dir;
+}
+
 std::string DiskFiles::data_path() const {
     if (data_.empty()) return {};
     std::error_code ec;

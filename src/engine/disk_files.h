@@ -14,7 +14,9 @@ namespace ondrivel {
 
 class DiskFiles : public Files {
   public:
-    explicit DiskFiles(std::filesystem::path data_dir) : data_(std::move(data_dir)) {}
+    // A relative folder is taken from the current one now: the cache reads its files back
+    // through file: URLs, which name absolute paths.
+    explicit DiskFiles(const std::filesystem::path& data_dir);
 
     std::string data_path() const override;
     bool exists(const std::string& path) const override;

@@ -48,6 +48,18 @@ TEST_F(DiskFilesTest, EveryFailurePointOfACacheWriteLeavesOneWholeFile) {
     EXPECT_EQ(points, 4);
 }
 
+// A folder given relative to the current one still reads its files back: the cache names
+// them by absolute file: URLs (a relative data folder once fetched every image at every
+// launch).
+TEST_F(DiskFilesTest, ARelativeFolderIsTakenAsAnAbsoluteOne) {
+    const fs::path relative = fs::relative(dir / "files", fs::current_path());
+    ASSERT_TRUE(relative.is_relative()) << relative;
+    DiskFiles from_here(relative);
+    EXPECT_EQ(fs::path(from_here.data_path()), dir / "files");
+    ASSERT_TRUE(from_here.write_all_bytes(path("a_1.png"), bytes("x")));
+    EXPECT_TRUE(files.exists(path("a_1.png")));
+}
+
 // Only what is really a file of the folder counts: a link is not there to exists() or
 // list_files() whatever it points to, a path outside the folder is refused, and removing a
 // link takes the link away, not its target.
