@@ -10,7 +10,7 @@
 namespace ondrivel {
 
 AnalyticsSink::AnalyticsSink(Engine& engine, std::filesystem::path file)
-    : engine_(engine), file_(std::move(file)) {
+    : engine_(engine), out_(std::move(file)) {
     engine_.set_service<Analytics>(this);
 }
 
@@ -20,24 +20,17 @@ AnalyticsSink::~AnalyticsSink() {
 
 void AnalyticsSink::log_event(const std::string& name, const AnalyticsParameters& parameters) {
     if (failed_) return;
-    if (!out_.is_open()) {
-        std::error_code ec;
-        if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-        out_.open(file_, std::ios::app);
-        if (!out_) {
-            // Once: analytics must never get in the way of the game.
-            failed_ = true;
-            engine_.log().error("cannot append to the analytics file " + file_.string());
-            return;
-        }
-    }
     nlohmann::ordered_json line;
     line["t"] = std::round(engine_.time().real_time() * 1000.0) / 1000.0;
     line["event"] = name;
     line["params"] = nlohmann::ordered_json::array();
     for (const auto& [k, v] : parameters) line["params"].push_back({{"name", k}, {"value", v}});
-    out_ << line.dump() << '\n';
-    out_.flush();
+    if (!out_.append_line(line.dump())) {
+        // Once: analytics must never get in the way of the game.
+        failed_ = true;
+        engine_.log().error("cannot append to the analytics file " + out_.file().string() + " (" +
+                            out_.problem() + ")");
+    }
 }
 
 }  // namespace ondrivel

@@ -5,7 +5,8 @@
 // Analytics service; main thread only.
 
 #include <filesystem>
-#include <fstream>
+
+#include "engine/append_file.h"
 
 #include "platform/analytics.h"
 #include "platform/component.h"
@@ -23,8 +24,7 @@ class AnalyticsSink : public Analytics {
 
   private:
     Engine& engine_;
-    std::filesystem::path file_;
-    std::ofstream out_;
+    AppendFile out_;
     bool failed_ = false;
 };
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "engine/append_file.h"
 #include "platform/actions.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -72,8 +72,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
     Engine* engine = nullptr;
     TestAdNetworkSettings settings;
     std::mt19937 rng;
-    std::filesystem::path log_path;
-    std::ofstream log_file;
+    std::unique_ptr<AppendFile> log_file;  // null: no ad log
     bool log_failed = false;
     std::vector<AdLogEntry> history;
     std::vector<Pending> queue;
@@ -103,18 +102,7 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
     void record(const char* op, AdFormat f, const std::string& unit, const AdRequest& request) {
         AdLogEntry e{now(), op, f, unit, request.extras};
         history.push_back(e);
-        if (log_path.empty() || log_failed) return;
-        if (!log_file.is_open()) {
-            std::error_code ec;
-            if (log_path.has_parent_path())
-                std::filesystem::create_directories(log_path.parent_path(), ec);
-            log_file.open(log_path, std::ios::app);
-            if (!log_file) {
-                log_failed = true;
-                engine->log().error("cannot append to the ad log " + log_path.string());
-                return;
-            }
-        }
+        if (!log_file || log_failed) return;
         nlohmann::ordered_json line;
         line["t"] = std::round(e.t * 1000.0) / 1000.0;
         line["op"] = e.op;
@@ -122,8 +110,12 @@ struct TestAdNetwork::Core : std::enable_shared_from_this<TestAdNetwork::Core> {
         line["unit"] = unit;
         line["extras"] = nlohmann::ordered_json::object();
         for (const auto& [k, v] : request.extras) line["extras"][k] = v;
-        log_file << line.dump() << '\n';
-        log_file.flush();
+        if (!log_file->append_line(line.dump())) {
+            // Once: the ad log must never get in the way of the game.
+            log_failed = true;
+            engine->log().error("cannot append to the ad log " + log_file->file().string() + " (" +
+                                log_file->problem() + ")");
+        }
     }
 
     GameObject* overlay_canvas() {
@@ -526,7 +518,7 @@ TestAdNetwork::TestAdNetwork(Engine& engine, TestAdNetworkSettings settings,
     core_->engine = &engine;
     core_->settings = settings;
     core_->rng.seed(settings.seed);
-    core_->log_path = std::move(ad_log);
+    if (!ad_log.empty()) core_->log_file = std::make_unique<AppendFile>(std::move(ad_log));
     GameObject& d = engine.create_object("AdNetwork");
     engine.keep_across_loads(d);
     d.add_component<Driver>().network = this;

@@ -1,5 +1,8 @@
 #include "app/ad_settings_file.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
@@ -61,9 +64,47 @@ void read_ad_settings(const std::filesystem::path& file, AdSettings& ads,
     parse_ad_settings(content, file.string(), ads, network, promo_feed_url, log);
 }
 
+std::string quote_overflowing_numbers(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (in_string) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size()) out += text[++i];
+            if (c == '"') in_string = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') in_string = true;
+        const bool starts_number = c == '-' || (c >= '0' && c <= '9');
+        if (!starts_number) {
+            out += c;
+            ++i;
+            continue;
+        }
+        // The longest run a JSON number could be; whether it is one is the parser's business.
+        std::size_t end = i + 1;
+        while (end < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-'))
+            ++end;
+        const std::string token = text.substr(i, end - i);
+        char* stop = nullptr;
+        const double v = std::strtod(token.c_str(), &stop);
+        if (stop == token.c_str() + token.size() && !std::isfinite(v))
+            out += '"' + token + '"';
+        else
+            out += token;
+        i = end;
+    }
+    return out;
+}
+
 void parse_ad_settings(const std::string& text, const std::string& source, AdSettings& ads,
                        TestAdNetworkSettings& network, std::string& promo_feed_url, Log& log) {
-    const json root = json::parse(text, nullptr, false);
+    const json root = json::parse(quote_overflowing_numbers(text), nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         log.warn(source + " is not a JSON object; ad defaults used");
         return;

@@ -25,6 +25,10 @@ inline constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
 // `promo_feed_url` is left as it is unless the file names a feed.
 void read_ad_settings(const std::filesystem::path& file, AdSettings& ads,
                       TestAdNetworkSettings& network, std::string& promo_feed_url, Log& log);
+// The settings file's text with every number too large for a double (1e400) written as a
+// string of its own text, so that a reader refuses that one field instead of the whole file.
+std::string quote_overflowing_numbers(const std::string& text);
+
 // The same for the file's text; `source` names it in the log lines.
 void parse_ad_settings(const std::string& text, const std::string& source, AdSettings& ads,
                        TestAdNetworkSettings& network, std::string& promo_feed_url, Log& log);

@@ -3,6 +3,7 @@
 #include "app/game_runtime.h"
 #include "app/player_settings_file.h"
 #include "app/script_driver.h"
+#include "engine/crash_report.h"
 #include "engine/data_lock.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
@@ -67,6 +68,13 @@ void say_if_sdl_missing(const char* command, std::ostream& err) {
 }
 #endif
 
+// A run whose progress the store could not keep failed, whatever else it did.
+bool progress_kept(GameRuntime& runtime, std::ostream& err) {
+    if (runtime.prefs().commit_pending()) return true;
+    err << "ondrivel play: progress could not be saved: " << runtime.prefs().save_problem() << '\n';
+    return false;
+}
+
 // The game without a window: nothing is drawn, but its scenes run and say when they change.
 // `level` (0: the stored one) is the level the gameplay scene flies.
 int play_headless(const CommandLine& cl, int scene, int level, double seconds, std::ostream& out,
@@ -90,7 +98,7 @@ int play_headless(const CommandLine& cl, int scene, int level, double seconds, s
     runner.run_game_seconds(seconds, static_cast<int>(seconds * 60.0) + 120);
     out << "ondrivel play: stopped after " << engine.time().frame_count() << " frames in scene "
         << engine.scene_index() << '\n';
-    return 0;
+    return progress_kept(runtime, err) ? 0 : 1;
 }
 
 }  // namespace
@@ -140,10 +148,17 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         }
         GameRuntime runtime(app, ro);
         app.set_log(&runtime.log());
-        if (options->level > 0) runtime.prefs().set_int(prefkeys::CurrentLevel, options->level);
-        const int code =
+        if (options->level > 0) {
+            if (!MissionCatalogue::valid_level(options->level)) {
+                err << "ondrivel play: there is no level " << options->level << '\n';
+                return 2;
+            }
+            runtime.prefs().set_int(prefkeys::CurrentLevel, options->level);
+        }
+        int code =
             play_in_window(runtime.engine(), *options, out, err, fly_bench_path, std::move(video));
         app.set_log(nullptr);
+        if (!progress_kept(runtime, err) && code == 0) code = 1;
         return code;
     }
     if (!options->headless) {
@@ -215,6 +230,12 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         out << "ondrivel " << ONDRIVEL_VERSION << '\n';
         return 0;
     }
+    // Never a folder of the current one by chance: a run without a home says so instead.
+    if (cl->data_dir.empty() && cl->command != "preview") {
+        err << "ondrivel: no data folder: HOME is not set and the account names no home folder "
+               "(give --data-dir D, or set XDG_DATA_HOME)\n";
+        return 1;
+    }
     // One owner per data folder for the whole run. `prefs list|get` only read, so they read the
     // owner's last commit instead; `prefs set|reset` wait a moment for another short command.
     std::optional<DataFolderLock> lock;
@@ -226,12 +247,27 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         const bool reads_only =
             prefs && !cl->args.empty() && (cl->args[0] == "list" || cl->args[0] == "get");
         lock.emplace(cl->data_dir, prefs && !reads_only ? 2.0 : 0.0);
-        if (lock->state() == DataFolderLock::State::Busy) {
-            if (!reads_only) {
-                err << "ondrivel: " << lock->problem() << "; close it first\n";
+        switch (lock->state()) {
+            case DataFolderLock::State::Held:
+                break;
+            case DataFolderLock::State::Busy:
+                if (!reads_only) {
+                    err << "ondrivel: " << lock->problem() << "; close it first\n";
+                    return 1;
+                }
+                cl->read_only = true;
+                break;
+            case DataFolderLock::State::ReadOnlyFolder:
+                // Nobody can write there, so reading its last commit is safe.
+                if (!reads_only) {
+                    err << "ondrivel: " << lock->problem() << "; the data folder is read-only\n";
+                    return 1;
+                }
+                cl->read_only = true;
+                break;
+            case DataFolderLock::State::Unavailable:
+                err << "ondrivel: " << lock->problem() << "\n";
                 return 1;
-            }
-            cl->read_only = true;
         }
     }
     // These never run the game, so no ad manager asks for an ad: say so rather than leave the
@@ -240,6 +276,11 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         (cl->command == "prefs" || cl->command == "preview" || cl->command == "promo"))
         err << "ondrivel: " << cl->command << " has no ad manager; --ad-log " << cl->ad_log.string()
             << " logs nothing\n";
+    // A crash leaves its report in the log, but a reader beside the folder's owner leaves the
+    // owner's log alone.
+    if (!cl->read_only)
+        install_crash_report((cl->log_dir.empty() ? cl->data_dir / "logs" : cl->log_dir) /
+                             "ondrivel.log");
     if (cl->command == "prefs") return prefs_command(*cl, out, err);
     if (cl->command == "play") return play_command(*cl, out, err);
     if (cl->command == "script") return script_command(*cl, out, err);

@@ -33,12 +33,19 @@ struct RuntimeOptions;
 // assets, the settings file and the ad log.
 RuntimeOptions runtime_options(const CommandLine& cl);
 
-// $XDG_DATA_HOME/ondrivel, else ~/.local/share/ondrivel, else ./ondrivel-data.
+// The player's home folder: $HOME when it is an absolute path, else the account's entry in
+// the password database; empty when neither names one.
+std::filesystem::path home_dir();
+
+// $XDG_DATA_HOME/ondrivel, else ~/.local/share/ondrivel; empty without a home folder. Like
+// the two below, a relative XDG variable is ignored, as the base directory rules say.
 std::filesystem::path default_data_dir();
 
-// $XDG_STATE_HOME/ondrivel, else ~/.local/state/ondrivel, else ./ondrivel-data/logs. A relative
-// $XDG_STATE_HOME is ignored, as the base directory rules say.
+// $XDG_STATE_HOME/ondrivel, else ~/.local/state/ondrivel; empty without a home folder.
 std::filesystem::path default_log_dir();
+
+// $XDG_CONFIG_HOME/ondrivel, else ~/.config/ondrivel; empty without a home folder.
+std::filesystem::path default_config_dir();
 
 // The game's data files (missions, feed, settings): $ONDRIVEL_ASSETS, else the assets folder
 // beside the build folder the binary sits in, else <prefix>/share/ondrivel of an installed

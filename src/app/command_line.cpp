@@ -1,8 +1,12 @@
 // Reading the command line: the global options, each command's table and the help they write.
 #include "app/cli.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/option_table.h"
 #if ONDRIVEL_HAVE_DESKTOP
@@ -131,20 +135,48 @@ std::string help_text(const std::string& command) {
     return out;
 }
 
+fs::path home_dir() {
+    if (const char* home = std::getenv("HOME"); home && *home && fs::path(home).is_absolute())
+        return home;
+    // A service or a cron job may run without HOME: the account's own entry still names it.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(static_cast<std::size_t>(size > 0 ? size : 16384));
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir && fs::path(found->pw_dir).is_absolute())
+        return found->pw_dir;
+    return {};
+}
+
+namespace {
+// An XDG base folder from the environment: only an absolute one counts, as the base
+// directory rules say; empty otherwise.
+fs::path xdg_folder(const char* variable) {
+    const char* v = std::getenv(variable);
+    if (!v || !*v || !fs::path(v).is_absolute()) return {};
+    return v;
+}
+}  // namespace
+
 fs::path default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return fs::path(xdg) / "ondrivel";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local" / "share" / "ondrivel";
-    return fs::path("ondrivel-data");
+    if (const fs::path xdg = xdg_folder("XDG_DATA_HOME"); !xdg.empty()) return xdg / "ondrivel";
+    if (const fs::path home = home_dir(); !home.empty())
+        return home / ".local" / "share" / "ondrivel";
+    return {};
 }
 
 fs::path default_log_dir() {
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / "ondrivel";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local" / "state" / "ondrivel";
-    return fs::path("ondrivel-data") / "logs";
+    if (const fs::path xdg = xdg_folder("XDG_STATE_HOME"); !xdg.empty()) return xdg / "ondrivel";
+    if (const fs::path home = home_dir(); !home.empty())
+        return home / ".local" / "state" / "ondrivel";
+    return {};
+}
+
+fs::path default_config_dir() {
+    if (const fs::path xdg = xdg_folder("XDG_CONFIG_HOME"); !xdg.empty()) return xdg / "ondrivel";
+    if (const fs::path home = home_dir(); !home.empty()) return home / ".config" / "ondrivel";
+    return {};
 }
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& argv,

@@ -1,7 +1,6 @@
 #include "app/player_settings_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ad_settings_file.h"
+#include "app/cli.h"
 #include "engine/binding_file.h"
+#include "engine/disk_io.h"
 #include "platform/files.h"
 
 namespace ondrivel {
@@ -172,12 +173,8 @@ json to_json(const PlayerSettings& s) {
 }  // namespace
 
 fs::path default_settings_file() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
-        xdg && *xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / "ondrivel" / "settings.json";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".config" / "ondrivel" / "settings.json";
-    return {};
+    const fs::path dir = default_config_dir();
+    return dir.empty() ? fs::path() : dir / "settings.json";
 }
 
 PlayerSettings read_player_settings(const fs::path& file, Log& log,
@@ -193,7 +190,7 @@ PlayerSettings read_player_settings(const fs::path& file, Log& log,
               "); default settings used");
         return s;
     }
-    const json root = json::parse(content, nullptr, false);
+    const json root = json::parse(quote_overflowing_numbers(content), nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         r.say(file.string() + " is not a JSON object; default settings used");
         return s;
@@ -220,49 +217,35 @@ bool write_player_settings(const fs::path& file, const PlayerSettings& s, std::s
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     json root = json::object();
-    std::string content, unused;
+    std::string content, unread;
     if (fs::exists(fs::symlink_status(file, ec))) {
-        const bool read = read_text_file(file, kMaxSettingsBytes, content, unused);
-        json old = read ? json::parse(content, nullptr, false) : json();
+        const bool read = read_text_file(file, kMaxSettingsBytes, content, unread);
+        json old = read ? json::parse(quote_overflowing_numbers(content), nullptr, false) : json();
+        struct stat st {};
+        const bool regular = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         if (read && !old.is_discarded() && old.is_object()) {
             root = std::move(old);
-        } else if (read || fs::is_regular_file(file, ec)) {
-            fs::path aside = file;
-            aside += ".bad";
-            fs::rename(file, aside, ec);
-            if (ec) {
-                why = "the file is not JSON and cannot be kept aside (" + ec.message() + ")";
-                return false;
-            }
-        } else {
+        } else if (!regular) {
             why = "it is not a regular file";
             return false;
+        } else if (!read && st.st_size > 0 &&
+                   static_cast<std::uintmax_t>(st.st_size) <= kMaxSettingsBytes) {
+            // Perhaps a good file that cannot be read now: its other keys must not be lost.
+            why = "it " + unread + ", so its other settings cannot be kept";
+            return false;
+        } else if (read || st.st_size > 0) {
+            // Not JSON, or too large to be settings: kept, under another name.
+            fs::path aside = file;
+            aside += ".bad";
+            if (io::rename(file.c_str(), aside.c_str()) != 0) {
+                why = "the file is not JSON and cannot be kept aside (" + io::errno_text() + ")";
+                return false;
+            }
         }
     }
     const json ours = to_json(s);
     for (auto& [key, value] : ours.items()) root[key] = value;
-    const std::string data = root.dump(2) + "\n";
-
-    fs::path tmp = file;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());  // left by a process of the same id that died mid-write
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    if (!write_all(fd, data) || ::fsync(fd) != 0) {
-        why = std::strerror(errno);
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), file.c_str()) != 0) {
-        why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return io::replace_file(file, root.dump(2) + "\n", 0644, true, why);
 }
 
 }  // namespace ondrivel

@@ -92,6 +92,7 @@ int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
             store.set_string(a[1], std::get<std::string>(v));
         if (!store.flush()) {
             err << "ondrivel prefs: could not save the store\n";
+            store.abandon_pending();
             return 1;
         }
         return 0;
@@ -100,6 +101,7 @@ int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     const auto removed = store.clear();
     if (!store.flush()) {
         err << "ondrivel prefs: could not save the store\n";
+        store.abandon_pending();
         return 1;
     }
     if (removed.empty()) out << "nothing to remove\n";

@@ -1,7 +1,5 @@
 // `ondrivel preview --level N --out FILE.png`: a top-down map of a mission for level designers,
 // and a summary of its route on standard output.
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "engine/parse_number.h"
 #include "mission/MissionCatalogue.h"
 #include "mission/MissionTemplate.h"
+#include "render/png_file.h"
 #include "scenes/world_layout.h"
 
 namespace ondrivel {
@@ -149,8 +148,9 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err)
     }
     c.dot(c.to_pixel(m.spawn.position.x, m.spawn.position.z), 7, Vec3(1));
 
-    if (!stbi_write_png(file.c_str(), c.size, c.size, 3, c.rgb.data(), c.size * 3)) {
-        err << "ondrivel preview: could not write " << file << '\n';
+    std::string why;
+    if (!write_png_pixels(c.rgb.data(), c.size, c.size, 3, file, why)) {
+        err << "ondrivel preview: " << why << '\n';
         return 1;
     }
     char line[200];

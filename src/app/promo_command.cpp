@@ -126,6 +126,12 @@ int promo_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         for (const auto& l : lines)
             for (const char* level : {"warning: ", "error: "})
                 if (l.rfind(level, 0) == 0) out << l.substr(std::string(level).size()) << '\n';
+        // Each transfer has its own time limit; past the run's, whatever is still loading is
+        // said rather than left out without a word.
+        for (const bool main : {true, false})
+            if (!set_done(m, main))
+                out << "Promotion " << (main ? "main" : "back-screen")
+                    << " set not ready: still loading after 2 minutes\n";
         const bool ok = m.Main_IASReady && m.Backscreen_IASReady;
         engine.shutdown();
         engine.set_service<Http>(nullptr);

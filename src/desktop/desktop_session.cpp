@@ -9,6 +9,7 @@
 #include "desktop/screenshot.h"
 #include "desktop/start_bench.h"
 
+#include "engine/crash_report.h"
 #include "engine/lazy_library.h"
 #include "engine/settings_hub.h"
 
@@ -89,6 +90,7 @@ std::unique_ptr<DesktopSession> DesktopSession::open(Engine& engine, const Optio
         return nullptr;
     }
     // A bug report starts from this line: which build, on which display and GL driver.
+    set_crash_report_renderer(s->renderer_.driver_description());
     const char* driver = SDL_GetCurrentVideoDriver();
     engine.log().info(std::string("ondrivel ") + ONDRIVEL_VERSION + ": video driver " +
                       (driver ? driver : "unknown") + ", GL renderer " +

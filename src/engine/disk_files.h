@@ -1,6 +1,10 @@
 #pragma once
 // Files on the local disk, the app's persistent data directory being one folder (the promotion
-// image cache's <data-dir>/files). Main thread only.
+// image cache's <data-dir>/files). Every call works in that folder only, opened without
+// following a link (a linked folder is refused, so nothing outside the data folder is written
+// or deleted), and never follows a link at a file's name: exists and list_files see regular
+// files only, writes go through a temporary and a rename, remove takes a link itself away.
+// Main thread only.
 
 #include <filesystem>
 
@@ -10,7 +14,9 @@ namespace ondrivel {
 
 class DiskFiles : public Files {
   public:
-    explicit DiskFiles(std::filesystem::path data_dir) : data_(std::move(data_dir)) {}
+    // A relative folder is taken from the current one now: the cache reads its files back
+    // through file: URLs, which name absolute paths.
+    explicit DiskFiles(const std::filesystem::path& data_dir);
 
     std::string data_path() const override;
     bool exists(const std::string& path) const override;
@@ -23,6 +29,10 @@ class DiskFiles : public Files {
     std::vector<std::string> list_files(const std::string& dir) const override;
 
   private:
+    // The folder, made if needed and opened for *at calls; -1 (and `error`) when it cannot be.
+    int open_folder(std::string* error) const;
+    // The plain name of `path` when it is a file directly in the folder.
+    bool name_in_folder(const std::string& path, std::string& name, std::string* error) const;
     std::filesystem::path data_;
 };
 

@@ -5,30 +5,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/disk_io.h"
 #include "platform/files.h"
 
 namespace ondrivel {
 
 bool write_all(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return io::write_all(fd, data.data(), data.size());
 }
 
 bool read_text_file(const std::filesystem::path& file, std::uintmax_t max_bytes, std::string& text,
                     std::string& why) {
     text.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = io::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = std::string("cannot be read (") + std::strerror(errno) + ")";
         return false;

@@ -1,5 +1,7 @@
 #include "platform/log.h"
 
+#include "engine/disk_io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@ std::string utc_now() {
 
 Log::~Log() {
     if (fd_ >= 0) ::close(fd_);
+    if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
 void Log::info(const std::string& line) {
@@ -39,40 +42,40 @@ void Log::error(const std::string& line) {
     write("error", line);
 }
 
-// A log file that is a link (or sits in a linked folder) could make the game append to any
-// file the player can write; such a log is left alone and said so once.
+// A log that is a link, a FIFO or a second name of another file (or sits in a linked folder)
+// could make the game append to any file the player can write, or wait for ever for a reader;
+// such a log is left alone and said so once.
 void Log::open_file() {
     std::error_code ec;
-    const auto folder = file_.parent_path();
+    const auto folder = file_.has_parent_path() ? file_.parent_path() : ".";
     std::filesystem::create_directories(folder, ec);
-    if (!folder.empty() && std::filesystem::is_symlink(folder, ec)) {
-        std::cerr << "ondrivel: the log folder " << folder.string()
-                  << " is a symbolic link; not logging to a file\n";
+    std::string why;
+    if (dir_fd_ < 0) dir_fd_ = io::open_folder(folder, why);
+    if (dir_fd_ < 0) {
+        std::cerr << "ondrivel: the log folder " << why << "; not logging to a file\n";
         return;
     }
-    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd_ = io::open_for_append(dir_fd_, file_.filename().c_str(), 0644, why);
     if (fd_ < 0) {
-        std::cerr << "ondrivel: cannot open the log " << file_.string() << ": "
-                  << (errno == ELOOP ? "it is a symbolic link" : std::strerror(errno)) << '\n';
+        std::cerr << "ondrivel: cannot open the log " << file_.string() << ": " << why
+                  << "; not logging to a file\n";
         return;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::cerr << "ondrivel: the log " << file_.string() << " is not a regular file\n";
-        ::close(fd_);
-        fd_ = -1;
-        return;
-    }
-    file_bytes_ = static_cast<std::uintmax_t>(st.st_size);
+    file_bytes_ = ::fstat(fd_, &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
 }
 
+// A rotation that cannot move the log aside stops it: it must not grow without bound.
 void Log::rotate() {
     ::close(fd_);
     fd_ = -1;
-    std::error_code ec;
-    auto old = file_;
-    old += ".1";
-    std::filesystem::rename(file_, old, ec);
+    const std::string name = file_.filename().string();
+    const std::string old = name + ".1";
+    if (io::renameat(dir_fd_, name.c_str(), dir_fd_, old.c_str()) != 0) {
+        std::cerr << "ondrivel: cannot move the full log " << file_.string() << " aside to " << old
+                  << " (" << io::errno_text() << "); not logging to a file any more\n";
+        return;
+    }
     open_file();
 }
 
@@ -89,7 +92,7 @@ void Log::write(const char* level, const std::string& line) {
     const std::string text = utc_now() + " " + level + ": " + line + "\n";
     if (file_bytes_ > 0 && file_bytes_ + text.size() > kMaxFileBytes) rotate();
     if (fd_ < 0) return;
-    const auto n = ::write(fd_, text.data(), text.size());
+    const auto n = io::write(fd_, text.data(), text.size());
     if (n > 0) file_bytes_ += static_cast<std::uintmax_t>(n);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/pref_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,7 +17,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/files.h"
+#include "engine/disk_io.h"
 
 namespace ondrivel {
 
@@ -111,45 +112,8 @@ std::string float_text(float f) {
     return std::string(buf, r.ptr);
 }
 
-bool fsync_dir(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 std::string errno_text() {
     return std::strerror(errno);
-}
-
-// Writes `data` to a new file of this process (O_EXCL: never one another writer has open),
-// fsyncs it and renames it over `target`. On failure nothing of it is left behind.
-bool replace_file(const fs::path& target, const std::string& data, std::string& why) {
-    fs::path tmp = target;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        // Our own process id: left by an earlier process that had it and died mid-commit.
-        ::unlink(tmp.c_str());
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
-    if (fd < 0) {
-        why = errno_text();
-        return false;
-    }
-    if (!write_all(fd, data) || ::fsync(fd) != 0) {
-        why = errno_text();
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
-        why = errno_text();
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool power_of_two(std::uint64_t n) {
@@ -272,33 +236,41 @@ PrefStore::~PrefStore() {
 }
 
 namespace {
-enum class ReadResult { Missing, Good, Bad };
+enum class ReadResult {
+    Missing,
+    Good,
+    Damaged,    // there, but not a store: set aside
+    Unreadable  // perhaps a good store that cannot be read now: never written over
+};
 
-ReadResult read_store(const fs::path& p, std::map<std::string, PrefStore::Value>& out,
-                      std::string& text, std::string& why) {
-    std::error_code ec;
-    const auto st = fs::symlink_status(p, ec);
-    if (ec || st.type() == fs::file_type::not_found) return ReadResult::Missing;
-    if (st.type() != fs::file_type::regular) {
-        why = "it is not a regular file";
-        return ReadResult::Bad;
+ReadResult read_store(int dir, const std::string& name,
+                      std::map<std::string, PrefStore::Value>& out, std::string& text,
+                      std::string& why) {
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        why = "it cannot be read (" + errno_text() + ")";
+        return ReadResult::Unreadable;
     }
-    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        return ReadResult::Damaged;
+    }
+    // Checked before reading: a huge file must not cost its size in memory at every launch.
+    if (static_cast<std::uintmax_t>(st.st_size) > PrefStore::kMaxReadBytes) {
+        why = "it is " + std::to_string(st.st_size) + " bytes, more than a store can hold";
+        return ReadResult::Damaged;
+    }
+    const int fd = io::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why = "it cannot be read (" + errno_text() + ")";
-        return ReadResult::Bad;
+        return errno == ELOOP || errno == ENXIO ? ReadResult::Damaged : ReadResult::Unreadable;
     }
     struct stat fst {};
     if (::fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
         ::close(fd);
         why = "it is not a regular file";
-        return ReadResult::Bad;
-    }
-    // Checked before reading: a huge file must not cost its size in memory at every launch.
-    if (static_cast<std::uintmax_t>(fst.st_size) > PrefStore::kMaxFileBytes) {
-        ::close(fd);
-        why = "it is " + std::to_string(fst.st_size) + " bytes, more than a store can hold";
-        return ReadResult::Bad;
+        return ReadResult::Damaged;
     }
     text.clear();
     char buf[16384];
@@ -308,110 +280,140 @@ ReadResult read_store(const fs::path& p, std::map<std::string, PrefStore::Value>
         if (n < 0) {
             why = "it cannot be read (" + errno_text() + ")";
             ::close(fd);
-            return ReadResult::Bad;
+            return ReadResult::Unreadable;
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > PrefStore::kMaxFileBytes) {  // it grew while we read
+        if (text.size() > PrefStore::kMaxReadBytes) {  // it grew while we read
             ::close(fd);
             why = "it is more than a store can hold";
-            return ReadResult::Bad;
+            return ReadResult::Damaged;
         }
     }
     ::close(fd);
     auto parsed = PrefStore::parse(text, why);
-    if (!parsed) return ReadResult::Bad;
+    if (!parsed) return ReadResult::Damaged;
     out = std::move(*parsed);
     return ReadResult::Good;
 }
+
+// The store's folder for reading and writing at: never a link (the store would write beside
+// whatever it points to). `missing` when it is not there yet.
+int open_store_folder(const fs::path& dir, bool& missing, std::string& why) {
+    missing = false;
+    const int fd = io::open_folder(dir, why);
+    if (fd < 0 && errno == ENOENT) missing = true;
+    return fd;
+}
+
 }  // namespace
 
-fs::path PrefStore::keep_aside(const fs::path& p) {
+std::string PrefStore::keep_aside(int dir, const std::string& name) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
-    fs::path aside;
+    std::string aside;
     for (int n = 0;; ++n) {
-        std::string suffix = ".damaged-";
-        suffix += stamp;
-        if (n) suffix += "-" + std::to_string(n);
-        aside = p;
-        aside += suffix;
-        std::error_code ec;
-        if (!fs::exists(aside, ec)) break;
+        aside = name + ".damaged-" + stamp;
+        if (n) aside += "-" + std::to_string(n);
+        struct stat st {};
+        if (::fstatat(dir, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) break;
     }
-    std::error_code ec;
-    fs::rename(p, aside, ec);
-    return ec ? fs::path() : aside;
+    return io::renameat(dir, name.c_str(), dir, aside.c_str()) == 0 ? aside : std::string();
 }
 
 // Temporary files are named <file>.tmp-<pid>. Only those of processes that no longer exist are
 // removed: a live process's file is its own business.
-void PrefStore::remove_dead_writers_temporaries() {
-    std::error_code ec;
-    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+void PrefStore::remove_dead_writers_temporaries(int dir) {
+    const int listing = ::dup(dir);
+    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0) ::close(listing);
+        return;
+    }
+    const std::string base = file_.filename().string();
+    std::vector<std::string> dead;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
         const auto at = name.rfind(".tmp-");
-        if (name.rfind("prefs.txt", 0) != 0 || at == std::string::npos) continue;
+        if (name.rfind(base, 0) != 0 || at == std::string::npos) continue;
         const std::string digits = name.substr(at + 5);
         int pid = 0;
         auto r = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
         if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() ||
             pid <= 0)
             continue;
-        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
-            std::error_code rm;
-            fs::remove(it->path(), rm);
-        }
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) dead.push_back(name);
     }
+    ::closedir(d);
+    for (const auto& name : dead) ::unlinkat(dir, name.c_str(), 0);
 }
 
 void PrefStore::load() {
     const bool writable = mode_ == Mode::ReadWrite;
-    if (writable) remove_dead_writers_temporaries();
-
+    const std::string name = file_.filename().string();
+    const std::string backup_name = backup_.filename().string();
+    bool missing = false;
     std::string why;
+    const io::UniqueFd dir(open_store_folder(dir_, missing, why));
+    if (dir.get() < 0) {
+        if (missing) return;  // a fresh install
+        // No folder there (a file or a link in its place) holds no store, and every commit
+        // fails on it anyway; a folder that cannot be opened now may hold one.
+        const bool no_folder = errno == ENOTDIR || errno == ELOOP;
+        if (!no_folder) blocked_ = why + "; not saving over it";
+        log_.error("preferences: " + why + "; starting from defaults");
+        return;
+    }
+    if (writable) remove_dead_writers_temporaries(dir.get());
+
     std::string text;
-    const ReadResult main = read_store(file_, values_, text, why);
+    const ReadResult main = read_store(dir.get(), name, values_, text, why);
     if (main == ReadResult::Good) {
         committed_ = std::move(text);
         return;
     }
+    values_.clear();
+    std::string why_backup, backup_text;
+    const ReadResult backup = read_store(dir.get(), backup_name, values_, backup_text, why_backup);
+    if (backup != ReadResult::Good) values_.clear();
     if (!writable) {
         // Someone else owns the folder: show their last good commit, move nothing.
-        values_.clear();
-        std::string why_backup;
-        if (main == ReadResult::Bad &&
-            read_store(backup_, values_, text, why_backup) != ReadResult::Good)
-            values_.clear();
-        if (main == ReadResult::Bad)
+        if (main == ReadResult::Missing) values_.clear();
+        if (main != ReadResult::Missing)
             log_.warn("preferences: " + file_.string() + " is damaged (" + why +
                       "); showing the last good copy, if any");
         return;
     }
-
-    std::string said;
-    if (main == ReadResult::Bad) {
-        const auto aside = keep_aside(file_);
-        said = file_.string() + " is damaged (" + why + "); kept it as " +
-               (aside.empty() ? std::string("(could not move it)") : aside.filename().string());
-    }
-    std::string why_backup;
-    values_.clear();
-    const ReadResult backup = read_store(backup_, values_, text, why_backup);
     if (main == ReadResult::Missing && backup == ReadResult::Missing) return;  // a fresh install
 
+    // A store that cannot be read now may hold the player's progress: nothing is written over
+    // it or its backup, and every save says why.
+    if (main == ReadResult::Unreadable || backup == ReadResult::Unreadable) {
+        const bool main_at_fault = main == ReadResult::Unreadable;
+        blocked_ = (main_at_fault ? file_ : backup_).string() + ": " +
+                   (main_at_fault ? why : why_backup) + "; not saving over it";
+        log_.error("preferences: " + blocked_ +
+                   (backup == ReadResult::Good ? "; showing the last good copy"
+                                               : "; starting from defaults"));
+        return;
+    }
+
+    std::string said;
+    if (main == ReadResult::Damaged) {
+        const std::string aside = keep_aside(dir.get(), name);
+        said = file_.string() + " is damaged (" + why + "); kept it as " +
+               (aside.empty() ? std::string("(could not move it)") : aside);
+    }
     if (said.empty()) said = file_.string() + " is missing";
     if (backup == ReadResult::Good) {
-        log_.error("preferences: " + said + "; restored the last good copy " +
-                   backup_.filename().string());
+        log_.error("preferences: " + said + "; restored the last good copy " + backup_name);
     } else {
-        if (backup == ReadResult::Bad) keep_aside(backup_);
-        values_.clear();
+        if (backup == ReadResult::Damaged) keep_aside(dir.get(), backup_name);
         log_.error("preferences: " + said + "; no usable last good copy" +
-                   (backup == ReadResult::Bad ? " (" + why_backup + ")" : std::string()) +
+                   (backup == ReadResult::Damaged ? " (" + why_backup + ")" : std::string()) +
                    ", starting from defaults");
     }
     dirty_ = true;  // put a sound file back in place at the first commit
@@ -506,18 +508,28 @@ bool PrefStore::commit() {
         return false;
     };
     if (mode_ == Mode::ReadOnly) return fail("another copy of the game owns the data folder");
+    if (!blocked_.empty()) return fail(blocked_);
+    std::string data = serialise(values_);
+    // The cap holds for writing, so that every store the game made reads back.
+    if (data.size() > kMaxFileBytes)
+        return fail("the store would be " + std::to_string(data.size()) + " bytes, more than the " +
+                    std::to_string(kMaxFileBytes) + " it may hold");
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec) return fail(ec.message());
-
     std::string why;
+    bool missing = false;
+    const io::UniqueFd dir(open_store_folder(dir_, missing, why));
+    if (dir.get() < 0) return fail(why);
+
     // The commit being replaced becomes the last good copy: a real copy, never a second name
     // of a file that someone may still be writing.
-    if (!committed_.empty() && !replace_file(backup_, committed_, why)) return fail(why);
-    std::string data = serialise(values_);
-    if (!replace_file(file_, data, why)) return fail(why);
+    if (!committed_.empty() &&
+        !io::replace_file_at(dir.get(), backup_.filename().string(), committed_, 0600, true, why))
+        return fail(why);
+    if (!io::replace_file_at(dir.get(), file_.filename().string(), data, 0600, true, why))
+        return fail(why);
     committed_ = std::move(data);
-    if (!fsync_dir(dir_)) return fail(errno_text());
     return true;
 }
 

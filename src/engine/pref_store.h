@@ -12,7 +12,10 @@
 //   end<TAB><entry count><TAB><crc32 of the entry lines, 8 hex digits>
 // A file that does not read back whole is damaged: it is kept aside as
 // prefs.txt.damaged-<time>, reported in one log line, and the store starts from the last good
-// copy, or from no keys at all when that is unusable too.
+// copy, or from no keys at all when that is unusable too. A file that is there but cannot be
+// read (no permission, an I/O error) is not damaged: the store starts from the last good copy
+// or defaults and saves nothing over it, every commit failing with the reason. The folder is
+// never reached through a link, and no commit writes more than kMaxFileBytes.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +42,12 @@ class PrefStore : public Prefs {
         ReadWrite,
         ReadOnly  // another process owns the folder: read its last commit, never touch a file
     };
-    // Files larger than this are not a store a player could have made; set aside unread.
+    // The most a commit may write: a save that would pass it fails like any failed save.
     static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+    // The most a store may be to be read: above the write cap, so that a store written a
+    // little over it by anything else still loads. A file past this is no store; it is set
+    // aside unread.
+    static constexpr std::uintmax_t kMaxReadBytes = 64u << 20;
 
     // Loads the store from `dir` (which need not exist yet).
     PrefStore(std::filesystem::path dir, Log& log, Mode mode = Mode::ReadWrite);
@@ -65,6 +72,9 @@ class PrefStore : public Prefs {
     const std::filesystem::path& file() const { return file_; }
     // Written since the last successful commit.
     bool pending() const { return dirty_; }
+    // Gives up what is pending: a command that reported a failed save must not have it made
+    // behind its back when the store goes.
+    void abandon_pending() { dirty_ = false; }
     // Why the last commit failed; empty once one succeeds.
     const std::string& save_problem() const { return problem_; }
     static std::string format_value(const Value& v);
@@ -80,8 +90,9 @@ class PrefStore : public Prefs {
     void load();
     void set(const std::string& key, Value v);
     bool commit();
-    std::filesystem::path keep_aside(const std::filesystem::path& p);
-    void remove_dead_writers_temporaries();
+    // Renames `name` in the folder `dir` aside; the new name, or empty when it could not.
+    std::string keep_aside(int dir, const std::string& name);
+    void remove_dead_writers_temporaries(int dir);
 
     std::filesystem::path dir_;
     std::filesystem::path file_;
@@ -92,6 +103,7 @@ class PrefStore : public Prefs {
     std::string committed_;  // the text of prefs.txt as last read or written whole; empty if none
     bool dirty_ = false;
     std::string problem_;         // why the last commit failed
+    std::string blocked_;         // why no commit may be made (a store that cannot be read)
     std::uint64_t failures_ = 0;  // failed commits in a row
 };
 

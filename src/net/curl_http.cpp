@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "net/image_decode.h"
+#include "net/local_file.h"
 
 namespace ondrivel {
 
@@ -118,10 +119,43 @@ CurlHttp::~CurlHttp() {
     if (multi_) c.multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
+namespace {
+
+// A file: URL is read here rather than by libcurl, whose open of a FIFO or a device would wait
+// inside the frame; the read is of one regular file of at most the cap, so it is done at once.
+void read_file_url(HttpRequest& request) {
+    const std::string& url = request.url();
+    const std::size_t cap =
+        request.kind() == HttpKind::Image ? HttpLimits::kMaxImageBytes : HttpLimits::kMaxTextBytes;
+    std::string path, why;
+    std::vector<std::uint8_t> body;
+    if (!file_url_path(url, path)) {
+        request.finish("not a local file address: " + url, {}, nullptr, 0);
+        return;
+    }
+    if (!read_local_file(path, cap, body, why)) {
+        request.finish(why + ": " + url, {}, nullptr, 0);
+        return;
+    }
+    ImagePtr image;
+    std::string error;
+    if (request.kind() == HttpKind::Image) {
+        image = decode_image(body, url, HttpLimits::kMaxImageSide, why);
+        if (!image) error = why + ": " + url;
+    }
+    request.finish(std::move(error), std::move(body), std::move(image), 0);
+}
+
+}  // namespace
+
 HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
     auto request = std::make_shared<HttpRequest>(url, kind);
     if (!http_scheme_supported(url)) {
         request->finish("URL scheme not allowed: " + url, {}, nullptr, 0);
+        return request;
+    }
+    if (scheme_of(url) == "file") {
+        read_file_url(*request);
         return request;
     }
     if (!curl_) {
@@ -145,7 +179,7 @@ HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
     t->request = request;
     t->cap = kind == HttpKind::Image ? HttpLimits::kMaxImageBytes : HttpLimits::kMaxTextBytes;
     c.easy_setopt(easy, CURLOPT_URL, url.c_str());
-    c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // A server may send us on to another http(s) address, never into the local disk.
     c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     c.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -153,6 +187,9 @@ HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
     c.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeouts_.connect_seconds);
     c.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts_.low_speed_bytes);
     c.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeouts_.low_speed_seconds);
+    // A body that trickles in just above the low-speed limit still ends, with a reason.
+    c.easy_setopt(easy, CURLOPT_TIMEOUT,
+                  kind == HttpKind::Image ? timeouts_.image_seconds : timeouts_.text_seconds);
     c.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
     c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     c.easy_setopt(easy, CURLOPT_USERAGENT, "ondrivel");

@@ -98,6 +98,47 @@ inline std::string file_url(const std::string& path) {
     return url;
 }
 
+// The local path a file: URL names ("file:///p", "file://localhost/p" or "file:/p"; its query
+// and fragment left out, its escapes decoded); false when it names none (another host, a
+// relative path, a bad escape or an escaped NUL).
+inline bool file_url_path(const std::string& url, std::string& path) {
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    if (url.size() < 5 || lower(url.substr(0, 5)) != "file:") return false;
+    std::string rest = url.substr(5);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (rest.rfind("//", 0) == 0) {
+        const auto slash = rest.find('/', 2);
+        if (slash == std::string::npos) return false;
+        const std::string host = rest.substr(2, slash - 2);
+        if (!host.empty() && lower(host) != "localhost") return false;
+        rest = rest.substr(slash);
+    }
+    if (rest.empty() || rest[0] != '/') return false;
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    path.clear();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        if (i + 2 >= rest.size() || hex(rest[i + 1]) < 0 || hex(rest[i + 2]) < 0) return false;
+        const char c = static_cast<char>(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+        if (c == '\0') return false;
+        path += c;
+        i += 2;
+    }
+    return true;
+}
+
 // A routine's wait for a request to finish.
 inline WaitUntil wait_for(HttpRequestPtr request) {
     return WaitUntil{[r = std::move(request)] { return !r || r->done(); }};

@@ -1,7 +1,9 @@
 #pragma once
 // The engine log: one line per message, to standard error and to <data-dir>/logs/ondrivel.log
-// ("<UTC time> <level>: <text>"). The file is never reached through a symbolic link, and past
-// kMaxFileBytes it moves to ondrivel.log.1 (replacing the one before) and starts again.
+// ("<UTC time> <level>: <text>"). The file is written only when it is a regular file with one
+// name, never reached through a symbolic link and never waited on; past kMaxFileBytes it moves
+// to ondrivel.log.1 (replacing the one before) and starts again, and when it cannot move the
+// log stops, with one line on standard error.
 // Owned by the engine (or by a command that runs without one). Lines may come from any thread
 // (the frame watchdog writes from its own); each is written whole. The setters are main thread
 // only.
@@ -40,6 +42,7 @@ class Log {
     void rotate();
     std::filesystem::path file_;
     int fd_ = -1;
+    int dir_fd_ = -1;  // the log's folder, opened once
     std::uintmax_t file_bytes_ = 0;
     bool opened_ = false;
     bool echo_ = true;

@@ -414,6 +414,15 @@ Routine IAS_Manager::LoadBanner(std::string imgurl, ImageStep& step) {
 
 bool IAS_Manager::start_image_fetch(const std::string& imgurl, ImageStep& step, ImageFetch& fetch) {
     const bool main = step.main;
+    // Where a feed may send the game is judged by where the feed came from: a refused image
+    // is a failed one (the blank texture, nothing cached), the rest of the set goes on.
+    const IasFeed* feed = (main ? MainFeed : BackscreenFeed).get();
+    if (const std::string why = ias_image_address_problem(imgurl, feed ? feed->url : "");
+        !why.empty()) {
+        problem("Promotion image " + imgurl + " not loaded: " + why);
+        step.texture = nullptr;
+        return false;
+    }
     const IasImageKey parts = ias_image_key(imgurl);
     fetch.key = parts.key;
     fetch.stamp = parts.stamp;
@@ -603,6 +612,10 @@ void IAS_Manager::CleanOldCacheData() {
     }
     const auto now = fs->now();
     for (const auto& file : listed) {
+        // Only what the cache itself wrote: the folder is the player's disk too.
+        const auto slash = file.find_last_of('/');
+        if (!ias_is_cache_file_name(slash == std::string::npos ? file : file.substr(slash + 1)))
+            continue;
         const auto written = fs->last_write_time(file);
         if (written && *written + kCacheLifetime <= now) fs->remove(file, nullptr);
     }

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
+#include "platform/http.h"
 #include "platform/json.h"
 
 namespace ondrivel {
@@ -71,6 +73,7 @@ std::string ias_trim(const std::string& s) {
 IasFeed parse_ias_feed(const std::string& text, const std::string& feed_url, bool main) {
     const char* set = main ? "main" : "back-screen";
     IasFeed feed;
+    feed.url = feed_url;
     const Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded()) {
         feed.error = "Promotion feed " + feed_url + " is not valid JSON";
@@ -156,6 +159,83 @@ IasImageKey ias_image_key(const std::string& imgurl) {
         if (b != e && r.ec == std::errc() && r.ptr == e) k.stamp = v;
     }
     return k;
+}
+
+namespace {
+
+std::string scheme(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    std::string s = url.substr(0, colon);
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return {};
+        c = static_cast<char>(std::tolower(u));
+    }
+    return s;
+}
+
+bool safe_part(const std::string& s, std::size_t limit, bool dots) {
+    if (s.empty() || s.size() > limit || s[0] == '.') return false;
+    for (unsigned char c : s)
+        if (!(std::isalnum(c) || c == '_' || c == '-' || (dots && c == '.'))) return false;
+    return true;
+}
+
+// A stamp as std::to_string writes an int: no sign but a leading minus, no leading zero.
+bool stamp_text(const std::string& s) {
+    const std::string digits = !s.empty() && s[0] == '-' ? s.substr(1) : s;
+    if (digits.empty() || digits.size() > 10 || (digits[0] == '0' && digits.size() > 1) ||
+        (digits == "0" && s[0] == '-'))
+        return false;
+    for (unsigned char c : digits)
+        if (!std::isdigit(c)) return false;
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string ias_image_address_problem(const std::string& imgurl, const std::string& feed_url) {
+    const std::string image = scheme(imgurl);
+    if (image == "http" || image == "https") return {};
+    if (image != "file") return "only http, https and (from a local feed) file images are fetched";
+    if (scheme(feed_url) != "file")
+        return "a feed fetched over the network may not name local files";
+    std::string feed_path, image_path;
+    if (!file_url_path(feed_url, feed_path) || !file_url_path(imgurl, image_path))
+        return "not a local file address";
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(feed_path).lexically_normal().parent_path();
+    const fs::path file = fs::path(image_path).lexically_normal();
+    const auto rel = file.lexically_relative(folder);
+    if (rel.empty() || *rel.begin() == ".." || rel == "." || file.filename().empty())
+        return "a local image must be inside the feed's folder";
+    return {};
+}
+
+bool ias_is_cache_file_name(const std::string& name) {
+    std::string plain = name;
+    if (const auto tmp = name.rfind(".tmp-"); tmp != std::string::npos) {
+        // A temporary's process id; anything else there may be an extension of the cache's own.
+        const std::string pid = name.substr(tmp + 5);
+        if (!pid.empty() && pid.size() <= 10 &&
+            pid.find_first_not_of("0123456789") == std::string::npos)
+            plain = name.substr(0, tmp);
+    }
+    // base "_" stamp, then "." extension or nothing; the base may hold dots and underscores of
+    // its own, so every "_" is tried.
+    for (std::size_t us = plain.find('_'); us != std::string::npos; us = plain.find('_', us + 1)) {
+        const std::string base = plain.substr(0, us);
+        const std::string rest = plain.substr(us + 1);
+        const auto dot = rest.find('.');
+        const std::string stamp = rest.substr(0, dot);
+        if (!safe_part(base, 64, true) || !stamp_text(stamp)) continue;
+        if (dot == std::string::npos) return true;
+        if (safe_part(rest.substr(dot + 1), 8, false)) return true;
+    }
+    return false;
 }
 
 std::string ias_cache_file_name(const std::string& key, int stamp) {

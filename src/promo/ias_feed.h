@@ -17,6 +17,8 @@ struct IasFeedEntry {
 };
 
 struct IasFeed {
+    // Where it was read from: what its image addresses are judged by.
+    std::string url;
     // False when the text was no JSON at all: such a feed is not kept, and is fetched again.
     bool json = false;
     // Empty when the feed was read; else one line naming the fault and the set left not ready.
@@ -45,6 +47,15 @@ IasImageKey ias_image_key(const std::string& imgurl);
 // The cache file name for a key and stamp: base + "_" + stamp + extension, reduced to
 // [A-Za-z0-9._-] with no leading dot, bounded in length, never a path.
 std::string ias_cache_file_name(const std::string& key, int stamp);
+
+// Why an image address may not be fetched for a feed read from `feed_url`, in a few words;
+// empty when it may. Any feed may name http and https images; only a file: feed may name
+// file: images, and only inside its own folder; nothing else is fetched.
+std::string ias_image_address_problem(const std::string& imgurl, const std::string& feed_url);
+
+// Whether `name` is one the cache makes: ias_cache_file_name's form, or its temporary while it
+// is written (<name>.tmp-<digits>). The clean-up deletes nothing else.
+bool ias_is_cache_file_name(const std::string& name);
 
 // `s` without its leading and trailing white space.
 std::string ias_trim(const std::string& s);

@@ -10,7 +10,30 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/disk_io.h"
+
 namespace ondrivel {
+
+bool write_png_pixels(const std::uint8_t* pixels, int width, int height, int channels,
+                      const std::filesystem::path& file, std::string& error) {
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, channels, pixels, width * channels)) {
+        error = "cannot encode " + file.string();
+        return false;
+    }
+    // Replaced whole through a rename: a link or a second name at `file` is never written
+    // through, and a reader never sees half a picture.
+    std::string why;
+    if (!io::replace_file(file, png, 0644, false, why)) {
+        error = "cannot write " + file.string() + ": " + why;
+        return false;
+    }
+    return true;
+}
 
 bool write_png(const Image& image, const std::filesystem::path& file, std::string& error) {
     const std::size_t need = static_cast<std::size_t>(image.width) * image.height * 4;
@@ -18,14 +41,7 @@ bool write_png(const Image& image, const std::filesystem::path& file, std::strin
         error = "image '" + image.name + "' has no pixels to write";
         return false;
     }
-    errno = 0;
-    if (!stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba().data(),
-                        image.width * 4)) {
-        error = "cannot write " + file.string() +
-                (errno ? std::string(": ") + std::strerror(errno) : "");
-        return false;
-    }
-    return true;
+    return write_png_pixels(image.rgba().data(), image.width, image.height, 4, file, error);
 }
 
 bool write_new_png(const Image& image, const std::filesystem::path& file, std::string& error,

@@ -1,12 +1,16 @@
 #include "app/cli.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/game_runtime.h"
+#include "app/player_settings_file.h"
 #include "engine/headless_app.h"
 #include "engine/option_table.h"
 #include "engine/pref_store.h"
@@ -276,6 +280,60 @@ TEST_F(CliTest, HeadlessRunsPaintNoPictures) {
     EXPECT_EQ(Image::paintings(), made);
     EXPECT_EQ(AudioClip::syntheses(), sounds);  // nor any sound made, with nothing to hear it
     unsetenv("ONDRIVEL_ASSETS");
+}
+
+// The data, log and settings folders take an XDG variable only when it is absolute, and
+// without HOME the account's home folder from the password database.
+TEST(DataFolderLookup, AbsoluteXdgElseTheHomeElseTheAccountsHome) {
+    struct passwd* pw = getpwuid(getuid());
+    ASSERT_TRUE(pw && pw->pw_dir);
+    const fs::path account = pw->pw_dir;
+    struct Case {
+        std::optional<std::string> xdg, home;
+        fs::path base;  // what the three folders hang from; empty: the XDG folder itself
+    } cases[] = {
+        {"/x", "/h", ""},
+        {"relative", "/h", "/h"},
+        {"", "/h", "/h"},
+        {std::nullopt, "/h", "/h"},
+        {std::nullopt, std::nullopt, account},
+        {"relative", "also-relative", account},
+        {std::nullopt, "", account},
+    };
+    const char* names[] = {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "HOME"};
+    std::optional<std::string> saved[4];
+    for (int i = 0; i < 4; ++i)
+        if (const char* v = std::getenv(names[i])) saved[i] = v;
+    auto put = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xdg.value_or("(unset)") + " " + c.home.value_or("(unset)"));
+        for (int i = 0; i < 3; ++i) put(names[i], c.xdg);
+        put("HOME", c.home);
+        if (c.base.empty()) {
+            EXPECT_EQ(default_data_dir(), fs::path("/x/ondrivel"));
+            EXPECT_EQ(default_log_dir(), fs::path("/x/ondrivel"));
+            EXPECT_EQ(default_settings_file(), fs::path("/x/ondrivel/settings.json"));
+        } else {
+            EXPECT_EQ(default_data_dir(), c.base / ".local/share/ondrivel");
+            EXPECT_EQ(default_log_dir(), c.base / ".local/state/ondrivel");
+            EXPECT_EQ(default_settings_file(), c.base / ".config/ondrivel/settings.json");
+        }
+    }
+    for (int i = 0; i < 4; ++i) put(names[i], saved[i]);
+}
+
+// A headless run whose progress could not be kept exits 1 and says why, as sim and script do.
+TEST_F(CliTest, PlayHeadlessFailsWhenItsSavesFail) {
+    std::ofstream(dir / "prefs") << "a file where the store's folder should be";
+    EXPECT_EQ(run({"play", "--headless", "--scene", "2", "--seconds", "1"}), 1);
+    EXPECT_NE(err.str().find("ondrivel play: progress could not be saved: Not a directory"),
+              std::string::npos)
+        << err.str();
 }
 
 TEST_F(CliTest, ValuesSurviveBetweenProcesses) {

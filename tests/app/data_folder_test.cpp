@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +15,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "engine/data_lock.h"
+#include "engine/disk_io.h"
 #include "engine/pref_store.h"
 #include "support/engine_fixture.h"
 
@@ -33,13 +37,14 @@ struct Result {
     std::string err;
 };
 
-// Runs the real binary with `args` after --data-dir, capturing both streams.
-Result run_binary(const fs::path& dir, const std::string& args) {
+// Runs the real binary with `args` after --data-dir, capturing both streams; `before` goes
+// in front of the binary (a "timeout 60" for a run that must not hang, an environment).
+Result run_binary(const fs::path& dir, const std::string& args, const std::string& before = "") {
     const fs::path err_file =
         dir.string() + ".stderr-" + std::to_string(::getpid()) + "-" +
         std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-    const std::string cmd = std::string(ONDRIVEL_BINARY) + " --data-dir '" + dir.string() + "' " +
-                            args + " 2>'" + err_file.string() + "'";
+    const std::string cmd = before + " " + std::string(ONDRIVEL_BINARY) + " --data-dir '" +
+                            dir.string() + "' " + args + " 2>'" + err_file.string() + "'";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -121,12 +126,20 @@ class UnprivilegedCopy {
     std::string problem_;
 };
 
+// How run_unprivileged starts the game: as whom, where, with which environment.
+struct Unprivileged {
+    uid_t uid = 65534;             // nobody; another id need not be in the account list
+    bool data_dir = true;          // --data-dir <dir> before the arguments
+    std::vector<std::string> env;  // "NAME=value" set, "-NAME" taken away
+    fs::path cwd;                  // the working folder; empty: as it is
+};
+
 // Runs the binary as a user who cannot write to files it does not own (root would write
 // through any mode bits), with stdout and stderr in files beside `dir`. `harness` says why
 // the game could not be started that way (then nothing ran), so a caller can skip instead of
 // reading the harness's trouble as the game's.
 Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& args,
-                        std::string& harness) {
+                        std::string& harness, const Unprivileged& as = {}) {
     Result r;
     if (geteuid() != 0) {
         harness = "needs root to run the game as another user";
@@ -151,7 +164,8 @@ Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& arg
         harness = std::string("cannot set up the child: ") + std::strerror(errno);
         return r;
     }
-    std::vector<std::string> all = {game.binary().string(), "--data-dir", dir.string()};
+    std::vector<std::string> all = {game.binary().string()};
+    if (as.data_dir) all.insert(all.end(), {"--data-dir", dir.string()});
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -167,11 +181,18 @@ Result run_unprivileged(const fs::path& dir, const std::vector<std::string>& arg
             [[maybe_unused]] const ssize_t n = ::write(report[1], why.data(), why.size());
             _exit(127);
         };
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-            fail("cannot become user 65534");
+        if (setgroups(0, nullptr) != 0 || setgid(as.uid) != 0 || setuid(as.uid) != 0)
+            fail("cannot become the other user");
         ::putenv(const_cast<char*>(assets.c_str()));
+        for (const auto& e : as.env) {
+            if (e[0] == '-')
+                ::unsetenv(e.c_str() + 1);
+            else
+                ::putenv(const_cast<char*>(e.c_str()));
+        }
+        if (!as.cwd.empty() && ::chdir(as.cwd.c_str()) != 0) fail("cannot enter the folder");
         execv(game.binary().c_str(), argv.data());
-        fail(("cannot start " + game.binary().string() + " as user 65534").c_str());
+        fail(("cannot start " + game.binary().string() + " as another user").c_str());
     }
     ::close(report[1]);
     ::close(out_fd);
@@ -280,6 +301,237 @@ TEST_F(DataFolderTest, LockIsTheFoldersOnly) {
     fs::remove_all(other);
 }
 
+// Whatever stands at the lock's name, a command that cannot take the lock refuses in one line
+// naming the lock and why, and writes nothing (four writers without the lock lost most of
+// what they were told was kept).
+TEST_F(DataFolderTest, ALockThatCannotBeTakenRefusesTheCommand) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock)> make;
+        const char* says;
+    } cases[] = {
+        {"a link to a file",
+         [&](const fs::path& lock) {
+             std::ofstream(dir / "target.txt") << "keep\n";
+             fs::create_symlink(dir / "target.txt", lock);
+         },
+         "symbolic link"},
+        {"a dangling link",
+         [&](const fs::path& lock) { fs::create_symlink(dir / "nowhere", lock); }, "symbolic link"},
+        {"a FIFO", [](const fs::path& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a socket",
+         [](const fs::path& lock) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un at{};
+             at.sun_family = AF_UNIX;
+             std::snprintf(at.sun_path, sizeof at.sun_path, "%s", lock.c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+             ::close(fd);
+         },
+         "not a regular file"},
+        {"a folder", [](const fs::path& lock) { fs::create_directories(lock); }, "folder"},
+        {"a second name of a file",
+         [&](const fs::path& lock) {
+             std::ofstream(dir / "other.txt") << "keep\n";
+             fs::create_hard_link(dir / "other.txt", lock);
+         },
+         "2 names"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir / "data";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        c.make(DataFolderLock::lock_file(data));
+        for (const std::string command :
+             {"prefs set Coins 5", "prefs get Coins", "sim --level 1 --seconds 1"}) {
+            SCOPED_TRACE(command);
+            const Result r = run_binary(data, command);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find("cannot lock " + DataFolderLock::lock_file(data).string() + ": "),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_FALSE(fs::exists(data / "prefs"));
+        EXPECT_FALSE(fs::exists(data / "logs"));
+    }
+    std::ifstream target(dir / "target.txt"), other(dir / "other.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "keep\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "keep\n");
+}
+
+// A lock file its user may not open (mode 000) refuses every command; a read-only folder that
+// has its lock file still reads; one without a lock file reads its last commit but refuses to
+// write. (Run as an unprivileged user: mode bits do not stop root.)
+TEST_F(DataFolderTest, ModeBitsOnTheLockAndTheFolder) {
+    {
+        PrefStore s(dir / "prefs", log);
+        s.set_int("Coins", 600);
+        ASSERT_TRUE(s.flush());
+    }
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(dir / "prefs", fs::perms(0755));
+    fs::permissions(dir / "prefs" / "prefs.txt", fs::perms(0644));
+    const fs::path lock = DataFolderLock::lock_file(dir);
+    std::string harness;
+    struct Step {
+        const char* name;
+        bool lock_file;
+        fs::perms lock_mode;
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+        const char* says;  // on stderr, or nothing
+    } steps[] = {
+        {"mode 000 lock, write",
+         true,
+         fs::perms::none,
+         {"prefs", "set", "Coins", "5"},
+         1,
+         "",
+         "Permission denied"},
+        {"mode 000 lock, read",
+         true,
+         fs::perms::none,
+         {"prefs", "get", "Coins"},
+         1,
+         "",
+         "Permission denied"},
+        {"read-only folder with its lock, read",
+         true,
+         fs::perms(0644),
+         {"prefs", "list"},
+         0,
+         "Coins = 600 (int)\n",
+         nullptr},
+        {"read-only folder without a lock, read",
+         false,
+         fs::perms::none,
+         {"prefs", "get", "Coins"},
+         0,
+         "600\n",
+         nullptr},
+        {"read-only folder without a lock, write",
+         false,
+         fs::perms::none,
+         {"prefs", "set", "Coins", "5"},
+         1,
+         "",
+         "read-only"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        fs::remove(lock);
+        if (step.lock_file) {
+            std::ofstream(lock).close();
+            fs::permissions(lock, step.lock_mode);
+        }
+        fs::permissions(
+            dir, fs::perms(step.lock_mode == fs::perms::none && step.lock_file ? 0777 : 0755));
+        const Result r = run_unprivileged(dir, step.args, harness);
+        fs::permissions(dir, fs::perms(0755));
+        if (!harness.empty()) GTEST_SKIP() << harness;
+        EXPECT_EQ(r.code, step.code) << r.err;
+        EXPECT_EQ(r.out, step.out);
+        if (step.says) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(lock.string()), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(step.says), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    PrefStore after(dir / "prefs", log);
+    EXPECT_EQ(after.get_int("Coins", 0), 600);
+}
+
+// A FIFO at the log's name, read or not, neither holds the game (while it holds the data
+// folder's lock) nor gets its lines: the run goes on with the log off, said once.
+TEST_F(DataFolderTest, ALogFifoNeitherHoldsNorFeedsTheGame) {
+    const fs::path log_file = dir / "logs" / "ondrivel.log";
+    fs::create_directories(log_file.parent_path());
+    ASSERT_EQ(mkfifo(log_file.c_str(), 0600), 0);
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "with a reader" : "nobody reading");
+        const int reader = read ? ::open(log_file.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        for (const std::string command :
+             {"play --headless --seconds 1", "sim --level 1 --seconds 1"}) {
+            SCOPED_TRACE(command);
+            const Result r = run_binary(dir, command, "timeout 60");
+            EXPECT_NE(r.code, 124) << "timed out";
+            EXPECT_LE(r.code, 1) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n') > 0,
+                      r.err.find("cannot open the log " + log_file.string() +
+                                 ": it is not a regular file") != std::string::npos)
+                << r.err;
+        }
+        if (reader >= 0) {
+            char buf[64];
+            EXPECT_LE(::read(reader, buf, sizeof buf), 0);
+            ::close(reader);
+        }
+    }
+}
+
+// Without HOME the game takes the account's home folder; with neither (an id the account
+// list does not know) it refuses in one line instead of writing into the folder it was
+// started in, whatever relative XDG folders say.
+TEST_F(DataFolderTest, WithoutAHomeNothingIsWrittenWhereTheGameStarted) {
+    const fs::path here = dir / "here";
+    fs::create_directories(here);
+    fs::permissions(here, fs::perms(0777));
+    std::string harness;
+    Unprivileged as;
+    as.uid = 54321;
+    as.data_dir = false;
+    as.cwd = here;
+    as.env = {"-HOME", "XDG_DATA_HOME=data", "XDG_STATE_HOME=state", "XDG_CONFIG_HOME=config"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"prefs", "set", "Coins", "5"},
+          std::vector<std::string>{"play", "--headless", "--seconds", "1"}}) {
+        SCOPED_TRACE(args[0]);
+        const Result r = run_unprivileged(dir, args, harness, as);
+        if (!harness.empty()) GTEST_SKIP() << harness;
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("no data folder"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(here));
+    }
+}
+
+// The environment's switch reaches the game in a build with fault injection: a failed
+// rename fails the save (exit 1, the last commit kept), a failed lock refuses the command,
+// and a switch it cannot read is said once and ignored.
+TEST_F(DataFolderTest, TheFaultSwitchFailsTheNamedCall) {
+    if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
+    ASSERT_EQ(run_binary(dir, "prefs set Coins 600").code, 0);
+    struct Case {
+        const char* fault;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"rename:1", 1, "could not save"},
+        {"fsync:2", 1, "could not save"},
+        {"lock:1", 1, "cannot lock"},
+        {"write:0", 0, "is not KIND:N"},
+        {"chmod:1", 0, "is not open, write, fsync, rename, lock or io"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const Result r =
+            run_binary(dir, "prefs set Coins 5", std::string("ONDRIVEL_FAULT=") + c.fault);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        const Result get = run_binary(dir, "prefs get Coins");
+        EXPECT_EQ(get.out, c.code == 0 ? "5\n" : "600\n");
+        ASSERT_EQ(run_binary(dir, "prefs set Coins 600").code, 0);
+    }
+}
+
 // Temporary files carry their writer's process id: a live writer's file is never touched, a
 // dead one's is cleared away, and the backup is a file of its own.
 TEST_F(DataFolderTest, TemporariesAndBackupBelongToTheirWriter) {
@@ -320,6 +572,33 @@ TEST_F(DataFolderTest, TemporariesAndBackupBelongToTheirWriter) {
             EXPECT_EQ(e.path(), live_tmp);
         }
     }
+}
+
+// A store grown key by key past its cap: the save that would pass it fails (exit 1) and every
+// value acknowledged before it, the coins among them, is there at the next launch; nothing is
+// set aside (a save over the cap once exited 0 and the next launch lost everything).
+TEST_F(DataFolderTest, AStoreGrowingPastItsCapRefusesTheSaveAndKeepsEverything) {
+    ASSERT_EQ(run_binary(dir, "prefs set Coins 600").code, 0);
+    const std::string text(100 * 1024, 'x');
+    int acknowledged = 0;
+    Result refused;
+    for (int i = 0; i < 60; ++i) {
+        const Result r = run_binary(dir, "prefs set note" + std::to_string(i) + " " + text);
+        if (r.code != 0) {
+            refused = r;
+            break;
+        }
+        ++acknowledged;
+    }
+    EXPECT_EQ(refused.code, 1) << "never refused";
+    EXPECT_NE(refused.err.find("more than the 4194304 it may hold"), std::string::npos)
+        << refused.err;
+    EXPECT_GT(acknowledged, 30);
+    EXPECT_EQ(run_binary(dir, "prefs get Coins").out, "600\n");
+    const Result list = run_binary(dir, "prefs list");
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), acknowledged + 1);
+    for (const auto& e : fs::directory_iterator(dir / "prefs"))
+        EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
 }
 
 // A store file far larger than any store is set aside by its size alone (a sparse file: no
@@ -413,9 +692,12 @@ TEST_F(DataFolderTest, KillAroundAWinNeverPrintsWhatWasNotKept) {
 }
 
 // A won mission on a read-only data folder is not reported as kept: no stars, coins or unlock
-// lines, an error line instead, and a failing exit.
+// lines, an error line instead, and a failing exit. (The lock file is there from an earlier
+// run: without one, the run is refused at its start.)
 TEST_F(DataFolderTest, ReadOnlyFolderMakesAWonSimFail) {
     fs::create_directories(dir / "prefs");
+    std::ofstream(DataFolderLock::lock_file(dir)).close();
+    fs::permissions(DataFolderLock::lock_file(dir), fs::perms(0644));
     fs::permissions(dir / "prefs", fs::perms(0555));
     fs::permissions(dir, fs::perms(0555));
     std::string harness;

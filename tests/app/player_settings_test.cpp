@@ -14,6 +14,7 @@
 #include "app/game_runtime.h"
 #include "app/player_settings_file.h"
 #include "audio/audio_system.h"
+#include "engine/disk_io.h"
 #include "engine/headless_app.h"
 #include "engine/headless_runner.h"
 #include "engine/settings_hub.h"
@@ -25,6 +26,7 @@
 #include "scenes/settings_screen.h"
 #include "support/bindings.h"
 #include "support/engine_fixture.h"
+#include "support/fault_walk.h"
 #include "ui/ui_system.h"
 
 namespace ondrivel {
@@ -209,6 +211,76 @@ TEST_F(PlayerSettingsFileTest, AFileThatIsNotJsonIsKeptAsideBeforeTheFirstWrite)
     EXPECT_EQ(read_player_settings(f, log), PlayerSettings{});
     // And into a folder made on the way.
     ASSERT_TRUE(write_player_settings(dir / "new" / "settings.json", PlayerSettings{}, why)) << why;
+}
+
+// A number too large for a double is that one field's fault, in either reader of the file;
+// the rest of the file applies, and a write keeps the player's text of it.
+TEST_F(PlayerSettingsFileTest, ANumberTooLargeRefusesOnlyItsField) {
+    const fs::path f = write(R"({"audio": {"master": 1e400, "effects": 0.5},
+                                 "graphics": {"hudScale": -1E+999, "vsync": false},
+                                 "ads": {"bannerAdsize": 1e400, "appOpen": "unit/open"},
+                                 "notes": ["keep 1e400 in a string", 2e308]})");
+    const PlayerSettings s = read_player_settings(f, log);
+    const PlayerSettings d;
+    EXPECT_FLOAT_EQ(s.master_volume, d.master_volume);
+    EXPECT_FLOAT_EQ(s.effects_volume, 0.5f);
+    EXPECT_FLOAT_EQ(s.hud_scale, d.hud_scale);
+    EXPECT_FALSE(s.vsync);
+    EXPECT_TRUE(said("\"audio.master\" should be a number from 0 to 1"));
+    EXPECT_TRUE(said("\"graphics.hudScale\" should be a number from 0.7 to 1"));
+    EXPECT_FALSE(said("not a JSON object"));
+    AdSettings ads;
+    TestAdNetworkSettings network;
+    std::string feed;
+    read_ad_settings(f, ads, network, feed, log);
+    EXPECT_EQ(ads.app_open, "unit/open");
+    EXPECT_TRUE(said("\"bannerAdsize\" should be"));
+    EXPECT_EQ(quote_overflowing_numbers(R"([1e400, "1e400", -2e308, 1e308, 12, "a\"1e999"])"),
+              R"(["1e400", "1e400", "-2e308", 1e308, 12, "a\"1e999"])");
+    std::string why;
+    ASSERT_TRUE(write_player_settings(f, s, why)) << why;
+    std::ifstream in(f);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("\"2e308\""), std::string::npos) << text;
+}
+
+// Walking every failure point of a settings write: the file holds either what was there or
+// the whole new text, the ad keys are never lost, and nothing is left beside it. A file that
+// exists but cannot be read is not set aside as if it were not JSON.
+TEST_F(PlayerSettingsFileTest, EveryFailurePointOfAWriteKeepsTheFileWhole) {
+    if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
+    const std::string before = R"({"ads": {"appOpen": "unit/open"}, "audio": {"master": 0.9}})";
+    PlayerSettings changed;
+    changed.master_volume = 0.25f;
+    fs::path f;
+    std::string why;
+    const int points = test::walk_failure_points(
+        [&] { f = write(before); }, [&] { return write_player_settings(f, changed, why); },
+        [&](bool ok) {
+            std::ifstream in(f);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            lines.clear();
+            const PlayerSettings now = read_player_settings(f, log);
+            if (ok) {
+                EXPECT_FLOAT_EQ(now.master_volume, 0.25f);  // a late sync failed: said, written
+            } else {
+                EXPECT_FALSE(why.empty());
+                EXPECT_TRUE(text == before || now.master_volume == 0.25f) << text;
+            }
+            AdSettings ads;
+            TestAdNetworkSettings network;
+            std::string feed;
+            read_ad_settings(f, ads, network, feed, log);
+            EXPECT_EQ(ads.app_open, "unit/open");
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+            EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+            ASSERT_TRUE(write_player_settings(f, changed, why)) << why;
+            EXPECT_FLOAT_EQ(read_player_settings(f, log).master_volume, 0.25f);
+        });
+    // The old file's open for reading, its folder's, the temporary's, the write, its sync,
+    // the rename and the folder's sync.
+    EXPECT_EQ(points, 7);
 }
 
 TEST_F(PlayerSettingsFileTest, TheDefaultFileFollowsXdgConfigHome) {

@@ -1,9 +1,13 @@
 #include "platform/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -78,6 +82,76 @@ TEST_F(LogFileTest, PastTheCapTheLogMovesAsideOnce) {
     EXPECT_LE(fs::file_size(file.string() + ".1"), Log::kMaxFileBytes);
     EXPECT_GT(fs::file_size(file.string() + ".1"), Log::kMaxFileBytes / 2);
     EXPECT_FALSE(fs::exists(fs::path(file.string() + ".2")));
+}
+
+// Neither a FIFO (read or not) nor a second name of another file is written, nor waited on:
+// the log is left alone with one line on standard error, and the game goes on.
+TEST_F(LogFileTest, OnlyARegularFileWithOneNameIsWritten) {
+    const fs::path file = dir / "logs" / "ondrivel.log";
+    struct Case {
+        const char* name;
+        std::function<int()> make;  // a descriptor to close afterwards, or -1
+        const char* says;
+    } cases[] = {
+        {"a FIFO nobody reads",
+         [&] {
+             EXPECT_EQ(mkfifo(file.c_str(), 0600), 0);
+             return -1;
+         },
+         "not a regular file"},
+        {"a FIFO with a reader",
+         [&] {
+             EXPECT_EQ(mkfifo(file.c_str(), 0600), 0);
+             return ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+         },
+         "not a regular file"},
+        {"a second name of another file",
+         [&] {
+             std::ofstream(dir / "other.txt") << "keep\n";
+             fs::create_hard_link(dir / "other.txt", file);
+             return -1;
+         },
+         "2 names"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        const int reader = c.make();
+        testing::internal::CaptureStderr();
+        {
+            Log log(file);
+            log.set_echo_to_stderr(false);
+            log.error("first");
+            log.error("second");
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (reader >= 0) ::close(reader);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+    }
+    EXPECT_EQ(read(dir / "other.txt"), "keep\n");
+}
+
+// A rotation that cannot move the log aside (a folder has the old log's name) stops the log,
+// once said, instead of letting it grow without bound.
+TEST_F(LogFileTest, ARotationThatCannotRenameStopsTheLog) {
+    const fs::path file = dir / "logs" / "ondrivel.log";
+    fs::create_directories(file.string() + ".1" + "/inside");
+    const std::string line(1000, 'x');
+    testing::internal::CaptureStderr();
+    {
+        Log log(file);
+        log.set_echo_to_stderr(false);
+        for (std::uintmax_t written = 0; written < 3 * Log::kMaxFileBytes; written += 1000)
+            log.info(line);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("not logging to a file any more"), std::string::npos) << said;
+    EXPECT_LE(fs::file_size(file), Log::kMaxFileBytes);
+    EXPECT_GT(fs::file_size(file), Log::kMaxFileBytes / 2);
+    EXPECT_TRUE(fs::is_directory(file.string() + ".1/inside"));
 }
 
 }  // namespace

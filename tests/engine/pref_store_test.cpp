@@ -6,9 +6,11 @@
 #include <fstream>
 #include <random>
 
+#include "engine/disk_io.h"
 #include "engine/headless_app.h"
 #include "engine/pref_store.h"
 #include "support/engine_fixture.h"
+#include "support/fault_walk.h"
 
 namespace ondrivel {
 namespace {
@@ -25,6 +27,14 @@ class PrefStoreTest : public ::testing::Test {
     std::unique_ptr<PrefStore> open() { return std::make_unique<PrefStore>(dir, log); }
     void write_file(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
+    }
+    // Two commits of "Coins": the first becomes the last good copy of the second.
+    void commit_coins(int first, int second) {
+        auto s = open();
+        s->set_int("Coins", first);
+        ASSERT_TRUE(s->flush());
+        s->set_int("Coins", second);
+        ASSERT_TRUE(s->flush());
     }
     std::vector<fs::path> kept_aside() const {
         std::vector<fs::path> out;
@@ -162,6 +172,156 @@ TEST_F(PrefStoreTest, UnreadableFileIsKeptAsideNotFatal) {
     s->set_int("Coins", 1);
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(open()->get_int("Coins", 0), 1);
+}
+
+// The cap holds for writing: a save that would pass it fails like any failed save and keeps
+// the last good commit, and the store saves again once it fits.
+TEST_F(PrefStoreTest, ASaveOverTheCapFailsAndKeepsTheLastCommit) {
+    auto s = open();
+    s->set_int("Coins", 600);
+    ASSERT_TRUE(s->flush());
+    s->set_string("Notes", std::string(PrefStore::kMaxFileBytes, 'x'));
+    s->set_int("Coins", 700);
+    EXPECT_FALSE(s->flush());
+    EXPECT_NE(s->save_problem().find("more than the 4194304"), std::string::npos)
+        << s->save_problem();
+    EXPECT_TRUE(s->pending());
+    ASSERT_EQ(lines.size(), 1u);
+    {
+        auto on_disk = open();
+        EXPECT_EQ(on_disk->get_int("Coins", 0), 600);
+        EXPECT_FALSE(on_disk->get("Notes"));
+    }
+    s->set_string("Notes", "short");
+    EXPECT_TRUE(s->commit_pending());
+    EXPECT_EQ(open()->get_int("Coins", 0), 700);
+    EXPECT_TRUE(kept_aside().empty());
+}
+
+// A store over the write cap (made by anything else) holds values: it is read, and so is a
+// backup over it, rather than set aside for defaults.
+TEST_F(PrefStoreTest, AStoreOverTheCapIsReadNotDiscarded) {
+    std::map<std::string, PrefStore::Value> big{
+        {"Coins", 600}, {"Notes", std::string(PrefStore::kMaxFileBytes + 10, 'x')}};
+    write_file(dir / "prefs.txt", PrefStore::serialise(big));
+    EXPECT_EQ(open()->get_int("Coins", 0), 600);
+    EXPECT_TRUE(lines.empty()) << lines[0];
+
+    // The case that lost every coin: the store damaged and its backup over the cap.
+    write_file(dir / "prefs.txt", "ondrivel-prefs 1\ncut");
+    write_file(dir / "prefs.txt.bak", PrefStore::serialise(big));
+    auto s = open();
+    EXPECT_EQ(s->get_int("Coins", 0), 600);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("restored the last good copy"), std::string::npos) << lines[0];
+    EXPECT_EQ(kept_aside().size(), 1u);  // only the damaged one
+}
+
+// A store that is there but cannot be read now (here the open of prefs.txt fails) may hold
+// the player's progress: the game shows the last good copy and saves nothing over either.
+TEST_F(PrefStoreTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
+    if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
+    commit_coins(300, 600);
+    auto bytes = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string main = bytes("prefs.txt"), backup = bytes("prefs.txt.bak");
+    io::arm_fault(io::Op::Open, 2);  // the folder opens; the store does not
+    auto s = open();
+    io::disarm_faults();
+    EXPECT_EQ(s->get_int("Coins", 0), 300);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot be read (Permission denied)"), std::string::npos) << lines[0];
+    s->set_int("Coins", 900);
+    EXPECT_FALSE(s->flush());
+    EXPECT_NE(s->save_problem().find("not saving over it"), std::string::npos);
+    EXPECT_EQ(bytes("prefs.txt"), main);
+    EXPECT_EQ(bytes("prefs.txt.bak"), backup);
+    EXPECT_TRUE(kept_aside().empty());
+}
+
+// Every failure point of a save, one at a time (the backup's temporary, its write, its sync,
+// its rename, the folder's sync, then the same for the store): the save says it failed or
+// kept everything, what is on disk afterwards is the old commit or the new one whole, never a
+// mix and never damaged, nothing is left beside it, and the next save keeps the new values.
+TEST_F(PrefStoreTest, EveryFailurePointOfASaveKeepsWhatWasAcknowledged) {
+    if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
+    std::unique_ptr<PrefStore> s;
+    const int points = test::walk_failure_points(
+        [&] {
+            s.reset();
+            fs::remove_all(dir);
+            lines.clear();
+            commit_coins(300, 600);
+            s = open();
+            s->set_int("Coins", 900);
+            s->set_int("Level_Unlocked", 5);
+        },
+        [&] { return s->flush(); },
+        [&](bool ok) {
+            {
+                std::vector<std::string> reopened;
+                Log quiet;
+                quiet.set_echo_to_stderr(false);
+                quiet.set_capture(&reopened);
+                PrefStore on_disk(dir, quiet);
+                const int coins = on_disk.get_int("Coins", 0);
+                EXPECT_TRUE(coins == 600 || coins == 900) << coins;
+                EXPECT_EQ(on_disk.get_int("Level_Unlocked", 1), coins == 900 ? 5 : 1);
+                if (ok) {
+                    EXPECT_EQ(coins, 900);
+                }
+                EXPECT_TRUE(reopened.empty()) << reopened[0];
+            }
+            EXPECT_NE(ok, s->pending());
+            for (const auto& e : fs::directory_iterator(dir))
+                EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+                    << e.path();
+            EXPECT_TRUE(kept_aside().empty());
+            EXPECT_TRUE(s->commit_pending());
+            EXPECT_EQ(open()->get_int("Coins", 0), 900);
+        });
+    // The folder opened, then for the backup and the store each: the temporary opened,
+    // written, synced and renamed, and the folder synced.
+    EXPECT_EQ(points, 11);
+}
+
+// Every failure point while the store loads: whatever could not be opened, a save afterwards
+// either fails or keeps every stored value; it never writes defaults over a store it could
+// not read.
+TEST_F(PrefStoreTest, EveryFailurePointOfALoadLeavesTheStoredValues) {
+    if (!io::faults_built_in()) GTEST_SKIP() << "a build without fault injection";
+    commit_coins(300, 600);
+    std::unique_ptr<PrefStore> s;
+    const int points =
+        test::walk_failure_points([&] { lines.clear(); },
+                                  [&] {
+                                      s = open();
+                                      return true;
+                                  },
+                                  [&](bool) {
+                                      s->set_int("Level_Unlocked", 7);
+                                      const bool saved = s->flush();
+                                      EXPECT_EQ(open()->get_int("Coins", 0), 600);
+                                      if (saved) {
+                                          EXPECT_EQ(open()->get_int("Level_Unlocked", 1), 7);
+                                      }
+                                  });
+    EXPECT_EQ(points, 2);  // the folder, the store (the backup is not read when the store is)
+}
+
+// The store's folder is never reached through a link: the game starts from defaults, says so,
+// and every save fails naming it, so nothing is written beside whatever the link points to.
+TEST_F(PrefStoreTest, ALinkedStoreFolderIsNotFollowed) {
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "linked");
+    PrefStore s(dir / "linked", log);
+    EXPECT_EQ(lines.size(), 1u);
+    s.set_int("Coins", 5);
+    EXPECT_FALSE(s.flush());
+    EXPECT_NE(s.save_problem().find("not a folder"), std::string::npos) << s.save_problem();
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
 }
 
 // A child writes and flushes in a loop and is killed at random moments; every reopen must see a

@@ -1,5 +1,6 @@
 // The promotion feed: any text is read into entries or refused with one line, for either set,
-// and every image address in it gives a cache file name that stays inside the cache folder.
+// every image address in it gives a cache file name that stays inside the cache folder and
+// that the clean-up knows as the cache's, and no address a network feed names is local.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,17 @@ void check_file_name(const std::string& imgurl) {
     if (name.empty() || name[0] == '.' || name.size() > 90) __builtin_trap();
     for (unsigned char c : name)
         if (!(std::isalnum(c) || c == '.' || c == '_' || c == '-')) __builtin_trap();
+    // The clean-up knows every name the cache makes as its own.
+    if (!ondrivel::ias_is_cache_file_name(name)) __builtin_trap();
+    // Whatever the address, it is judged without a fault, and a local one only for a local
+    // feed.
+    for (const char* feed : {"http://h/promo/ad/1.json", "file:///srv/promo/ad/1.json"}) {
+        const std::string why = ondrivel::ias_image_address_problem(imgurl, feed);
+        if (why.empty() && feed[0] == 'h' && imgurl.size() >= 5 && (imgurl[0] | 0x20) == 'f' &&
+            (imgurl[1] | 0x20) == 'i' && (imgurl[2] | 0x20) == 'l' && (imgurl[3] | 0x20) == 'e' &&
+            imgurl[4] == ':')
+            __builtin_trap();
+    }
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include "net/curl_http.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "net/image_decode.h"
 #include "promo/http_server.h"
 #include "promo/png_bytes.h"
 #include "support/engine_fixture.h"
+#include "support/loopback.h"
 
 namespace ondrivel::test {
 namespace {
@@ -82,8 +89,9 @@ bool libcurl_loaded() {
 const bool libcurl_at_start = libcurl_loaded();
 
 // libcurl is loaded by the first request that needs it, not at start nor by making the
-// fetcher: a run that fetches nothing never maps it and the libraries under it. (ctest runs
-// each test in a process of its own; run all together, an earlier test may have loaded it.)
+// fetcher, nor by a local file (read without it): a run that fetches nothing from the
+// network never maps it and the libraries under it. (ctest runs each test in a process of its
+// own; run all together, an earlier test may have loaded it.)
 TEST(CurlHttp, LibcurlIsLoadedByTheFirstRequestThatNeedsIt) {
     EXPECT_FALSE(libcurl_at_start);
     const bool earlier = libcurl_loaded();
@@ -91,17 +99,100 @@ TEST(CurlHttp, LibcurlIsLoadedByTheFirstRequestThatNeedsIt) {
     const auto dir = make_temp_dir("ondrivel curl load");
     const auto file = dir / "a.txt";
     std::ofstream(file) << "local";
+    TestServer server;  // outlives the fetcher, which may keep its connection open
+    server.set("/x", {"net", "text/plain"});
     CurlHttp http;
     auto refused = finish(http, http.get("gopher://x", HttpKind::Text));
     EXPECT_NE(refused->error().find("scheme not allowed"), std::string::npos) << refused->error();
-    if (!earlier) {
-        EXPECT_FALSE(libcurl_loaded()) << "loaded before any transfer was started";
-    }
     auto r = finish(http, http.get(file_url(file.string()), HttpKind::Text));
     EXPECT_EQ(r->error(), "");
     EXPECT_EQ(r->text(), "local");
+    if (!earlier) {
+        EXPECT_FALSE(libcurl_loaded()) << "loaded before any network transfer was started";
+    }
+    auto net = finish(http, http.get(server.url("/x"), HttpKind::Text));
+    EXPECT_EQ(net->text(), "net");
     EXPECT_TRUE(libcurl_loaded());
     std::filesystem::remove_all(dir);
+}
+
+// A file: URL is read only when it names a regular file: a FIFO (read or not), a link or a
+// folder is refused at once, so nothing waits inside the frame; a file over the cap is
+// refused by its size.
+TEST(CurlHttp, FileUrlsReadOnlyRegularFilesAndNeverWait) {
+    const auto dir = make_temp_dir("ondrivel curl local");
+    std::ofstream(dir / "real.txt") << "real";
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_EQ(mkfifo((dir / "lonely-fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "real.txt", dir / "link.txt");
+    std::filesystem::create_directories(dir / "folder");
+    std::ofstream(dir / "big.png").close();
+    std::filesystem::resize_file(dir / "big.png", HttpLimits::kMaxImageBytes + 1);
+    CurlHttp http;
+    struct Case {
+        std::string file;
+        HttpKind kind;
+        std::string error_part;  // empty: read
+    } cases[] = {
+        {"real.txt", HttpKind::Text, ""},
+        {"fifo", HttpKind::Text, "not a regular file"},
+        {"lonely-fifo", HttpKind::Image, "not a regular file"},
+        {"link.txt", HttpKind::Text, "symbolic link"},
+        {"folder", HttpKind::Text, "not a regular file"},
+        {"big.png", HttpKind::Image, "larger than"},
+        {"missing", HttpKind::Text, "No such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto started = std::chrono::steady_clock::now();
+        auto r = http.get(file_url((dir / c.file).string()), c.kind);
+        EXPECT_TRUE(r->done()) << "read at once";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        if (c.error_part.empty()) {
+            EXPECT_EQ(r->error(), "");
+            EXPECT_EQ(r->text(), "real");
+        } else {
+            EXPECT_NE(r->error().find(c.error_part), std::string::npos) << r->error();
+            EXPECT_TRUE(r->bytes().empty());
+        }
+    }
+    for (const char* odd :
+         {"file://elsewhere/etc/hostname", "file:relative.txt", "file:///a%00b", "file:///a%zz"}) {
+        auto r = http.get(odd, HttpKind::Text);
+        EXPECT_NE(r->error().find("not a local file address"), std::string::npos) << odd;
+    }
+    ::close(reader);
+    std::filesystem::remove_all(dir);
+}
+
+// A body that trickles in faster than the low-speed limit still ends at the transfer's time
+// limit, with a reason, instead of running on until whoever waits gives up.
+TEST(CurlHttp, ATricklingBodyEndsAtItsTimeLimit) {
+    int port = 0;
+    const int listener = listen_on_loopback(port);
+    ASSERT_GE(listener, 0);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+        ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+        // 200 bytes a second, well above a 64 B/s low-speed limit.
+        while (!stop && ::send(c, "xx", 2, MSG_NOSIGNAL) == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(c);
+    });
+    CurlTimeouts timeouts;
+    timeouts.text_seconds = 1;
+    CurlHttp http(timeouts);
+    const auto started = std::chrono::steady_clock::now();
+    auto r = finish(http, http.get(loopback_url(port, "/"), HttpKind::Text));
+    stop = true;
+    server.join();
+    ::close(listener);
+    EXPECT_TRUE(r->done());
+    EXPECT_NE(r->error().find("timed out"), std::string::npos) << r->error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST(CurlHttp, ReadsFileUrlsWithAwkwardPaths) {
@@ -115,6 +206,20 @@ TEST(CurlHttp, ReadsFileUrlsWithAwkwardPaths) {
     auto missing = finish(http, http.get(file_url((dir / "none").string()), HttpKind::Text));
     EXPECT_NE(missing->error(), "");
     std::filesystem::remove_all(dir);
+}
+
+// An image's own bytes quoted in the decoder's reason (an unknown PNG chunk named with a
+// line break) come out escaped: the reason is one plain line of the log.
+TEST(ImageDecode, AReasonQuotingTheImageIsOnePlainLine) {
+    const std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x14\x00\x00"
+        "\x00\x01\x08\x02\x00\x00\x00\x51\xf0\x47\x49\x46\x38\x39\x61\x01\x0d\x0a\x1a\x0a\x00\x00"
+        "\x00\x0e\x49\x44\x41\x54\x78\x9c\x01\x08\x01\x00\x0e\x61",
+        58);
+    std::string error;
+    EXPECT_FALSE(decode_image({png.begin(), png.end()}, "x.png", HttpLimits::kMaxImageSide, error));
+    EXPECT_NE(error.find("\\x0d\\x0a"), std::string::npos) << error;
+    for (unsigned char c : error) EXPECT_GE(c, 0x20) << error;
 }
 
 TEST(CurlHttp, DroppedRequestsAndTheFetcherGoingAwayAreSafe) {

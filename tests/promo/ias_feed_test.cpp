@@ -36,6 +36,48 @@ TEST(IasFeed, MainReadsLastToFirstAndBackScreenInOrderWithImagesBesideTheFeed) {
     EXPECT_EQ(feed.entries[2].imgurl, "https://cdn/c.png");
 }
 
+// Where a feed's image may be fetched from is judged by where the feed came from.
+TEST(IasFeed, ImageAddressesFollowTheFeedsScheme) {
+    const std::string local = "file:///srv/promo/ad/1.json";
+    struct Case {
+        std::string imgurl, feed;
+        std::string problem;  // a part of it; empty: allowed
+    } cases[] = {
+        {"http://cdn/a.png", kFeedUrl, ""},
+        {"HTTPS://cdn/a.png?3", kFeedUrl, ""},
+        {"http://cdn/a.png", local, ""},
+        {"file:///etc/passwd", kFeedUrl, "over the network may not name local files"},
+        {"FILE:///srv/promo/ad/a.png", "https://h/ad/1.json", "may not name local files"},
+        {"file:/dev/stdin", kFeedUrl, "may not name local files"},
+        {"ftp://h/a.png", kFeedUrl, "only http, https"},
+        {"data:image/png;base64,AAAA", local, "only http, https"},
+        {"a.png", kFeedUrl, "only http, https"},  // never resolved: no scheme of its own
+        {"file:///srv/promo/ad/a.png?1", local, ""},
+        {"file://localhost/srv/promo/ad/img/a.png", local, ""},
+        {"file:///srv/promo/ad/../secret.png", local, "inside the feed's folder"},
+        {"file:///srv/promo/ad/%2E%2E/secret.png", local, "inside the feed's folder"},
+        {"file:///srv/promo/other/a.png", local, "inside the feed's folder"},
+        {"file:///srv/promo/ad", local, "inside the feed's folder"},
+        {"file:///srv/promo/ad/", local, "inside the feed's folder"},
+        {"file://elsewhere/srv/promo/ad/a.png", local, "not a local file address"},
+        {"file:///srv/promo/ad/a%00.png", local, "not a local file address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.imgurl + " from " + c.feed);
+        const std::string problem = ias_image_address_problem(c.imgurl, c.feed);
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+    // A relative address beside a local feed stays inside it.
+    const IasFeed feed = parse_ias_feed(
+        R"({"slots":[{"slotid":"11","adurl":"x=a","imgurl":"img/a.png?2"}]})", local, true);
+    ASSERT_EQ(feed.entries.size(), 1u);
+    EXPECT_EQ(ias_image_address_problem(feed.entries[0].imgurl, feed.url), "");
+}
+
 TEST(IasFeed, FaultsAreOneLineAndOnlyNonJsonIsNotKept) {
     struct Case {
         std::string text;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -188,7 +190,14 @@ TEST_F(ImageCacheTest, CleanUpDeletesFilesUnusedForThirtyDays) {
     } cases[] = {{"young_1.png", std::chrono::hours(24 * 29), true},
                  {"edge_1.png", std::chrono::hours(24 * 30), false},
                  {"old_1.png", std::chrono::hours(24 * 400), false},
-                 {"notes.txt", std::chrono::hours(24 * 31), false}};
+                 {"a.b_-3.jpeg", std::chrono::hours(24 * 31), false},
+                 {"racer_12", std::chrono::hours(24 * 31), false},
+                 {"old_1.png.tmp-4242", std::chrono::hours(24 * 31), false},
+                 // Not names the cache makes: the player's, however old.
+                 {"notes.txt", std::chrono::hours(24 * 31), true},
+                 {"racer_012.png", std::chrono::hours(24 * 31), true},
+                 {".hidden_1.png", std::chrono::hours(24 * 31), true},
+                 {"old_1.png.bak", std::chrono::hours(24 * 31), true}};
     for (const auto& c : cases) {
         files.write_all_bytes(cache(c.name), {'x'});
         files.set_last_write_time(cache(c.name), now - c.age);
@@ -199,6 +208,146 @@ TEST_F(ImageCacheTest, CleanUpDeletesFilesUnusedForThirtyDays) {
     for (const auto& c : cases) EXPECT_EQ(files.exists(cache(c.name)), c.kept) << c.name;
     EXPECT_TRUE(files.exists(cache("a_1.png")));
     EXPECT_TRUE(fs::is_directory(dir / "data" / "files" / "sub"));
+}
+
+TEST(CacheFileName, EveryNameTheCacheMakesIsKnownAsItsOwn) {
+    for (const std::string& key : std::vector<std::string>{
+             "http://h/promo/racer.png", "http://h/racer", "http://h/a.b.jpeg", "http://h/a_12.png",
+             "http://h/..", "http://h/", "http://h/.hidden.png", "http://h/x.tar.gz_",
+             "http://h/" + std::string(500, 'a') + ".png", "http://h/a b;$(rm).p*g",
+             "http://h/ .tmp-ad1u63"})
+        for (const int stamp : {0, 12, -3, 2147483647, -2147483647 - 1}) {
+            const std::string name = ias_cache_file_name(key, stamp);
+            EXPECT_TRUE(ias_is_cache_file_name(name)) << name;
+            EXPECT_TRUE(ias_is_cache_file_name(name + ".tmp-123")) << name;
+        }
+    for (const char* other :
+         {"notes.txt", "a_b.png", "a_01.png", "a_-0.png", "_1.png", ".a_1.png", "a_1.png.tmp-",
+          "a_1.png.tmp-x", "a_1.toolongext", "a_99999999999", "a_1.p.ng", "prefs.txt", ""})
+        EXPECT_FALSE(ias_is_cache_file_name(other)) << other;
+}
+
+// The clean-up never follows a link: neither a linked cache folder nor a link at an old
+// cache name takes it outside the data folder.
+TEST_F(ImageCacheTest, CleanUpNeverFollowsALink) {
+    serve_one("/img/a.png?1");
+    serve_image("/img/a.png");
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const auto old = Files::Clock::now() - std::chrono::hours(24 * 400);
+    DiskFiles outside(elsewhere);
+    for (const char* name : {"old_1.png", "target_1.png"}) {
+        outside.write_all_bytes((elsewhere / name).string(), {'x'});
+        outside.set_last_write_time((elsewhere / name).string(), old);
+    }
+    fs::create_directories(dir / "data" / "files");
+    fs::create_symlink(elsewhere / "target_1.png", dir / "data" / "files" / "link_1.png");
+    IAS_Manager& m = ready_manager();
+    EXPECT_TRUE(m.CacheCleanedThisSession);
+    EXPECT_TRUE(fs::exists(elsewhere / "target_1.png"));
+    EXPECT_TRUE(fs::is_symlink(dir / "data" / "files" / "link_1.png"));
+    drop(m);
+
+    // The whole cache folder a link to elsewhere: nothing there is read, written or deleted,
+    // and the sets that need a file end with one line.
+    fs::remove_all(dir / "data" / "files");
+    fs::create_directory_symlink(elsewhere, dir / "data" / "files");
+    log_lines.clear();
+    IAS_Manager& linked = ready_manager();
+    EXPECT_TRUE(fs::exists(elsewhere / "old_1.png"));
+    EXPECT_TRUE(fs::exists(elsewhere / "target_1.png"));
+    EXPECT_FALSE(fs::exists(elsewhere / "a_1.png"));
+    EXPECT_FALSE(linked.Main_IASReady);
+    EXPECT_GE(warnings_containing("is not a folder (a link or a file)"), 1);
+}
+
+// A link at a cache file's name (dangling, or to a file elsewhere) is neither read as the
+// image nor written through: the image comes from the network and a real file takes the
+// link's place.
+TEST_F(ImageCacheTest, ALinkAtACacheNameIsReplacedNotFollowed) {
+    for (const bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to a file");
+        const fs::path target = dir / "outside" / "target.png";
+        fs::remove_all(dir / "outside");
+        fs::create_directories(target.parent_path());
+        if (!dangling) std::ofstream(target) << "not an image";
+        fs::remove_all(dir / "data" / "files");
+        fs::create_directories(dir / "data" / "files");
+        fs::create_symlink(target, cache("a_1.png"));
+        serve_one("/img/a.png?1");
+        serve_image("/img/a.png", 33);
+        IAS_Manager& m = ready_manager();
+        EXPECT_TRUE(m.Main_IASReady);
+        EXPECT_EQ(red(m.GetAdTexture(1, false)), 33);
+        EXPECT_FALSE(fs::is_symlink(cache("a_1.png")));
+        EXPECT_TRUE(fs::is_regular_file(cache("a_1.png")));
+        EXPECT_EQ(fs::exists(target), !dangling);
+        if (!dangling) {
+            std::ifstream in(target);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not an image");
+        }
+        drop(m);
+    }
+}
+
+// A feed fetched over http may not name local files: the image is not loaded (the banner
+// shows the blank texture, nothing is cached, one line says why) and the set is still ready.
+// Neither a local picture nor a FIFO named there is opened, so nothing waits.
+TEST_F(ImageCacheTest, AnHttpFeedCannotNameLocalFiles) {
+    const fs::path local = dir / "local";
+    fs::create_directories(local);
+    const std::string png = png_bytes(2, 2, 77);
+    std::ofstream(local / "picture.png", std::ios::binary) << png;
+    ASSERT_EQ(mkfifo((local / "fifo.png").c_str(), 0600), 0);
+    for (const char* name : {"picture.png", "fifo.png"}) {
+        SCOPED_TRACE(name);
+        log_lines.clear();
+        serve_one(file_url((local / name).string()) + "?1");
+        const auto started = std::chrono::steady_clock::now();
+        IAS_Manager& m = ready_manager();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        ASSERT_TRUE(m.Main_IASReady);
+        ASSERT_TRUE(m.GetAdTexture(1, false));
+        EXPECT_EQ(m.GetAdTexture(1, false)->width, 100);  // the blank one
+        EXPECT_TRUE(m.CachedURLs.empty());
+        EXPECT_GE(warnings_containing("may not name local files"), 1);
+        drop(m);
+    }
+    EXPECT_FALSE(fs::exists(cache("picture_1.png")));
+    EXPECT_FALSE(fs::exists(cache("fifo_1.png")));
+}
+
+// A local feed may name images inside its folder only; a FIFO there is refused at once.
+TEST_F(ImageCacheTest, ALocalFeedNamesImagesInsideItsFolderOnly) {
+    const fs::path promo = dir / "promo" / "ad";
+    fs::create_directories(promo);
+    const std::string png = png_bytes(2, 2, 44);
+    std::ofstream(promo / "inside.png", std::ios::binary) << png;
+    std::ofstream(dir / "promo" / "outside.png", std::ios::binary) << png;
+    ASSERT_EQ(mkfifo((promo / "fifo.png").c_str(), 0600), 0);
+    struct Case {
+        const char* imgurl;
+        bool loaded;
+        const char* says;
+    } cases[] = {{"inside.png?1", true, nullptr},
+                 {"../outside.png?1", false, "inside the feed's folder"},
+                 {"fifo.png?1", false, "not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.imgurl);
+        log_lines.clear();
+        std::ofstream(promo / "1.json") << R"({"slots":[)" << entry("11", "p.a", c.imgurl) << "]}";
+        IAS_Manager& m = make_manager([&](IAS_Manager& m) {
+            m.IAS_AdURL = file_url((promo / "1.json").string());
+            m.Backscreen_AdLimit = 1;
+        });
+        ASSERT_TRUE(settle(m));
+        ASSERT_TRUE(m.Main_IASReady);
+        EXPECT_EQ(red(m.GetAdTexture(1, false)), c.loaded ? 44 : 0);
+        if (c.says) {
+            EXPECT_GE(warnings_containing(c.says), 1);
+        }
+        drop(m);
+    }
 }
 
 TEST_F(ImageCacheTest, ReadingACacheFileRefreshesItsAge) {
