@@ -480,6 +480,9 @@ void PhysicsWorld::make_parts(ColliderEntry& e, const Vec3& scale) {
         case ColliderKind::Terrain:
             make_terrain_part(e, static_cast<TerrainCollider&>(c), scale);
             break;
+        case ColliderKind::Plane:
+            make_plane_part(e, static_cast<PlaneCollider&>(c), scale);
+            break;
     }
 }
 
@@ -529,6 +532,23 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
     const Vec3 centre((t.columns - 1) * t.cell * scale.x * 0.5f, (min_h + max_h) * 0.5f * scale.y,
                       (t.rows - 1) * t.cell * scale.z * 0.5f);
     add_part(e, std::move(shape), btTransform(btQuaternion::getIdentity(), bt(centre)));
+}
+
+void PhysicsWorld::make_plane_part(ColliderEntry& e, const PlaneCollider& p, const Vec3& scale) {
+    if (e.body) {
+        engine_.log().warn("physics: plane collider on \"" + e.object->name() +
+                           "\" is left out: planes are static only");
+        return;
+    }
+    const float len = glm::length(p.normal);
+    if (!(len > 0.0f) || !std::isfinite(len)) {
+        engine_.log().warn("physics: plane collider on \"" + e.object->name() +
+                           "\" is left out: its normal has no direction");
+        return;
+    }
+    const Vec3 n = p.normal / len;
+    auto shape = std::make_unique<btStaticPlaneShape>(bt(n), glm::dot(n, p.center * scale));
+    add_part(e, std::move(shape), btTransform::getIdentity());
 }
 
 void PhysicsWorld::add_standalone(ColliderEntry& e) {

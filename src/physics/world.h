@@ -115,6 +115,7 @@ class PhysicsWorld : public PhysicsStepper {
     void make_parts(ColliderEntry& entry, const Vec3& scale);
     void make_mesh_part(ColliderEntry& entry, const MeshCollider& mesh, const Vec3& scale);
     void make_terrain_part(ColliderEntry& entry, const TerrainCollider& terrain, const Vec3& scale);
+    void make_plane_part(ColliderEntry& entry, const PlaneCollider& plane, const Vec3& scale);
     void add_standalone(ColliderEntry& entry);
     void unbuild_collider(ColliderEntry& entry);
     void build_body(BodyEntry& body);

@@ -98,7 +98,7 @@ class Rigidbody : public Behaviour<Rigidbody> {
     void* entry_ = nullptr;  // the world's record; opaque here
 };
 
-enum class ColliderKind { Box, Sphere, Capsule, Compound, Mesh, Terrain };
+enum class ColliderKind { Box, Sphere, Capsule, Compound, Mesh, Terrain, Plane };
 
 // One part of a compound collider, in the collider's object's axes.
 struct ColliderShape {
@@ -212,6 +212,16 @@ class TerrainCollider : public ColliderBehaviour<TerrainCollider> {
     // are flat only within a cell); the edge value outside the grid.
     float height_at(float x, float z) const;
     bool valid() const;
+};
+
+// An unbounded plane through `center` (in the object's axes) facing `normal` (the object's
+// axes too): solid, or a trigger volume, on its back side to any depth. Ground and sea that go on
+// to the horizon cost one distance a part to meet, where a box that wide takes a full box test.
+// Static only.
+class PlaneCollider : public ColliderBehaviour<PlaneCollider> {
+  public:
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    ColliderKind kind() const override { return ColliderKind::Plane; }
 };
 
 struct RaycastHit {
