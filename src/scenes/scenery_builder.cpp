@@ -111,10 +111,11 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
         skirt.add_component<MeshRenderer>(
             meshes::frame_plane(skirt_size, 2.0f * (w.half_size - kCell)), skirt_look);
     }
+    // The ground to hit is a plane: a box that wide cost every part of an aeroplane a box test
+    // each step.
     auto& slab = engine.create_object("SkirtGround", &skirt);
     slab.set_tag("Terrain");
-    slab.transform().set_local_position(Vec3(0.0f, -10.0f, 0.0f));
-    slab.add_component<BoxCollider>(Vec3(skirt_size, 20.0f, skirt_size), false);
+    slab.add_component<PlaneCollider>();
 }
 
 // Asphalt with edge lines and a dashed centre line; one tile is 120 units of runway.
@@ -163,12 +164,15 @@ void build_runways(Engine& engine, GameObject& root, const WorldLayout& w) {
 
 void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
     const Vec4 deep(0.16f, 0.42f, 0.62f, 1), shallow(0.3f, 0.6f, 0.78f, 1);
-    auto volume = [&](const std::string& name, Vec3 centre, Vec3 size) {
+    auto water = [&](const std::string& name, Vec3 position) -> GameObject& {
         auto& v = engine.create_object(name, &root);
         v.set_tag("WATER");
         v.set_layer(kWaterLayer);
-        v.transform().set_position(centre);
-        v.add_component<BoxCollider>(size, true);
+        v.transform().set_position(position);
+        return v;
+    };
+    auto volume = [&](const std::string& name, Vec3 centre, Vec3 size) {
+        water(name, centre).add_component<BoxCollider>(size, true);
     };
     if (w.sea) {
         // The sea is opaque, with the sea bed's colour mixed into its own as the see-through
@@ -189,10 +193,11 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
         // As wide as the ground beyond the edge under it: sea to the horizon.
         sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 1), sea_mat);
-        // The volume's top is a little above the surface; islands and runways stand higher.
-        // (Narrower than the surface: a mission is lost long before its edge.)
-        volume("SeaWater", Vec3(0.0f, w.water_level - 15.0f, 0.0f),
-               Vec3(4.0f * w.half_size, 31.0f, 4.0f * w.half_size));
+        // The volume is all below a plane a little above the surface; islands and runways stand
+        // higher.
+        water("SeaWater", Vec3(0.0f, w.water_level + 0.5f, 0.0f))
+            .add_component<PlaneCollider>()
+            .is_trigger = true;
     } else {
         auto water_mat = material("Water", Vec4(1.0f, 1.0f, 1.0f, 0.85f),
                                   textures::noise(128, deep, shallow, 5u, 10.0f), Vec2(40.0f));
