@@ -2,12 +2,15 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "physics/bullet_math.h"
 
@@ -46,6 +49,14 @@ class AwakeWorld : public btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
     std::vector<btCollisionObject*> awake;  // every object that is not a sleeping static
+    // Called at the start of each substep's collision detection.
+    void (*before_detection)(void*) = nullptr;
+    void* before_detection_data = nullptr;
+
+    void performDiscreteCollisionDetection() override {
+        if (before_detection) before_detection(before_detection_data);
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    }
 
     void updateAabbs() override {
         if (getForceUpdateAllAabbs()) {
@@ -71,13 +82,60 @@ btDefaultCollisionConstructionInfo pool_sizes() {
 }
 }  // namespace
 
+// A pair with a trigger volume that the world tests itself (see near_callback), touching in the
+// substep's collision detection.
+struct TriggerTouch {
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+};
+
+// Pairs with a box or plane trigger volume skip Bullet's narrowphase: an overlap is all a
+// trigger needs, where Bullet works out contact points, through EPA when deep inside.
+class EventDispatcher : public btCollisionDispatcher {
+  public:
+    explicit EventDispatcher(btCollisionConfiguration* config);
+    // Whether the two objects touch, when the world can tell by itself; empty otherwise.
+    std::optional<bool> (*test_trigger)(void*, const btCollisionObject*,
+                                        const btCollisionObject*) = nullptr;
+    void* test_data = nullptr;
+    std::vector<TriggerTouch> touches;  // of the latest substep
+
+  private:
+    btSphereBoxCollisionAlgorithm::CreateFunc sphere_box_, box_sphere_;
+};
+
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration config{pool_sizes()};
-    btCollisionDispatcher dispatcher{&config};
+    EventDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     AwakeWorld world{&dispatcher, &broadphase, &solver, &config};
 };
+
+namespace {
+
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto& dispatcher = static_cast<EventDispatcher&>(d);
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (dispatcher.test_trigger && dispatcher.needsCollision(a, b)) {
+        if (const auto touching = dispatcher.test_trigger(dispatcher.test_data, a, b)) {
+            if (*touching) dispatcher.touches.push_back({a, b});
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
+}  // namespace
+
+EventDispatcher::EventDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    // Wheels on runways: the sphere's distance to the box, where the default is GJK and EPA.
+    box_sphere_.m_swapped = true;
+    registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphere_box_);
+    registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &box_sphere_);
+    setNearCallback(&near_callback);
+}
 
 // A Bullet object whose pose follows its game object's, and that object's stamp when it last
 // did.
@@ -104,6 +162,11 @@ struct PhysicsWorld::ColliderEntry {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::unique_ptr<btTriangleMesh> triangles;
     std::vector<float> heights;
+    // A terrain or a plane, which a ray straight down meets by arithmetic (see raycast_down).
+    enum class Ground { None, Terrain, Plane } ground = Ground::None;
+    int columns = 0, rows = 0;
+    btVector3 grid_scale{1, 1, 1};  // terrain: cell size along X and Z, height scale
+    float mid_height = 0.0f;        // terrain: Bullet centres the grid on its height range
     std::vector<Part> parts;
     std::unique_ptr<btCollisionObject> object_bt;     // statics and triggers
     btTransform offset = btTransform::getIdentity();  // object pose → Bullet object pose
@@ -222,6 +285,15 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_uniq
     bt_->world.setGravity(bt(gravity_));
     // Statics are moved rarely and we update their boxes ourselves when they do.
     bt_->world.setForceUpdateAllAabbs(false);
+    bt_->dispatcher.test_trigger = [](void* w, const btCollisionObject* a,
+                                      const btCollisionObject* b) {
+        return static_cast<const PhysicsWorld*>(w)->trigger_touch(a, b);
+    };
+    bt_->dispatcher.test_data = this;
+    bt_->world.before_detection = [](void* d) {
+        static_cast<EventDispatcher*>(d)->touches.clear();
+    };
+    bt_->world.before_detection_data = &bt_->dispatcher;
     engine_.set_physics(this);
     // Components that were enabled before the world existed join now.
     engine_.visit_active([this](GameObject& o) {
@@ -420,6 +492,7 @@ void PhysicsWorld::unbuild_collider(ColliderEntry& e) {
     e.shapes.clear();
     e.triangles.reset();
     e.heights.clear();
+    e.ground = ColliderEntry::Ground::None;
     e.needs_build = true;
 }
 
@@ -528,6 +601,11 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
                                                              min_h, max_h, 1, false);
     shape->setLocalScaling(btVector3(t.cell * scale.x, scale.y, t.cell * scale.z));
     shape->buildAccelerator();
+    e.ground = ColliderEntry::Ground::Terrain;
+    e.columns = t.columns;
+    e.rows = t.rows;
+    e.grid_scale = shape->getLocalScaling();
+    e.mid_height = (min_h + max_h) * 0.5f;
     // Bullet centres a heightfield on its bounds; ours has its corner at the origin.
     const Vec3 centre((t.columns - 1) * t.cell * scale.x * 0.5f, (min_h + max_h) * 0.5f * scale.y,
                       (t.rows - 1) * t.cell * scale.z * 0.5f);
@@ -549,6 +627,7 @@ void PhysicsWorld::make_plane_part(ColliderEntry& e, const PlaneCollider& p, con
     const Vec3 n = p.normal / len;
     auto shape = std::make_unique<btStaticPlaneShape>(bt(n), glm::dot(n, p.center * scale));
     add_part(e, std::move(shape), btTransform::getIdentity());
+    e.ground = ColliderEntry::Ground::Plane;
 }
 
 void PhysicsWorld::add_standalone(ColliderEntry& e) {
@@ -803,10 +882,12 @@ void PhysicsWorld::sync_poses(float dt) {
 
 void PhysicsWorld::rebuild_watch() {
     watch_.clear();
+    grounds_.clear();
     auto& awake = bt_->world.awake;
     awake.clear();
     for (auto& c : colliders_) {
         if (!c->object_bt) continue;
+        if (c->ground != ColliderEntry::Ground::None) grounds_.push_back(c.get());
         watch_.push_back({&c->object->transform(), c->pose_stamp, c.get()});
         if (c->body) awake.push_back(c->object_bt.get());  // rides on a body, never sleeps
     }
@@ -882,6 +963,140 @@ void PhysicsWorld::step(double dt) {
 
 void PhysicsWorld::step_bullet_only(double dt) {
     step_bullet(static_cast<float>(dt));
+}
+
+// ---- trigger overlaps ----------------------------------------------------------------------
+
+namespace {
+
+// Two boxes (half extents with Bullet's margin, which is inside them) within `tol` of each other,
+// by the separating axes of the two boxes' faces and edges.
+bool boxes_touch(const btVector3& ha, const btTransform& ta, const btVector3& hb,
+                 const btTransform& tb, float tol) {
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    float R[3][3], AR[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 ai = A.getColumn(i);
+        t[i] = d.dot(ai);
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = ai.dot(B.getColumn(j));
+            AR[i][j] = std::abs(R[i][j]) + 1e-6f;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const float rb = hb[0] * AR[i][0] + hb[1] * AR[i][1] + hb[2] * AR[i][2];
+        if (std::abs(t[i]) > ha[i] + rb + tol) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha[0] * AR[0][j] + ha[1] * AR[1][j] + ha[2] * AR[2][j];
+        const float tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+        if (std::abs(tj) > ra + hb[j] + tol) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const float len2 = 1.0f - R[i][j] * R[i][j];
+            if (len2 < 1e-6f) continue;  // parallel edges: the face axes decide
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = ha[i1] * AR[i2][j] + ha[i2] * AR[i1][j];
+            const float rb = hb[j1] * AR[i][j2] + hb[j2] * AR[i][j1];
+            const float dist = std::abs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+            if (dist > ra + rb + tol * std::sqrt(len2)) return false;
+        }
+    }
+    return true;
+}
+
+// One convex part (at `at`) within `tol` of a trigger's box or plane (at `vat`).
+bool part_touches(const btConvexShape& part, const btTransform& at, const btCollisionShape& volume,
+                  const btTransform& vat, float tol) {
+    if (volume.getShapeType() == STATIC_PLANE_PROXYTYPE) {
+        const auto& plane = static_cast<const btStaticPlaneShape&>(volume);
+        const btVector3 n = vat.getBasis() * plane.getPlaneNormal();
+        const float c = plane.getPlaneConstant() + n.dot(vat.getOrigin());
+        // The part's lowest point below the plane's face.
+        const btVector3 low =
+            at(part.localGetSupportingVertex(-(n * at.getBasis())));  // n in the part's axes
+        return n.dot(low) - c <= tol;
+    }
+    const auto& box = static_cast<const btBoxShape&>(volume);
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    switch (part.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            return boxes_touch(static_cast<const btBoxShape&>(part).getHalfExtentsWithMargin(), at,
+                               half, vat, tol);
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const float r = static_cast<const btSphereShape&>(part).getRadius() + tol;
+            const btVector3 c = vat.invXform(at.getOrigin());
+            btVector3 nearest = c;
+            for (int i = 0; i < 3; ++i) nearest[i] = std::clamp(c[i], -half[i], half[i]);
+            return (c - nearest).length2() <= r * r;
+        }
+        default: {
+            btGjkEpaSolver2::sResults result;
+            if (!btGjkEpaSolver2::Distance(&part, at, &box, vat, btVector3(1, 0, 0), result))
+                return true;  // the cores overlap
+            return result.distance - part.getMargin() - box.getMargin() <= tol;
+        }
+    }
+}
+
+// A trigger volume the world tests itself: a box or a plane, on its own Bullet object.
+bool simple_volume(const btCollisionObject* o) {
+    if (o->getUserIndex() != kColliderEntry) return false;
+    if (!static_cast<const PhysicsWorld::ColliderEntry*>(o->getUserPointer())->trigger)
+        return false;
+    const int type = o->getCollisionShape()->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == STATIC_PLANE_PROXYTYPE;
+}
+
+}  // namespace
+
+std::uint64_t PhysicsWorld::owner_of(const btCollisionObject* o) {
+    if (o->getUserIndex() == kBodyEntry)
+        return static_cast<const BodyEntry*>(o->getUserPointer())->owner;
+    if (o->getUserIndex() == kColliderEntry)
+        return static_cast<const ColliderEntry*>(o->getUserPointer())->owner;
+    return 0;
+}
+
+std::optional<bool> PhysicsWorld::trigger_touch(const btCollisionObject* a,
+                                                const btCollisionObject* b) const {
+    if (triggers_by_bullet_) return std::nullopt;
+    const btCollisionObject* volume = simple_volume(a) ? a : simple_volume(b) ? b : nullptr;
+    if (!volume) return std::nullopt;
+    const btCollisionObject* other = volume == a ? b : a;
+    const btCollisionShape* shape = other->getCollisionShape();
+    if (shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return false;
+    const btCompoundShape* compound =
+        shape->isCompound() ? static_cast<const btCompoundShape*>(shape) : nullptr;
+    if (compound) {
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            if (!compound->getChildShape(i)->isConvex()) return std::nullopt;
+    } else if (!shape->isConvex()) {
+        return std::nullopt;  // terrain, meshes, planes: Bullet's narrowphase
+    }
+    // A pair starts within kTouchDistance, as a contact would need to; it lasts while Bullet
+    // would keep a contact point, within the pair's breaking threshold.
+    const std::uint64_t oa = owner_of(a), ob = owner_of(b);
+    const PairKey key{std::min(oa, ob), std::max(oa, ob), true};
+    float tol = kTouchDistance;
+    if (pairs_.count(key))
+        tol = std::min(
+            shape->getContactBreakingThreshold(gContactBreakingThreshold),
+            volume->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    const btCollisionShape& vshape = *volume->getCollisionShape();
+    const btTransform& vat = volume->getWorldTransform();
+    const btTransform& at = other->getWorldTransform();
+    if (!compound)
+        return part_touches(*static_cast<const btConvexShape*>(shape), at, vshape, vat, tol);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (part_touches(*static_cast<const btConvexShape*>(compound->getChildShape(i)),
+                         at * compound->getChildTransform(i), vshape, vat, tol))
+            return true;
+    return false;
 }
 
 // ---- events --------------------------------------------------------------------------------
@@ -961,6 +1176,25 @@ void PhysicsWorld::collect_events() {
         e.relative_speed = glm::length(a.velocity - b.velocity);
         fresh.push_back(std::move(e));
     }
+    // Overlaps the world found itself in the last substep (pairs Bullet no longer holds as
+    // overlapping bounds are apart, so not touching).
+    for (const TriggerTouch& t : bt_->dispatcher.touches) {
+        const std::uint64_t oa = owner_of(t.a), ob = owner_of(t.b);
+        if (!oa || !ob || oa == ob) continue;
+        const PairKey key{std::min(oa, ob), std::max(oa, ob), true};
+        if (next_pairs_.count(key)) continue;
+        auto prev = pairs_.find(key);
+        const bool was = prev != pairs_.end();
+        PairState state;
+        if (was) {
+            state = prev->second;
+        } else {
+            state.object_a = owner_object(key.a);
+            state.object_b = owner_object(key.b);
+        }
+        next_pairs_.emplace(key, state);
+        fresh.emplace_back(was ? EventKind::TriggerStay : EventKind::TriggerEnter, key, state);
+    }
     for (auto& [key, state] : pairs_) {
         if (!key.trigger || next_pairs_.count(key)) continue;
         events_.emplace_back(EventKind::TriggerExit, key, state);
@@ -1016,11 +1250,21 @@ void PhysicsWorld::deliver(const Event& e, GameObject& receiver, GameObject& oth
 // ---- rays ----------------------------------------------------------------------------------
 
 namespace {
+// A ray straight down meets planes and unturned terrains by arithmetic; a turned terrain is
+// left to Bullet.
+bool met_by_arithmetic(const PhysicsWorld::ColliderEntry& c) {
+    using Ground = PhysicsWorld::ColliderEntry::Ground;
+    return c.ground == Ground::Plane ||
+           (c.ground == Ground::Terrain &&
+            c.object_bt->getWorldTransform().getBasis() == btMatrix3x3::getIdentity());
+}
+
 struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     RayFilter(const btVector3& from, const btVector3& to, const RayQuery& q)
         : ClosestRayResultCallback(from, to), query(q) {}
     const RayQuery& query;
     int hit_part = -1;
+    bool skip_grounds = false;  // they were met by arithmetic
 
     bool layer_ok(const GameObject* o, bool trigger) const {
         const std::uint32_t bit = 1u << o->layer();
@@ -1034,6 +1278,7 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
         }
         if (o->getUserIndex() == kColliderEntry) {
             auto* c = static_cast<const PhysicsWorld::ColliderEntry*>(o->getUserPointer());
+            if (skip_grounds && met_by_arithmetic(*c)) return false;
             if (c->object == query.ignore) return false;
             if (c->body && c->body->object == query.ignore) return false;
             return layer_ok(c->object, c->trigger);
@@ -1048,16 +1293,107 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
+namespace {
+
+// Where a ray straight down from `o` meets a terrain's triangles (split as Bullet splits them),
+// given the Bullet object's pose; false off the grid or when the ground is above `o`.
+bool terrain_below(const PhysicsWorld::ColliderEntry& e, const btTransform& at, const btVector3& o,
+                   float* distance, btVector3* normal) {
+    const btVector3 local = o - at.getOrigin();
+    const btVector3& s = e.grid_scale;
+    const float fx = local.x() / s.x() + static_cast<float>(e.columns - 1) * 0.5f;
+    const float fz = local.z() / s.z() + static_cast<float>(e.rows - 1) * 0.5f;
+    if (!(fx >= 0.0f && fz >= 0.0f && fx <= static_cast<float>(e.columns - 1) &&
+          fz <= static_cast<float>(e.rows - 1)))
+        return false;
+    const int i = std::min(static_cast<int>(fx), e.columns - 2);
+    const int j = std::min(static_cast<int>(fz), e.rows - 2);
+    const float u = fx - static_cast<float>(i), v = fz - static_cast<float>(j);
+    auto h = [&](int a, int b) {
+        return (e.heights[static_cast<std::size_t>(b) * static_cast<std::size_t>(e.columns) +
+                          static_cast<std::size_t>(a)] -
+                e.mid_height) *
+               s.y();
+    };
+    float y;
+    btVector3 n;
+    if (u + v <= 1.0f) {
+        const float h00 = h(i, j), h10 = h(i + 1, j), h01 = h(i, j + 1);
+        y = h00 + u * (h10 - h00) + v * (h01 - h00);
+        n = btVector3(-(h10 - h00) / s.x(), 1.0f, -(h01 - h00) / s.z());
+    } else {
+        const float h11 = h(i + 1, j + 1), h01 = h(i, j + 1), h10 = h(i + 1, j);
+        y = h11 + (1.0f - u) * (h01 - h11) + (1.0f - v) * (h10 - h11);
+        n = btVector3(-(h11 - h01) / s.x(), 1.0f, -(h11 - h10) / s.z());
+    }
+    *distance = local.y() - y;
+    *normal = n.normalized();
+    return *distance >= 0.0f;
+}
+
+bool plane_below(const btStaticPlaneShape& plane, const btTransform& at, const btVector3& o,
+                 float* distance, btVector3* normal) {
+    const btVector3 n = at.getBasis() * plane.getPlaneNormal();
+    if (n.y() == 0.0f) return false;
+    const float c = plane.getPlaneConstant() + n.dot(at.getOrigin());
+    *distance = (n.dot(o) - c) / n.y();
+    *normal = n.y() > 0.0f ? n : -n;
+    return *distance >= 0.0f;
+}
+
+}  // namespace
+
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_distance,
                            RaycastHit* hit, const RayQuery& query) {
     const float len = glm::length(direction);
     if (!(len > 0.0f) || !(max_distance > 0.0f) || !std::isfinite(max_distance)) return false;
     sync_structure();  // colliders that came in since the last step count already
     const Vec3 dir = direction / len;
-    const btVector3 from = bt(origin), to = bt(origin + dir * max_distance);
-    RayFilter cb(from, to, query);
-    bt_->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
+    // Straight down (the altimeter, a pilot looking for the ground): terrain and planes by
+    // arithmetic, and Bullet only for what stands on them, no farther than the ground.
+    const ColliderEntry* ground = nullptr;
+    float ground_distance = max_distance;
+    btVector3 ground_normal(0, 1, 0);
+    const bool down = dir.x == 0.0f && dir.z == 0.0f && dir.y < 0.0f && !rays_by_bullet_;
+    if (down) {
+        if (watch_dirty_) rebuild_watch();
+        const btVector3 o = bt(origin);
+        for (const ColliderEntry* c : grounds_) {
+            if (c->object == query.ignore) continue;
+            const std::uint32_t bit = 1u << c->object->layer();
+            if (!((c->trigger ? query.trigger_layers : query.layer_mask) & bit)) continue;
+            const btTransform& at = c->object_bt->getWorldTransform();
+            float d = 0.0f;
+            btVector3 n;
+            if (!met_by_arithmetic(*c)) continue;
+            const bool below = c->ground == ColliderEntry::Ground::Terrain
+                                   ? terrain_below(*c, at, o, &d, &n)
+                                   : plane_below(*static_cast<const btStaticPlaneShape*>(
+                                                     c->object_bt->getCollisionShape()),
+                                                 at, o, &d, &n);
+            if (below && d < ground_distance) {
+                ground = c;
+                ground_distance = d;
+                ground_normal = n;
+            }
+        }
+    }
+    RayFilter cb(bt(origin), bt(origin + dir * ground_distance), query);
+    cb.skip_grounds = down;
+    if (ground_distance > 0.0f) bt_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+    if (!cb.hasHit()) {
+        if (!ground) return false;
+        if (hit) {
+            *hit = RaycastHit{};
+            hit->point = origin + dir * ground_distance;
+            hit->normal = gl(ground_normal);
+            hit->distance = ground_distance;
+            hit->collider = ground->collider;
+            hit->object = ground->object;
+        }
+        return true;
+    }
+    max_distance = ground_distance;
     if (hit) {
         *hit = RaycastHit{};
         hit->point = gl(cb.m_hitPointWorld);
@@ -1081,6 +1417,14 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
         }
     }
     return true;
+}
+
+bool PhysicsWorld::raycast_by_bullet(const Vec3& origin, const Vec3& direction, float max_distance,
+                                     RaycastHit* hit, const RayQuery& query) {
+    rays_by_bullet_ = true;
+    const bool met = raycast(origin, direction, max_distance, hit, query);
+    rays_by_bullet_ = false;
+    return met;
 }
 
 Rigidbody* Collider::attached_rigidbody() const {
