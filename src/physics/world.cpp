@@ -612,6 +612,30 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
     add_part(e, std::move(shape), btTransform(btQuaternion::getIdentity(), bt(centre)));
 }
 
+namespace {
+
+// Bullet bounds a plane by the whole world, so every part of every body would meet it in every
+// step; a plane facing along an axis is bounded on its solid side here, so that nothing meets it
+// before it comes near.
+class HalfSpaceShape : public btStaticPlaneShape {
+  public:
+    using btStaticPlaneShape::btStaticPlaneShape;
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        btStaticPlaneShape::getAabb(t, lo, hi);
+        const btVector3 n = t.getBasis() * getPlaneNormal();
+        const int axis = n.closestAxis();
+        if (std::abs(n[axis]) < 1.0f - 1e-6f) return;  // tilted: no side is a box
+        const float at =
+            (getPlaneConstant() + n.dot(t.getOrigin())) * n[axis] + getMargin() * n[axis];
+        if (n[axis] > 0.0f)
+            hi[axis] = at;
+        else
+            lo[axis] = at;
+    }
+};
+
+}  // namespace
+
 void PhysicsWorld::make_plane_part(ColliderEntry& e, const PlaneCollider& p, const Vec3& scale) {
     if (e.body) {
         engine_.log().warn("physics: plane collider on \"" + e.object->name() +
@@ -625,7 +649,7 @@ void PhysicsWorld::make_plane_part(ColliderEntry& e, const PlaneCollider& p, con
         return;
     }
     const Vec3 n = p.normal / len;
-    auto shape = std::make_unique<btStaticPlaneShape>(bt(n), glm::dot(n, p.center * scale));
+    auto shape = std::make_unique<HalfSpaceShape>(bt(n), glm::dot(n, p.center * scale));
     add_part(e, std::move(shape), btTransform::getIdentity());
     e.ground = ColliderEntry::Ground::Plane;
 }
@@ -1092,10 +1116,18 @@ std::optional<bool> PhysicsWorld::trigger_touch(const btCollisionObject* a,
     const btTransform& at = other->getWorldTransform();
     if (!compound)
         return part_touches(*static_cast<const btConvexShape*>(shape), at, vshape, vat, tol);
-    for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        if (part_touches(*static_cast<const btConvexShape*>(compound->getChildShape(i)),
-                         at * compound->getChildTransform(i), vshape, vat, tol))
+    // Bullet meets a compound's part only while the part's bounds overlap the other's.
+    btVector3 vlo, vhi;
+    vshape.getAabb(vat, vlo, vhi);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape& part = *compound->getChildShape(i);
+        const btTransform part_at = at * compound->getChildTransform(i);
+        btVector3 lo, hi;
+        part.getAabb(part_at, lo, hi);
+        if (TestAabbAgainstAabb2(lo, hi, vlo, vhi) &&
+            part_touches(static_cast<const btConvexShape&>(part), part_at, vshape, vat, tol))
             return true;
+    }
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -98,6 +99,18 @@ class TriggerOverlapTest : public EngineTest {
     }
 };
 
+// The events of each step, sorted.
+std::vector<std::string> by_step(std::vector<std::string> log) {
+    auto from = log.begin();
+    for (auto it = log.begin(); it != log.end(); ++it)
+        if (it->rfind("step ", 0) == 0) {
+            std::sort(from, it);
+            from = it + 1;
+        }
+    std::sort(from, log.end());
+    return log;
+}
+
 int count(const std::vector<std::string>& log, const std::string& line) {
     int n = 0;
     for (auto& l : log) n += l == line;
@@ -118,8 +131,8 @@ TEST_F(TriggerOverlapTest, OverlapTestFiresOnTheStepsBulletsNarrowphaseDid) {
     EXPECT_EQ(count(ours, "Plane:exit:1park/Bay"), 1);
     EXPECT_GE(count(ours, "Ball:enter:WATER/Sea"), 2);
     EXPECT_GE(count(ours, "Ball:exit:WATER/Sea"), 2);
-    // Step for step the same story.
-    EXPECT_EQ(ours, bullets);
+    // Step for step the same events (within a step, pairs may come in another order).
+    EXPECT_EQ(by_step(ours), by_step(bullets));
 }
 
 }  // namespace
