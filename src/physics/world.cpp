@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -162,6 +163,9 @@ struct PhysicsWorld::ColliderEntry {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::unique_ptr<btTriangleMesh> triangles;
     std::vector<float> heights;
+    // A terrain made on demand: which rows of `heights` are made, and how.
+    std::vector<char> rows_made;
+    std::function<void(int, float*)> make_row;
     // A terrain or a plane, which a ray straight down meets by arithmetic (see raycast_down).
     enum class Ground { None, Terrain, Plane } ground = Ground::None;
     int columns = 0, rows = 0;
@@ -492,6 +496,8 @@ void PhysicsWorld::unbuild_collider(ColliderEntry& e) {
     e.shapes.clear();
     e.triangles.reset();
     e.heights.clear();
+    e.rows_made.clear();
+    e.make_row = nullptr;
     e.ground = ColliderEntry::Ground::None;
     e.needs_build = true;
 }
@@ -581,6 +587,52 @@ void PhysicsWorld::make_mesh_part(ColliderEntry& e, const MeshCollider& m, const
     add_part(e, std::move(shape), btTransform::getIdentity());
 }
 
+namespace {
+
+// Bullet reads every vertex under a part's bounds to find triangles that reach up into them; a
+// part above all the ground under it, which is most of a flight, is told so from the raw heights
+// first, and then there is nothing to find.
+// A row of a terrain made on demand is made when first read.
+void ensure_row(PhysicsWorld::ColliderEntry& e, int row) {
+    if (e.rows_made.empty() || e.rows_made[static_cast<std::size_t>(row)]) return;
+    e.make_row(row, e.heights.data() +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(e.columns));
+    e.rows_made[static_cast<std::size_t>(row)] = 1;
+}
+
+class TerrainShape : public btHeightfieldTerrainShape {
+  public:
+    TerrainShape(PhysicsWorld::ColliderEntry& e, float low, float high)
+        : btHeightfieldTerrainShape(e.columns, e.rows, e.heights.data(), low, high, 1, false),
+          entry_(e) {}
+    btScalar getRawHeightFieldValue(int x, int y) const override {
+        ensure_row(entry_, y);
+        return btHeightfieldTerrainShape::getRawHeightFieldValue(x, y);
+    }
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& lo,
+                             const btVector3& hi) const override {
+        const btVector3 inverse(1.0f / m_localScaling[0], 1.0f / m_localScaling[1],
+                                1.0f / m_localScaling[2]);
+        int qlo[3], qhi[3];
+        quantizeWithClamp(qlo, lo * inverse + m_localOrigin, 0);
+        quantizeWithClamp(qhi, hi * inverse + m_localOrigin, 1);
+        // The cells Bullet visits (it widens the range by one each way) and their corners.
+        const int x0 = std::max(0, qlo[0] - 1), x1 = std::min(m_heightStickWidth - 1, qhi[0] + 1);
+        const int j0 = std::max(0, qlo[2] - 1), j1 = std::min(m_heightStickLength - 1, qhi[2] + 1);
+        float top = -std::numeric_limits<float>::infinity();
+        for (int j = j0; j <= j1; ++j)
+            for (int x = x0; x <= x1; ++x) top = std::max(top, getRawHeightFieldValue(x, j));
+        // As getVertex places a corner: every triangle lies below the bounds.
+        if ((top - m_localOrigin[1]) * m_localScaling[1] < lo[1]) return;
+        btHeightfieldTerrainShape::processAllTriangles(callback, lo, hi);
+    }
+
+  private:
+    PhysicsWorld::ColliderEntry& entry_;
+};
+
+}  // namespace
+
 void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
                                      const Vec3& scale) {
     if (e.body) {
@@ -594,16 +646,28 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
                            "sample and a positive cell size");
         return;
     }
-    e.heights = t.heights;
-    const auto [lo, hi] = std::minmax_element(e.heights.begin(), e.heights.end());
-    const float min_h = *lo, max_h = std::max(*hi, *lo + 0.01f);
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(t.columns, t.rows, e.heights.data(),
-                                                             min_h, max_h, 1, false);
-    shape->setLocalScaling(btVector3(t.cell * scale.x, scale.y, t.cell * scale.z));
-    shape->buildAccelerator();
-    e.ground = ColliderEntry::Ground::Terrain;
     e.columns = t.columns;
     e.rows = t.rows;
+    const bool on_demand = t.make_row && t.heights.empty();
+    if (on_demand) {
+        e.heights.assign(static_cast<std::size_t>(t.columns) * static_cast<std::size_t>(t.rows),
+                         0.0f);
+        e.rows_made.assign(static_cast<std::size_t>(t.rows), 0);
+        e.make_row = t.make_row;
+    } else {
+        e.heights = t.heights;
+    }
+    float min_h = t.low, max_h = t.high;
+    if (!(max_h > min_h)) {
+        const auto [lo, hi] = std::minmax_element(e.heights.begin(), e.heights.end());
+        min_h = *lo;
+        max_h = std::max(*hi, *lo + 0.01f);
+    }
+    auto shape = std::make_unique<TerrainShape>(e, min_h, max_h);
+    shape->setLocalScaling(btVector3(t.cell * scale.x, scale.y, t.cell * scale.z));
+    // The accelerator of Bullet's rays reads every height; rays straight down do without it.
+    if (!on_demand) shape->buildAccelerator();
+    e.ground = ColliderEntry::Ground::Terrain;
     e.grid_scale = shape->getLocalScaling();
     e.mid_height = (min_h + max_h) * 0.5f;
     // Bullet centres a heightfield on its bounds; ours has its corner at the origin.
@@ -1329,7 +1393,7 @@ namespace {
 
 // Where a ray straight down from `o` meets a terrain's triangles (split as Bullet splits them),
 // given the Bullet object's pose; false off the grid or when the ground is above `o`.
-bool terrain_below(const PhysicsWorld::ColliderEntry& e, const btTransform& at, const btVector3& o,
+bool terrain_below(PhysicsWorld::ColliderEntry& e, const btTransform& at, const btVector3& o,
                    float* distance, btVector3* normal) {
     const btVector3 local = o - at.getOrigin();
     const btVector3& s = e.grid_scale;
@@ -1341,6 +1405,8 @@ bool terrain_below(const PhysicsWorld::ColliderEntry& e, const btTransform& at, 
     const int i = std::min(static_cast<int>(fx), e.columns - 2);
     const int j = std::min(static_cast<int>(fz), e.rows - 2);
     const float u = fx - static_cast<float>(i), v = fz - static_cast<float>(j);
+    ensure_row(e, j);
+    ensure_row(e, j + 1);
     auto h = [&](int a, int b) {
         return (e.heights[static_cast<std::size_t>(b) * static_cast<std::size_t>(e.columns) +
                           static_cast<std::size_t>(a)] -
@@ -1390,7 +1456,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
     if (down) {
         if (watch_dirty_) rebuild_watch();
         const btVector3 o = bt(origin);
-        for (const ColliderEntry* c : grounds_) {
+        for (ColliderEntry* c : grounds_) {
             if (c->object == query.ignore) continue;
             const std::uint32_t bit = 1u << c->object->layer();
             if (!((c->trigger ? query.trigger_layers : query.layer_mask) & bit)) continue;

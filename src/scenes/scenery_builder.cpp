@@ -73,25 +73,32 @@ void build_ground_patches(Engine& engine, GameObject& ground, const WorldLayout&
 
 void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     const int n = static_cast<int>(2.0f * w.half_size / kCell) + 1;
-    std::vector<float> heights(static_cast<std::size_t>(n * n));
     const TerrainSampler ground_at(w);
-    share_out(n, [&](int r) {
+    auto make_row = [ground_at, n, half = w.half_size](int r, float* out) {
         for (int c = 0; c < n; ++c)
-            heights[static_cast<std::size_t>(r * n + c)] =
-                ground_at.height(-w.half_size + static_cast<float>(c) * kCell,
-                                 -w.half_size + static_cast<float>(r) * kCell);
-    });
+            out[c] = ground_at.height(-half + static_cast<float>(c) * kCell,
+                                      -half + static_cast<float>(r) * kCell);
+    };
     auto& ground = engine.create_object("Terrain", &root);
     ground.set_tag("Terrain");
     ground.transform().set_position(Vec3(-w.half_size, 0.0f, -w.half_size));
-    // Headless nothing is drawn: the patches and their picture, most of a scene build, are
-    // left out, and the ground is only its collider.
-    if (engine.renders()) build_ground_patches(engine, ground, w, heights, n);
     auto& collider = ground.add_component<TerrainCollider>();
-    collider.heights = std::move(heights);
     collider.columns = n;
     collider.rows = n;
     collider.cell = kCell;
+    const TerrainBounds bounds = terrain_bounds(w);
+    collider.low = bounds.low;
+    collider.high = bounds.high;
+    if (engine.renders()) {
+        std::vector<float> heights(static_cast<std::size_t>(n * n));
+        share_out(n, [&](int r) { make_row(r, heights.data() + static_cast<std::size_t>(r * n)); });
+        build_ground_patches(engine, ground, w, heights, n);
+        collider.heights = std::move(heights);
+    } else {
+        // Headless nothing is drawn: the patches and their picture are left out, and of the
+        // ground's heights only the rows a flight comes over are made.
+        collider.make_row = make_row;
+    }
 
     // Past the terrain's edge the land (or the sea bed) goes on flat to the horizon, so nothing
     // falls off the world. It lies below the lowest terrain, hidden under it inside.
