@@ -59,6 +59,42 @@ class AwakeWorld : public btDiscreteDynamicsWorld {
         btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
     }
 
+    // Bullet works the simulation islands out over every object of the world in each substep,
+    // hundreds of sleeping statics among them, to solve each island apart and put islands to
+    // sleep. Bodies here never sleep and statics never wake, so the bodies and the contacts
+    // they have are solved as one group instead (the world has no joints; with some, Bullet's
+    // own way is kept).
+    std::vector<btCollisionObject*> dynamic;  // dynamic bodies, in the world's order
+    std::vector<btPersistentManifold*> contacts;
+
+    void calculateSimulationIslands() override {
+        if (getNumConstraints() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (getNumConstraints() > 0) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        btDispatcher& d = *getDispatcher();
+        contacts.clear();
+        const int n = d.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+            const btCollisionObject* a = m->getBody0();
+            const btCollisionObject* b = m->getBody1();
+            if ((a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) ||
+                !d.needsResponse(a, b))
+                continue;
+            contacts.push_back(m);
+        }
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), n);
+        if (!dynamic.empty() || !contacts.empty())
+            m_constraintSolver->solveGroup(dynamic.data(), static_cast<int>(dynamic.size()),
+                                           contacts.data(), static_cast<int>(contacts.size()),
+                                           nullptr, 0, info, getDebugDrawer(), &d);
+        m_constraintSolver->allSolved(info, getDebugDrawer());
+    }
+
     void updateAabbs() override {
         if (getForceUpdateAllAabbs()) {
             btDiscreteDynamicsWorld::updateAabbs();
@@ -979,8 +1015,13 @@ void PhysicsWorld::rebuild_watch() {
         watch_.push_back({&c->object->transform(), c->pose_stamp, c.get()});
         if (c->body) awake.push_back(c->object_bt.get());  // rides on a body, never sleeps
     }
+    auto& dynamic = bt_->world.dynamic;
+    dynamic.clear();
     for (auto& b : bodies_)
-        if (b->body) awake.push_back(b->body.get());
+        if (b->body) {
+            awake.push_back(b->body.get());
+            if (!b->built_kinematic) dynamic.push_back(b->body.get());
+        }
     watch_dirty_ = false;
 }
 
@@ -988,10 +1029,11 @@ void PhysicsWorld::step_bullet(float dt) {
     if (watch_dirty_) rebuild_watch();
     auto& w = bt_->world;
     // Adding and removing objects reorders Bullet's list: take its order as it is now.
-    std::sort(w.awake.begin(), w.awake.end(),
-              [](const btCollisionObject* a, const btCollisionObject* b) {
-                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-              });
+    auto by_index = [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    };
+    std::sort(w.awake.begin(), w.awake.end(), by_index);
+    std::sort(w.dynamic.begin(), w.dynamic.end(), by_index);
     // Bullet's contact hook is one process-wide pointer: hold it only while this world steps,
     // so another world, or none at all, never runs a hook of a world that is gone.
     ContactHookScope hook(&per_collider_friction);
