@@ -1000,11 +1000,15 @@ void PhysicsWorld::sync_poses(float dt) {
         c.object_bt->setWorldTransform(bt_pose(pos, rot) * c.offset);
         c.object_bt->setInterpolationWorldTransform(c.object_bt->getWorldTransform());
         bt_->world.updateSingleAabb(c.object_bt.get());
-        if (!c.body) ++static_bounds_updates_;
+        if (!c.body) {
+            ++static_bounds_updates_;
+            ++statics_generation_;
+        }
     }
 }
 
 void PhysicsWorld::rebuild_watch() {
+    ++statics_generation_;
     watch_.clear();
     grounds_.clear();
     auto& awake = bt_->world.awake;
@@ -1483,6 +1487,29 @@ bool plane_below(const btStaticPlaneShape& plane, const btTransform& at, const b
 
 }  // namespace
 
+namespace {
+// Statics are looked up in columns this wide for rays straight down.
+constexpr float kColumn = 100.0f;
+
+struct ColumnGather : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*>* out;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() != kColliderEntry) return true;
+        auto* c = static_cast<const PhysicsWorld::ColliderEntry*>(o->getUserPointer());
+        if (!c->body && !met_by_arithmetic(*c)) out->push_back(o);
+        return true;
+    }
+};
+
+bool ray_meets_bounds(const btCollisionObject* o, const btVector3& from, const btVector3& to) {
+    const btBroadphaseProxy* p = o->getBroadphaseHandle();
+    return p && p->m_aabbMin.x() <= from.x() && from.x() <= p->m_aabbMax.x() &&
+           p->m_aabbMin.z() <= from.z() && from.z() <= p->m_aabbMax.z() &&
+           p->m_aabbMin.y() <= from.y() && to.y() <= p->m_aabbMax.y();
+}
+}  // namespace
+
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_distance,
                            RaycastHit* hit, const RayQuery& query) {
     const float len = glm::length(direction);
@@ -1520,7 +1547,25 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
     }
     RayFilter cb(bt(origin), bt(origin + dir * ground_distance), query);
     cb.skip_grounds = down;
-    if (ground_distance > 0.0f) bt_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+    if (ground_distance > 0.0f) {
+        if (down) {
+            const btVector3& from = cb.m_rayFromWorld;
+            const btVector3& to = cb.m_rayToWorld;
+            const btTransform at_from(btMatrix3x3::getIdentity(), from);
+            const btTransform at_to(btMatrix3x3::getIdentity(), to);
+            auto test = [&](btCollisionObject* o) {
+                if (cb.m_closestHitFraction == 0.0f || !ray_meets_bounds(o, from, to)) return;
+                if (!cb.needsCollision(o->getBroadphaseHandle())) return;
+                btCollisionWorld::rayTestSingle(at_from, at_to, o, o->getCollisionShape(),
+                                                o->getWorldTransform(), cb);
+            };
+            for (btCollisionObject* o : statics_in_column(from.x(), from.z())) test(o);
+            // Bodies and what rides on them move every step: each is asked in turn.
+            for (btCollisionObject* o : bt_->world.awake) test(o);
+        } else {
+            bt_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+        }
+    }
     if (!cb.hasHit()) {
         if (!ground) return false;
         if (hit) {
@@ -1557,6 +1602,35 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
         }
     }
     return true;
+}
+
+const std::vector<btCollisionObject*>& PhysicsWorld::statics_in_column(float x, float z) {
+    // Found by Bullet's broadphase once and kept while no static comes, goes or moves: an
+    // aeroplane's altimeter asks in the same column for a second at a time, where a ray through
+    // the broadphase walked its whole tree each time.
+    const int cx = static_cast<int>(std::floor(x / kColumn));
+    const int cz = static_cast<int>(std::floor(z / kColumn));
+    for (Column& c : columns_)
+        if (c.generation == statics_generation_ && c.x == cx && c.z == cz) return c.objects;
+    Column& column = columns_[next_column_];
+    next_column_ = (next_column_ + 1) % columns_.size();
+    column.x = cx;
+    column.z = cz;
+    column.generation = statics_generation_;
+    column.objects.clear();
+    ColumnGather gather;
+    gather.out = &column.objects;
+    const float big = 1e9f;
+    bt_->broadphase.aabbTest(
+        btVector3(static_cast<float>(cx) * kColumn, -big, static_cast<float>(cz) * kColumn),
+        btVector3(static_cast<float>(cx + 1) * kColumn, big, static_cast<float>(cz + 1) * kColumn),
+        gather);
+    // In the world's order, as the broadphase would meet ties.
+    std::sort(column.objects.begin(), column.objects.end(),
+              [](const btCollisionObject* a, const btCollisionObject* b) {
+                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+              });
+    return column.objects;
 }
 
 bool PhysicsWorld::raycast_by_bullet(const Vec3& origin, const Vec3& direction, float max_distance,

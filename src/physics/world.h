@@ -10,6 +10,7 @@
 // Main thread only; stepped on the game clock at the engine's fixed step. Tear down the scene
 // (Engine::shutdown) or the world before the engine: the world outlives no engine.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -140,6 +141,8 @@ class PhysicsWorld : public PhysicsStepper {
     // Whether a pair with a box or plane trigger volume touches now, tested without Bullet's
     // narrowphase; empty for pairs the world leaves to Bullet.
     std::optional<bool> trigger_touch(const btCollisionObject* a, const btCollisionObject* b) const;
+    // The statics (grounds aside) whose bounds stand in the column of the world over (x, z).
+    const std::vector<btCollisionObject*>& statics_in_column(float x, float z);
     void collect_events();
     void dispatch();
     void deliver(const Event& e, GameObject& receiver, GameObject& other, bool receiver_is_a);
@@ -158,6 +161,16 @@ class PhysicsWorld : public PhysicsStepper {
     // again when Bullet objects come or go.
     std::vector<PoseWatch> watch_;
     std::vector<ColliderEntry*> grounds_;  // terrains and planes in Bullet, for rays down
+    // Statics whose bounds stand in a column of the world, for rays straight down; good while
+    // statics_generation_ is what it was when they were found.
+    struct Column {
+        int x = 0, z = 0;
+        std::uint64_t generation = ~0ull;
+        std::vector<btCollisionObject*> objects;
+    };
+    std::array<Column, 4> columns_;
+    std::size_t next_column_ = 0;
+    std::uint64_t statics_generation_ = 0;  // a static came, went or moved
     bool triggers_by_bullet_ = false;
     bool rays_by_bullet_ = false;
     bool watch_dirty_ = true;
