@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -166,7 +167,15 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDis
 
 }  // namespace
 
+// Bullet's convex-terrain algorithm behind a quick look at the heights (defined with the
+// terrain's shape below).
+btCollisionAlgorithmCreateFunc* terrain_contacts(bool terrain_first);
+
 EventDispatcher::EventDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    for (const int part : {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}) {
+        registerCollisionCreateFunc(part, TERRAIN_SHAPE_PROXYTYPE, terrain_contacts(false));
+        registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, part, terrain_contacts(true));
+    }
     // Wheels on runways: the sphere's distance to the box, where the default is GJK and EPA.
     box_sphere_.m_swapped = true;
     registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphere_box_);
@@ -647,6 +656,12 @@ class TerrainShape : public btHeightfieldTerrainShape {
     }
     void processAllTriangles(btTriangleCallback* callback, const btVector3& lo,
                              const btVector3& hi) const override {
+        if (all_below(lo, hi)) return;
+        btHeightfieldTerrainShape::processAllTriangles(callback, lo, hi);
+    }
+    // Every triangle Bullet would look at for bounds lo..hi (in the shape's axes) lies below
+    // them, so none can touch what is in them.
+    bool all_below(const btVector3& lo, const btVector3& hi) const {
         const btVector3 inverse(1.0f / m_localScaling[0], 1.0f / m_localScaling[1],
                                 1.0f / m_localScaling[2]);
         int qlo[3], qhi[3];
@@ -656,18 +671,80 @@ class TerrainShape : public btHeightfieldTerrainShape {
         const int x0 = std::max(0, qlo[0] - 1), x1 = std::min(m_heightStickWidth - 1, qhi[0] + 1);
         const int j0 = std::max(0, qlo[2] - 1), j1 = std::min(m_heightStickLength - 1, qhi[2] + 1);
         float top = -std::numeric_limits<float>::infinity();
-        for (int j = j0; j <= j1; ++j)
-            for (int x = x0; x <= x1; ++x) top = std::max(top, getRawHeightFieldValue(x, j));
-        // As getVertex places a corner: every triangle lies below the bounds.
-        if ((top - m_localOrigin[1]) * m_localScaling[1] < lo[1]) return;
-        btHeightfieldTerrainShape::processAllTriangles(callback, lo, hi);
+        for (int j = j0; j <= j1; ++j) {
+            ensure_row(entry_, j);
+            const float* row =
+                entry_.heights.data() +
+                static_cast<std::size_t>(j) * static_cast<std::size_t>(m_heightStickWidth);
+            for (int x = x0; x <= x1; ++x) top = std::max(top, row[x]);
+        }
+        // As getVertex places a corner.
+        return (top - m_localOrigin[1]) * m_localScaling[1] < lo[1];
     }
 
   private:
     PhysicsWorld::ColliderEntry& entry_;
 };
 
+// A convex part against a terrain: a part above all the ground under it, which is most of a
+// flight, meets nothing, and that is told from the heights before Bullet sets its search of
+// the triangles up. A part with contact points left goes through Bullet's own steps, which let
+// them go.
+class TerrainContactAlgorithm : public btConvexConcaveCollisionAlgorithm {
+  public:
+    using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        const bool terrain_first =
+            a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* part = terrain_first ? b : a;
+        const btCollisionObjectWrapper* ground = terrain_first ? a : b;
+        const auto& terrain = *static_cast<const TerrainShape*>(ground->getCollisionShape());
+        // The bounds Bullet searches: the part's, in the terrain's axes, widened by its margin.
+        const btTransform in_terrain =
+            ground->getWorldTransform().inverse() * part->getWorldTransform();
+        btVector3 lo, hi;
+        part->getCollisionShape()->getAabb(in_terrain, lo, hi);
+        const float extra = terrain.getMargin() + out->m_closestPointDistanceThreshold;
+        lo -= btVector3(extra, extra, extra);
+        hi += btVector3(extra, extra, extra);
+        if (terrain.all_below(lo, hi)) {
+            manifolds_.resize(0);
+            getAllContactManifolds(manifolds_);
+            bool points = false;
+            for (int i = 0; i < manifolds_.size(); ++i)
+                points |= manifolds_[i]->getNumContacts() > 0;
+            if (!points) return;
+        }
+        btConvexConcaveCollisionAlgorithm::processCollision(a, b, info, out);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            // No room for more than Bullet's own: the dispatcher's pool holds its size.
+            static_assert(sizeof(TerrainContactAlgorithm) ==
+                          sizeof(btConvexConcaveCollisionAlgorithm));
+            void* mem =
+                ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainContactAlgorithm));
+            return new (mem) TerrainContactAlgorithm(ci, a, b, m_swapped);
+        }
+    };
+
+  private:
+    static thread_local btManifoldArray manifolds_;
+};
+
+thread_local btManifoldArray TerrainContactAlgorithm::manifolds_;
+
 }  // namespace
+
+btCollisionAlgorithmCreateFunc* terrain_contacts(bool terrain_first) {
+    static TerrainContactAlgorithm::CreateFunc part_first, ground_first;
+    ground_first.m_swapped = true;
+    return terrain_first ? &ground_first : &part_first;
+}
 
 void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
                                      const Vec3& scale) {
