@@ -334,6 +334,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_uniq
     bt_->world.setGravity(bt(gravity_));
     // Statics are moved rarely and we update their boxes ourselves when they do.
     bt_->world.setForceUpdateAllAabbs(false);
+    // A moving body's bounds in the broadphase tree reach half their size ahead along its
+    // motion, so a fast aeroplane moves the tree's leaf every few substeps instead of at each.
+    bt_->broadphase.setVelocityPrediction(1.0f);
     bt_->dispatcher.test_trigger = [](void* w, const btCollisionObject* a,
                                       const btCollisionObject* b) {
         return static_cast<const PhysicsWorld*>(w)->trigger_touch(a, b);
