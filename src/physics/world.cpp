@@ -68,6 +68,15 @@ class AwakeWorld : public btDiscreteDynamicsWorld {
     std::vector<btCollisionObject*> dynamic;  // dynamic bodies, in the world's order
     std::vector<btPersistentManifold*> contacts;
 
+    // Bullet looks at every object for kinematic bodies to note the motion of, at each step;
+    // they are among the awake ones.
+    void saveKinematicState(btScalar dt) override {
+        for (btCollisionObject* o : awake)
+            if (btRigidBody* body = btRigidBody::upcast(o))
+                if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                    body->saveKinematicState(dt);
+    }
+
     void calculateSimulationIslands() override {
         if (getNumConstraints() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
