@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -179,12 +180,17 @@ void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDis
 // Bullet's convex-terrain algorithm behind a quick look at the heights (defined with the
 // terrain's shape below).
 btCollisionAlgorithmCreateFunc* terrain_contacts(bool terrain_first);
+btCollisionAlgorithmCreateFunc* terrain_compounds(bool terrain_first);
 
 EventDispatcher::EventDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
     for (const int part : {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}) {
         registerCollisionCreateFunc(part, TERRAIN_SHAPE_PROXYTYPE, terrain_contacts(false));
         registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, part, terrain_contacts(true));
     }
+    registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE,
+                                terrain_compounds(false));
+    registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+                                terrain_compounds(true));
     // Wheels on runways: the sphere's distance to the box, where the default is GJK and EPA.
     box_sphere_.m_swapped = true;
     registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphere_box_);
@@ -750,7 +756,61 @@ class TerrainContactAlgorithm : public btConvexConcaveCollisionAlgorithm {
 
 thread_local btManifoldArray TerrainContactAlgorithm::manifolds_;
 
+// A compound body against a terrain: a body above all the ground under it meets nothing, told
+// from its bounds once instead of part by part. One with contact points left takes Bullet's
+// whole way.
+class TerrainCompoundAlgorithm : public btCompoundCollisionAlgorithm {
+  public:
+    using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        const bool terrain_first =
+            a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* body = terrain_first ? b : a;
+        const btCollisionObjectWrapper* ground = terrain_first ? a : b;
+        const auto& terrain = *static_cast<const TerrainShape*>(ground->getCollisionShape());
+        const btTransform in_terrain =
+            ground->getWorldTransform().inverse() * body->getWorldTransform();
+        btVector3 lo, hi;
+        body->getCollisionShape()->getAabb(in_terrain, lo, hi);
+        const float extra = terrain.getMargin() + out->m_closestPointDistanceThreshold;
+        lo -= btVector3(extra, extra, extra);
+        hi += btVector3(extra, extra, extra);
+        if (terrain.all_below(lo, hi)) {
+            manifolds_.resize(0);
+            getAllContactManifolds(manifolds_);
+            bool points = false;
+            for (int i = 0; i < manifolds_.size(); ++i)
+                points |= manifolds_[i]->getNumContacts() > 0;
+            if (!points) return;
+        }
+        btCompoundCollisionAlgorithm::processCollision(a, b, info, out);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            static_assert(sizeof(TerrainCompoundAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
+            void* mem =
+                ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainCompoundAlgorithm));
+            return new (mem) TerrainCompoundAlgorithm(ci, a, b, m_swapped);
+        }
+    };
+
+  private:
+    static thread_local btManifoldArray manifolds_;
+};
+
+thread_local btManifoldArray TerrainCompoundAlgorithm::manifolds_;
+
 }  // namespace
+
+btCollisionAlgorithmCreateFunc* terrain_compounds(bool terrain_first) {
+    static TerrainCompoundAlgorithm::CreateFunc body_first, ground_first;
+    ground_first.m_swapped = true;
+    return terrain_first ? &ground_first : &body_first;
+}
 
 btCollisionAlgorithmCreateFunc* terrain_contacts(bool terrain_first) {
     static TerrainContactAlgorithm::CreateFunc part_first, ground_first;
