@@ -58,14 +58,16 @@ Sight look_at_screen(Engine& engine, GameManager& gm) {
     GameObject* target = pointer ? pointer->target() : nullptr;
     if (!target) return s;
     const std::string& line = pointer->readout();
-    const std::size_t a = line.find("  "), b = line.rfind("  ", line.find_first_of("0123456789") - 1);
+    const std::size_t a = line.find("  "),
+                      b = line.rfind("  ", line.find_first_of("0123456789") - 1);
     s.has_next = true;
-    s.next = a != std::string::npos && b != std::string::npos && b > a ? line.substr(a + 2, b - a - 2)
-                                                                       : "";
+    s.next = a != std::string::npos && b != std::string::npos && b > a
+                 ? line.substr(a + 2, b - a - 2)
+                 : "";
     const Vec3 to = target->transform().position() - plane->transform().position();
     const Vec3 nose = plane->transform().forward();
-    s.bearing = glm::degrees(std::remainder(
-        std::atan2(to.x, to.z) - std::atan2(nose.x, nose.z), 2.0f * std::numbers::pi_v<float>));
+    s.bearing = glm::degrees(std::remainder(std::atan2(to.x, to.z) - std::atan2(nose.x, nose.z),
+                                            2.0f * std::numbers::pi_v<float>));
     s.elevation = glm::degrees(std::atan2(to.y, std::hypot(to.x, to.z)));
     s.distance = glm::length(to);
     return s;
@@ -100,9 +102,11 @@ class ScreenPilotTest : public GameplayTest {
             const Sight s = look_at_screen(*engine, g);
             const std::set<std::string> keys = pilot.look(s);
             if (trace && frame % 60 == 0)
-                std::printf("t=%.0f %s alt %.0f spd %.0f pwr %.2f roll %.0f pitch %.0f stick %.2f %.2f %s %.0f/%.0f/%.0f\n",
-                            s.t, pilot.phase_name(), s.alt, s.spd, s.power, s.roll, s.pitch, s.stick_x, s.stick_y,
-                            s.next.c_str(), s.bearing, s.elevation, s.distance);
+                std::printf(
+                    "t=%.0f %s alt %.0f spd %.0f pwr %.2f roll %.0f pitch %.0f stick %.2f %.2f %s "
+                    "%.0f/%.0f/%.0f\n",
+                    s.t, pilot.phase_name(), s.alt, s.spd, s.power, s.roll, s.pitch, s.stick_x,
+                    s.stick_y, s.next.c_str(), s.bearing, s.elevation, s.distance);
             for (const auto& k : held)
                 if (!keys.count(k)) test::feed(in, k, false);
             for (const auto& k : keys)
