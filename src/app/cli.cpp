@@ -127,7 +127,15 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         std::vector<std::string> args = measured_run_argv(cl.argv);
         if (args.empty()) args.push_back(exe.string());
         args.front() = exe.string();
-        return run_start_bench(exe.string(), args, kStartBenchRuns, out, err);
+        const StartProgram game{exe.string(), args};
+        // The bare window is built with the benchmarks, beside the game.
+        const fs::path bare_exe = exe.parent_path() / "ondrivel_first_frame";
+        const StartProgram bare{bare_exe.string(), bare_window_argv(bare_exe.string(), args)};
+        const bool have_bare = fs::exists(bare_exe, ec);
+        if (!have_bare)
+            out << "(no " << bare_exe.string()
+                << ": built with the benchmarks, it gives the bare window to weigh against)\n";
+        return run_start_bench(game, have_bare ? &bare : nullptr, kStartBenchRuns, out, err);
     }
     if (const auto started = start_clock_from_environment()) options->started_at_ns = *started;
     std::string no_display;

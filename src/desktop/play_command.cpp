@@ -58,6 +58,7 @@ void report_bench(const char* title, const BenchSamples& s, const DesktopSession
                   std::ostream& out) {
     const auto& st = const_cast<DesktopSession&>(session).renderer().stats();
     const double frame = median(s.frame), slow = percentile(s.frame, 0.95);
+    const double worst = s.frame.empty() ? 0.0 : *std::max_element(s.frame.begin(), s.frame.end());
     char line[200];
     out << title << ": " << s.frame.size() << " frames at "
         << static_cast<int>(session.drawable_size().x) << "x"
@@ -67,6 +68,8 @@ void report_bench(const char* title, const BenchSamples& s, const DesktopSession
                   "(frame %.2f ms, %.2f ms)\n",
                   frame > 0 ? 1.0 / frame : 0.0, slow > 0 ? 1.0 / slow : 0.0, frame * 1e3,
                   slow * 1e3);
+    out << line;
+    std::snprintf(line, sizeof line, "  worst frame         %7.2f ms\n", worst * 1e3);
     out << line;
     std::snprintf(line, sizeof line,
                   "  our code            %7.3f ms  (events, engine steps, frame plan, UI layout)\n",

@@ -90,7 +90,9 @@ std::vector<OptionEntry> game_options(const std::shared_ptr<PlayArgs>& a) {
     return {
         {"--bench-start", "",
          "start the game 5 times, each time afresh, and print how long each\n"
-         "took from its start to its first frame on screen, and the median",
+         "took from its start to its first frame on screen, and the median;\n"
+         "after each, a bare SDL window with a GL context (ondrivel_first_frame,\n"
+         "built with the benchmarks) started the same way, and the ratio",
          [a](const std::string&, std::string&) {
              a->o.bench_start = true;
              return true;

@@ -127,35 +127,81 @@ std::vector<std::string> measured_run_argv(const std::vector<std::string>& argv)
     return out;
 }
 
-int run_start_bench(const std::string& exe, const std::vector<std::string>& args, int runs,
-                    std::ostream& out, std::ostream& err) {
-    std::vector<double> times;
+std::vector<std::string> bare_window_argv(const std::string& exe,
+                                          const std::vector<std::string>& game_argv) {
+    std::vector<std::string> out{exe};
+    for (std::size_t i = 0; i < game_argv.size(); ++i) {
+        const std::string& a = game_argv[i];
+        if (a == "--size" && i + 1 < game_argv.size()) {
+            out.insert(out.end(), {"--size", game_argv[i + 1]});
+            ++i;
+        } else if (a.rfind("--size=", 0) == 0) {
+            out.insert(out.end(), {"--size", a.substr(7)});
+        }
+    }
+    return out;
+}
+
+namespace {
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// One timed start; the seconds to its first frame, or nothing with the reason on `err`.
+std::optional<double> time_start(const StartProgram& p, int run, std::ostream& err) {
+    const std::string clock =
+        std::string(kStartClockVariable) + "=" + std::to_string(monotonic_ns());
+    const RunResult r = spawn_and_collect(p.exe, p.args, clock);
+    if (!r.problem.empty()) {
+        err << "ondrivel play --bench-start: " << r.problem << '\n';
+        return std::nullopt;
+    }
+    const auto s = parse_first_frame_line(r.output);
+    const bool exited_fine = WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
+    if (!s || !exited_fine) {
+        err << "ondrivel play --bench-start: run " << run << " of " << p.exe
+            << (s ? " failed after its first frame" : " showed no frame") << "; it said:\n"
+            << r.output;
+        return std::nullopt;
+    }
+    return s;
+}
+
+}  // namespace
+
+int run_start_bench(const StartProgram& game, const StartProgram* bare, int runs, std::ostream& out,
+                    std::ostream& err) {
+    std::vector<double> times, bare_times;
     for (int i = 0; i < runs; ++i) {
-        const std::string clock =
-            std::string(kStartClockVariable) + "=" + std::to_string(monotonic_ns());
-        const RunResult r = spawn_and_collect(exe, args, clock);
-        if (!r.problem.empty()) {
-            err << "ondrivel play --bench-start: " << r.problem << '\n';
-            return 1;
-        }
-        const auto s = parse_first_frame_line(r.output);
-        const bool exited_fine = WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
-        if (!s || !exited_fine) {
-            err << "ondrivel play --bench-start: run " << (i + 1)
-                << (s ? " failed after its first frame" : " showed no frame") << "; it said:\n"
-                << r.output;
-            return 1;
-        }
+        const auto s = time_start(game, i + 1, err);
+        if (!s) return 1;
         times.push_back(*s);
-        out << "  run " << (i + 1) << ": " << seconds_text(*s) << " s\n";
+        out << "  run " << (i + 1) << ": " << seconds_text(*s) << " s";
+        if (bare) {
+            // Right after, so both see the machine as it is now.
+            const auto b = time_start(*bare, i + 1, err);
+            if (!b) return 1;
+            bare_times.push_back(*b);
+            out << ", a bare window " << seconds_text(*b) << " s";
+        }
+        out << '\n';
     }
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
-    const std::size_t n = sorted.size();
-    const double median = n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+    const double median = median_of(times);
     out << "ondrivel play --bench-start: first frame " << seconds_text(median)
-        << " s after start (median of " << n << ", from " << seconds_text(sorted.front()) << " to "
-        << seconds_text(sorted.back()) << " s)\n";
+        << " s after start (median of " << sorted.size() << ", from "
+        << seconds_text(sorted.front()) << " to " << seconds_text(sorted.back()) << " s)\n";
+    if (bare) {
+        const double bare_median = median_of(bare_times);
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.2f", bare_median > 0 ? median / bare_median : 0.0);
+        out << "a bare SDL window with a GL 3.3 context: first frame " << seconds_text(bare_median)
+            << " s; the game takes " << ratio << " times as long\n";
+    }
     return 0;
 }
 

@@ -28,10 +28,22 @@ std::optional<double> parse_first_frame_line(const std::string& output);
 // The command line of a measured run: `argv` without its --bench-start.
 std::vector<std::string> measured_run_argv(const std::vector<std::string>& argv);
 
-// Starts `exe` with `args` (argv[0] included) `runs` times, one after another, and prints
-// each run's time to its first frame and their median. A run that fails or never shows a
-// frame ends the benchmark with its output on `err`. Returns the exit code.
-int run_start_bench(const std::string& exe, const std::vector<std::string>& args, int runs,
-                    std::ostream& out, std::ostream& err);
+// A program started the same way and timed to its first frame.
+struct StartProgram {
+    std::string exe;
+    std::vector<std::string> args;  // argv[0] included
+};
+
+// The bare window's command line for a measured game's: the same --size, if any.
+std::vector<std::string> bare_window_argv(const std::string& exe,
+                                          const std::vector<std::string>& game_argv);
+
+// Starts `game` `runs` times, one after another, and prints each run's time to its first frame
+// and their median. With a `bare` program (a window, a GL context, one clear and swap) it is
+// started after each game run too, and the medians' ratio is printed: the game's start against
+// the least a window takes on this machine now. A run that fails or never shows a frame ends
+// the benchmark with its output on `err`. Returns the exit code.
+int run_start_bench(const StartProgram& game, const StartProgram* bare, int runs, std::ostream& out,
+                    std::ostream& err);
 
 }  // namespace ondrivel

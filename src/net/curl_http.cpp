@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #include "net/image_decode.h"
 #include "net/local_file.h"
@@ -39,6 +42,8 @@ struct Curl {
     X(multi_remove_handle)         \
     X(multi_perform)               \
     X(multi_info_read)             \
+    X(multi_poll)                  \
+    X(multi_wakeup)                \
     X(multi_cleanup)
 #define ONDRIVEL_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;
     ONDRIVEL_CURL_FUNCTIONS(ONDRIVEL_CURL_POINTER)
@@ -82,12 +87,37 @@ bool http_scheme_supported(const std::string& url) {
     return s == "http" || s == "https" || s == "file";
 }
 
+// One transfer, on the worker. It holds its request weakly: a request its caller dropped is
+// abandoned.
 struct CurlHttp::Transfer {
-    HttpRequestPtr request;
+    std::weak_ptr<HttpRequest> request;
+    std::string url;
+    HttpKind kind = HttpKind::Text;
     std::vector<std::uint8_t> body;
     std::size_t cap = 0;
     bool over_cap = false;
     char error[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+
+// What the worker hands back for the main thread to finish the request with.
+struct Finished {
+    std::weak_ptr<HttpRequest> request;
+    std::string error;
+    std::vector<std::uint8_t> bytes;
+    ImagePtr image;
+    long status = 0;
+};
+
+}  // namespace
+
+struct CurlHttp::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    std::vector<Finished> finished;
 };
 
 namespace {
@@ -104,19 +134,50 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
+CURL* start_transfer(const Curl& c, CURLM* multi, CurlHttp::Transfer& t,
+                     const CurlTimeouts& timeouts) {
+    CURL* easy = c.easy_init();
+    if (!easy) return nullptr;
+    c.easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // A server may send us on to another http(s) address, never into the local disk.
+    c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    c.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeouts.connect_seconds);
+    c.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts.low_speed_bytes);
+    c.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeouts.low_speed_seconds);
+    // A body that trickles in just above the low-speed limit still ends, with a reason.
+    c.easy_setopt(easy, CURLOPT_TIMEOUT,
+                  t.kind == HttpKind::Image ? timeouts.image_seconds : timeouts.text_seconds);
+    c.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
+    c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(easy, CURLOPT_USERAGENT, "ondrivel");
+    c.easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    c.easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    c.easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
+    if (c.multi_add_handle(multi, easy) != CURLM_OK) {
+        c.easy_cleanup(easy);
+        return nullptr;
+    }
+    return easy;
+}
+
 }  // namespace
 
 CurlHttp::CurlHttp(CurlTimeouts timeouts) : timeouts_(timeouts) {}
 
 CurlHttp::~CurlHttp() {
-    if (!curl_) return;
+    if (!worker_) return;
     const Curl& c = *static_cast<const Curl*>(curl_);
-    for (auto& [easy, t] : transfers_) {
-        c.multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy));
-        c.easy_cleanup(static_cast<CURL*>(easy));
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->stop = true;
     }
-    transfers_.clear();
-    if (multi_) c.multi_cleanup(static_cast<CURLM*>(multi_));
+    worker_->wake.notify_one();
+    c.multi_wakeup(static_cast<CURLM*>(multi_));
+    thread_.join();
+    c.multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 namespace {
@@ -165,89 +226,126 @@ HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
             request->finish("HTTP fetcher could not start: " + why, {}, nullptr, 0);
             return request;
         }
-        curl_ = c;
         multi_ = c->multi_init();
-    }
-    const Curl& c = *static_cast<const Curl*>(curl_);
-    CURL* easy = c.easy_init();
-    if (!easy || !multi_) {
-        if (easy) c.easy_cleanup(easy);
-        request->finish("HTTP fetcher could not start a transfer", {}, nullptr, 0);
-        return request;
+        if (!multi_) {
+            request->finish("HTTP fetcher could not start a transfer", {}, nullptr, 0);
+            return request;
+        }
+        curl_ = c;
+        worker_ = std::make_unique<Worker>();
+        thread_ = std::thread([this] { run_worker(); });
     }
     auto t = std::make_unique<Transfer>();
     t->request = request;
+    t->url = url;
+    t->kind = kind;
     t->cap = kind == HttpKind::Image ? HttpLimits::kMaxImageBytes : HttpLimits::kMaxTextBytes;
-    c.easy_setopt(easy, CURLOPT_URL, url.c_str());
-    c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A server may send us on to another http(s) address, never into the local disk.
-    c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    c.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    c.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    c.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeouts_.connect_seconds);
-    c.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts_.low_speed_bytes);
-    c.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeouts_.low_speed_seconds);
-    // A body that trickles in just above the low-speed limit still ends, with a reason.
-    c.easy_setopt(easy, CURLOPT_TIMEOUT,
-                  kind == HttpKind::Image ? timeouts_.image_seconds : timeouts_.text_seconds);
-    c.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
-    c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    c.easy_setopt(easy, CURLOPT_USERAGENT, "ondrivel");
-    c.easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    c.easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    c.easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
-    if (c.multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-        c.easy_cleanup(easy);
-        request->finish("HTTP fetcher could not start a transfer", {}, nullptr, 0);
-        return request;
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->incoming.push_back(std::move(t));
     }
-    transfers_.emplace(easy, std::move(t));
+    ++pending_;
+    worker_->wake.notify_one();
+    static_cast<const Curl*>(curl_)->multi_wakeup(static_cast<CURLM*>(multi_));
     return request;
 }
 
 void CurlHttp::poll() {
-    if (!multi_ || transfers_.empty()) return;
-    const Curl& c = *static_cast<const Curl*>(curl_);
-    int running = 0;
-    c.multi_perform(static_cast<CURLM*>(multi_), &running);
-    int left = 0;
-    while (CURLMsg* msg = c.multi_info_read(static_cast<CURLM*>(multi_), &left))
-        if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, static_cast<int>(msg->data.result));
+    if (!worker_ || pending_ == 0) return;
+    std::vector<Finished> done;
+    {
+        std::lock_guard lock(worker_->mutex);
+        done.swap(worker_->finished);
+    }
+    // Here, on the main thread, the callers see their requests end.
+    for (Finished& f : done) {
+        --pending_;
+        if (auto request = f.request.lock())
+            request->finish(std::move(f.error), std::move(f.bytes), std::move(f.image), f.status);
+    }
 }
 
-void CurlHttp::finish(void* handle, int code) {
+void CurlHttp::run_worker() {
     const Curl& c = *static_cast<const Curl*>(curl_);
-    auto it = transfers_.find(handle);
-    CURL* easy = static_cast<CURL*>(handle);
-    c.multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-    if (it == transfers_.end()) {
+    auto* multi = static_cast<CURLM*>(multi_);
+    Worker& w = *worker_;
+    std::map<CURL*, std::unique_ptr<Transfer>> running;
+    auto hand_back = [&](Finished f) {
+        std::lock_guard lock(w.mutex);
+        w.finished.push_back(std::move(f));
+    };
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> fresh;
+        {
+            std::unique_lock lock(w.mutex);
+            w.wake.wait(lock, [&] { return w.stop || !w.incoming.empty() || !running.empty(); });
+            if (w.stop) break;
+            fresh.swap(w.incoming);
+        }
+        for (auto& t : fresh) {
+            CURL* easy = start_transfer(c, multi, *t, timeouts_);
+            if (!easy) {
+                hand_back({t->request, "HTTP fetcher could not start a transfer", {}, nullptr, 0});
+                continue;
+            }
+            running.emplace(easy, std::move(t));
+        }
+        int still = 0;
+        c.multi_perform(multi, &still);
+        int left = 0;
+        while (CURLMsg* msg = c.multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            const auto result = msg->data.result;
+            c.multi_remove_handle(multi, easy);
+            auto it = running.find(easy);
+            if (it == running.end()) {
+                c.easy_cleanup(easy);
+                continue;
+            }
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            running.erase(it);
+            Finished f;
+            f.request = t->request;
+            c.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &f.status);
+            if (t->over_cap || result == CURLE_FILESIZE_EXCEEDED) {
+                f.error = "response larger than " + std::to_string(t->cap) + " bytes: " + t->url;
+                t->body.clear();
+            } else if (result != CURLE_OK) {
+                f.error = std::string(t->error[0] ? t->error : c.easy_strerror(result));
+                while (!f.error.empty() && (f.error.back() == '\n' || f.error.back() == '\r'))
+                    f.error.pop_back();
+            } else if (f.status >= 400) {
+                f.error = "HTTP " + std::to_string(f.status);
+            }
+            c.easy_cleanup(easy);
+            if (t->kind == HttpKind::Image && f.error.empty() && !t->request.expired()) {
+                if (on_decode) on_decode();
+                std::string why;
+                f.image = decode_image(t->body, t->url, HttpLimits::kMaxImageSide, why);
+                if (!f.image) f.error = why + ": " + t->url;
+            }
+            f.bytes = std::move(t->body);
+            hand_back(std::move(f));
+        }
+        // Requests their callers dropped are abandoned.
+        for (auto it = running.begin(); it != running.end();) {
+            if (!it->second->request.expired()) {
+                ++it;
+                continue;
+            }
+            c.multi_remove_handle(multi, it->first);
+            c.easy_cleanup(it->first);
+            hand_back({it->second->request, "", {}, nullptr, 0});
+            it = running.erase(it);
+        }
+        // Until a socket has news, a new request comes (multi_wakeup) or 20 ms pass.
+        if (!running.empty()) c.multi_poll(multi, nullptr, 0, 20, nullptr);
+    }
+    for (auto& [easy, t] : running) {
+        c.multi_remove_handle(multi, easy);
         c.easy_cleanup(easy);
-        return;
     }
-    std::unique_ptr<Transfer> t = std::move(it->second);
-    transfers_.erase(it);
-    long status = 0;
-    c.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    const std::string& url = t->request->url();
-    std::string error;
-    const auto result = static_cast<CURLcode>(code);
-    if (t->over_cap || result == CURLE_FILESIZE_EXCEEDED) {
-        error = "response larger than " + std::to_string(t->cap) + " bytes: " + url;
-        t->body.clear();
-    } else if (result != CURLE_OK) {
-        error = std::string(t->error[0] ? t->error : c.easy_strerror(result));
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
-    } else if (status >= 400) {
-        error = "HTTP " + std::to_string(status);
-    }
-    c.easy_cleanup(easy);
-    ImagePtr image;
-    if (t->request->kind() == HttpKind::Image && error.empty()) {
-        std::string why;
-        image = decode_image(t->body, url, HttpLimits::kMaxImageSide, why);
-        if (!image) error = why + ": " + url;
-    }
-    t->request->finish(std::move(error), std::move(t->body), std::move(image), status);
 }
 
 }  // namespace ondrivel

@@ -57,8 +57,12 @@ void Collider::refresh() {
 }
 
 bool TerrainCollider::valid() const {
-    return columns >= 2 && rows >= 2 && cell > 0.0f && std::isfinite(cell) &&
-           heights.size() == static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) &&
+    if (!(columns >= 2 && rows >= 2 && cell > 0.0f && std::isfinite(cell))) return false;
+    if (!(low == 0.0f && high == 0.0f) &&
+        !(std::isfinite(low) && std::isfinite(high) && low < high))
+        return false;
+    if (make_row && heights.empty()) return high > low;
+    return heights.size() == static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) &&
            std::all_of(heights.begin(), heights.end(), [](float h) { return std::isfinite(h); });
 }
 
@@ -69,7 +73,18 @@ float TerrainCollider::height_at(float x, float z) const {
     const int i = std::min(static_cast<int>(fx), columns - 2);
     const int j = std::min(static_cast<int>(fz), rows - 2);
     const float u = fx - i, v = fz - j;
-    auto h = [&](int a, int b) { return heights[static_cast<std::size_t>(b) * columns + a]; };
+    // The two rows the point lies between; made here when the terrain makes them on demand.
+    std::vector<float> made;
+    const float* near_row = nullptr;
+    if (heights.empty()) {
+        made.resize(2 * static_cast<std::size_t>(columns));
+        make_row(j, made.data());
+        make_row(j + 1, made.data() + columns);
+        near_row = made.data();
+    } else {
+        near_row = heights.data() + static_cast<std::size_t>(j) * columns;
+    }
+    auto h = [&](int a, int b) { return near_row[static_cast<std::size_t>(b - j) * columns + a]; };
     // Each cell is split along its (i+1, j)-(i, j+1) diagonal, as the collision triangles are.
     if (u + v <= 1.0f) return h(i, j) + u * (h(i + 1, j) - h(i, j)) + v * (h(i, j + 1) - h(i, j));
     return h(i + 1, j + 1) + (1.0f - u) * (h(i, j + 1) - h(i + 1, j + 1)) +

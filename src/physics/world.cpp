@@ -2,12 +2,18 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
 
 #include "physics/bullet_math.h"
 #include "platform/log.h"
@@ -47,6 +53,59 @@ class AwakeWorld : public btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
     std::vector<btCollisionObject*> awake;  // every object that is not a sleeping static
+    // Called at the start of each substep's collision detection.
+    void (*before_detection)(void*) = nullptr;
+    void* before_detection_data = nullptr;
+
+    void performDiscreteCollisionDetection() override {
+        if (before_detection) before_detection(before_detection_data);
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    }
+
+    // Bullet works the simulation islands out over every object of the world in each substep,
+    // hundreds of sleeping statics among them, to solve each island apart and put islands to
+    // sleep. Bodies here never sleep and statics never wake, so the bodies and the contacts
+    // they have are solved as one group instead (the world has no joints; with some, Bullet's
+    // own way is kept).
+    std::vector<btCollisionObject*> dynamic;  // dynamic bodies, in the world's order
+    std::vector<btPersistentManifold*> contacts;
+
+    // Bullet looks at every object for kinematic bodies to note the motion of, at each step;
+    // they are among the awake ones.
+    void saveKinematicState(btScalar dt) override {
+        for (btCollisionObject* o : awake)
+            if (btRigidBody* body = btRigidBody::upcast(o))
+                if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                    body->saveKinematicState(dt);
+    }
+
+    void calculateSimulationIslands() override {
+        if (getNumConstraints() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (getNumConstraints() > 0) {
+            btDiscreteDynamicsWorld::solveConstraints(info);
+            return;
+        }
+        btDispatcher& d = *getDispatcher();
+        contacts.clear();
+        const int n = d.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+            const btCollisionObject* a = m->getBody0();
+            const btCollisionObject* b = m->getBody1();
+            if ((a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) ||
+                !d.needsResponse(a, b))
+                continue;
+            contacts.push_back(m);
+        }
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), n);
+        if (!dynamic.empty() || !contacts.empty())
+            m_constraintSolver->solveGroup(dynamic.data(), static_cast<int>(dynamic.size()),
+                                           contacts.data(), static_cast<int>(contacts.size()),
+                                           nullptr, 0, info, getDebugDrawer(), &d);
+        m_constraintSolver->allSolved(info, getDebugDrawer());
+    }
 
     void updateAabbs() override {
         if (getForceUpdateAllAabbs()) {
@@ -72,13 +131,73 @@ btDefaultCollisionConstructionInfo pool_sizes() {
 }
 }  // namespace
 
+// A pair with a trigger volume that the world tests itself (see near_callback), touching in the
+// substep's collision detection.
+struct TriggerTouch {
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+};
+
+// Pairs with a box or plane trigger volume skip Bullet's narrowphase: an overlap is all a
+// trigger needs, where Bullet works out contact points, through EPA when deep inside.
+class EventDispatcher : public btCollisionDispatcher {
+  public:
+    explicit EventDispatcher(btCollisionConfiguration* config);
+    // Whether the two objects touch, when the world can tell by itself; empty otherwise.
+    std::optional<bool> (*test_trigger)(void*, const btCollisionObject*,
+                                        const btCollisionObject*) = nullptr;
+    void* test_data = nullptr;
+    std::vector<TriggerTouch> touches;  // of the latest substep
+
+  private:
+    btSphereBoxCollisionAlgorithm::CreateFunc sphere_box_, box_sphere_;
+};
+
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration config{pool_sizes()};
-    btCollisionDispatcher dispatcher{&config};
+    EventDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     AwakeWorld world{&dispatcher, &broadphase, &solver, &config};
 };
+
+namespace {
+
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto& dispatcher = static_cast<EventDispatcher&>(d);
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (dispatcher.test_trigger && dispatcher.needsCollision(a, b)) {
+        if (const auto touching = dispatcher.test_trigger(dispatcher.test_data, a, b)) {
+            if (*touching) dispatcher.touches.push_back({a, b});
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
+}  // namespace
+
+// Bullet's convex-terrain algorithm behind a quick look at the heights (defined with the
+// terrain's shape below).
+btCollisionAlgorithmCreateFunc* terrain_contacts(bool terrain_first);
+btCollisionAlgorithmCreateFunc* terrain_compounds(bool terrain_first);
+
+EventDispatcher::EventDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    for (const int part : {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}) {
+        registerCollisionCreateFunc(part, TERRAIN_SHAPE_PROXYTYPE, terrain_contacts(false));
+        registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, part, terrain_contacts(true));
+    }
+    registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE,
+                                terrain_compounds(false));
+    registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+                                terrain_compounds(true));
+    // Wheels on runways: the sphere's distance to the box, where the default is GJK and EPA.
+    box_sphere_.m_swapped = true;
+    registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphere_box_);
+    registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &box_sphere_);
+    setNearCallback(&near_callback);
+}
 
 // A Bullet object whose pose follows its game object's, and that object's stamp when it last
 // did.
@@ -105,6 +224,14 @@ struct PhysicsWorld::ColliderEntry {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::unique_ptr<btTriangleMesh> triangles;
     std::vector<float> heights;
+    // A terrain made on demand: which rows of `heights` are made, and how.
+    std::vector<char> rows_made;
+    std::function<void(int, float*)> make_row;
+    // A terrain or a plane, which a ray straight down meets by arithmetic (see raycast_down).
+    enum class Ground { None, Terrain, Plane } ground = Ground::None;
+    int columns = 0, rows = 0;
+    btVector3 grid_scale{1, 1, 1};  // terrain: cell size along X and Z, height scale
+    float mid_height = 0.0f;        // terrain: Bullet centres the grid on its height range
     std::vector<Part> parts;
     std::unique_ptr<btCollisionObject> object_bt;     // statics and triggers
     btTransform offset = btTransform::getIdentity();  // object pose → Bullet object pose
@@ -223,6 +350,18 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_uniq
     bt_->world.setGravity(bt(gravity_));
     // Statics are moved rarely and we update their boxes ourselves when they do.
     bt_->world.setForceUpdateAllAabbs(false);
+    // A moving body's bounds in the broadphase tree reach half their size ahead along its
+    // motion, so a fast aeroplane moves the tree's leaf every few substeps instead of at each.
+    bt_->broadphase.setVelocityPrediction(1.0f);
+    bt_->dispatcher.test_trigger = [](void* w, const btCollisionObject* a,
+                                      const btCollisionObject* b) {
+        return static_cast<const PhysicsWorld*>(w)->trigger_touch(a, b);
+    };
+    bt_->dispatcher.test_data = this;
+    bt_->world.before_detection = [](void* d) {
+        static_cast<EventDispatcher*>(d)->touches.clear();
+    };
+    bt_->world.before_detection_data = &bt_->dispatcher;
     engine_.set_physics(this);
     // Components that were enabled before the world existed join now.
     engine_.visit_active([this](GameObject& o) {
@@ -421,6 +560,9 @@ void PhysicsWorld::unbuild_collider(ColliderEntry& e) {
     e.shapes.clear();
     e.triangles.reset();
     e.heights.clear();
+    e.rows_made.clear();
+    e.make_row = nullptr;
+    e.ground = ColliderEntry::Ground::None;
     e.needs_build = true;
 }
 
@@ -509,6 +651,174 @@ void PhysicsWorld::make_mesh_part(ColliderEntry& e, const MeshCollider& m, const
     add_part(e, std::move(shape), btTransform::getIdentity());
 }
 
+namespace {
+
+// Bullet reads every vertex under a part's bounds to find triangles that reach up into them; a
+// part above all the ground under it, which is most of a flight, is told so from the raw heights
+// first, and then there is nothing to find.
+// A row of a terrain made on demand is made when first read.
+void ensure_row(PhysicsWorld::ColliderEntry& e, int row) {
+    if (e.rows_made.empty() || e.rows_made[static_cast<std::size_t>(row)]) return;
+    e.make_row(row, e.heights.data() +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(e.columns));
+    e.rows_made[static_cast<std::size_t>(row)] = 1;
+}
+
+class TerrainShape : public btHeightfieldTerrainShape {
+  public:
+    TerrainShape(PhysicsWorld::ColliderEntry& e, float low, float high)
+        : btHeightfieldTerrainShape(e.columns, e.rows, e.heights.data(), low, high, 1, false),
+          entry_(e) {}
+    btScalar getRawHeightFieldValue(int x, int y) const override {
+        ensure_row(entry_, y);
+        return btHeightfieldTerrainShape::getRawHeightFieldValue(x, y);
+    }
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& lo,
+                             const btVector3& hi) const override {
+        if (all_below(lo, hi)) return;
+        btHeightfieldTerrainShape::processAllTriangles(callback, lo, hi);
+    }
+    // Every triangle Bullet would look at for bounds lo..hi (in the shape's axes) lies below
+    // them, so none can touch what is in them.
+    bool all_below(const btVector3& lo, const btVector3& hi) const {
+        const btVector3 inverse(1.0f / m_localScaling[0], 1.0f / m_localScaling[1],
+                                1.0f / m_localScaling[2]);
+        int qlo[3], qhi[3];
+        quantizeWithClamp(qlo, lo * inverse + m_localOrigin, 0);
+        quantizeWithClamp(qhi, hi * inverse + m_localOrigin, 1);
+        // The cells Bullet visits (it widens the range by one each way) and their corners.
+        const int x0 = std::max(0, qlo[0] - 1), x1 = std::min(m_heightStickWidth - 1, qhi[0] + 1);
+        const int j0 = std::max(0, qlo[2] - 1), j1 = std::min(m_heightStickLength - 1, qhi[2] + 1);
+        float top = -std::numeric_limits<float>::infinity();
+        for (int j = j0; j <= j1; ++j) {
+            ensure_row(entry_, j);
+            const float* row =
+                entry_.heights.data() +
+                static_cast<std::size_t>(j) * static_cast<std::size_t>(m_heightStickWidth);
+            for (int x = x0; x <= x1; ++x) top = std::max(top, row[x]);
+        }
+        // As getVertex places a corner.
+        return (top - m_localOrigin[1]) * m_localScaling[1] < lo[1];
+    }
+
+  private:
+    PhysicsWorld::ColliderEntry& entry_;
+};
+
+// A convex part against a terrain: a part above all the ground under it, which is most of a
+// flight, meets nothing, and that is told from the heights before Bullet sets its search of
+// the triangles up. A part with contact points left goes through Bullet's own steps, which let
+// them go.
+class TerrainContactAlgorithm : public btConvexConcaveCollisionAlgorithm {
+  public:
+    using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        const bool terrain_first =
+            a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* part = terrain_first ? b : a;
+        const btCollisionObjectWrapper* ground = terrain_first ? a : b;
+        const auto& terrain = *static_cast<const TerrainShape*>(ground->getCollisionShape());
+        // The bounds Bullet searches: the part's, in the terrain's axes, widened by its margin.
+        const btTransform in_terrain =
+            ground->getWorldTransform().inverse() * part->getWorldTransform();
+        btVector3 lo, hi;
+        part->getCollisionShape()->getAabb(in_terrain, lo, hi);
+        const float extra = terrain.getMargin() + out->m_closestPointDistanceThreshold;
+        lo -= btVector3(extra, extra, extra);
+        hi += btVector3(extra, extra, extra);
+        if (terrain.all_below(lo, hi)) {
+            manifolds_.resize(0);
+            getAllContactManifolds(manifolds_);
+            bool points = false;
+            for (int i = 0; i < manifolds_.size(); ++i)
+                points |= manifolds_[i]->getNumContacts() > 0;
+            if (!points) return;
+        }
+        btConvexConcaveCollisionAlgorithm::processCollision(a, b, info, out);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            // No room for more than Bullet's own: the dispatcher's pool holds its size.
+            static_assert(sizeof(TerrainContactAlgorithm) ==
+                          sizeof(btConvexConcaveCollisionAlgorithm));
+            void* mem =
+                ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainContactAlgorithm));
+            return new (mem) TerrainContactAlgorithm(ci, a, b, m_swapped);
+        }
+    };
+
+  private:
+    static thread_local btManifoldArray manifolds_;
+};
+
+thread_local btManifoldArray TerrainContactAlgorithm::manifolds_;
+
+// A compound body against a terrain: a body above all the ground under it meets nothing, told
+// from its bounds once instead of part by part. One with contact points left takes Bullet's
+// whole way.
+class TerrainCompoundAlgorithm : public btCompoundCollisionAlgorithm {
+  public:
+    using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        const bool terrain_first =
+            a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* body = terrain_first ? b : a;
+        const btCollisionObjectWrapper* ground = terrain_first ? a : b;
+        const auto& terrain = *static_cast<const TerrainShape*>(ground->getCollisionShape());
+        const btTransform in_terrain =
+            ground->getWorldTransform().inverse() * body->getWorldTransform();
+        btVector3 lo, hi;
+        body->getCollisionShape()->getAabb(in_terrain, lo, hi);
+        const float extra = terrain.getMargin() + out->m_closestPointDistanceThreshold;
+        lo -= btVector3(extra, extra, extra);
+        hi += btVector3(extra, extra, extra);
+        if (terrain.all_below(lo, hi)) {
+            manifolds_.resize(0);
+            getAllContactManifolds(manifolds_);
+            bool points = false;
+            for (int i = 0; i < manifolds_.size(); ++i)
+                points |= manifolds_[i]->getNumContacts() > 0;
+            if (!points) return;
+        }
+        btCompoundCollisionAlgorithm::processCollision(a, b, info, out);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            static_assert(sizeof(TerrainCompoundAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
+            void* mem =
+                ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainCompoundAlgorithm));
+            return new (mem) TerrainCompoundAlgorithm(ci, a, b, m_swapped);
+        }
+    };
+
+  private:
+    static thread_local btManifoldArray manifolds_;
+};
+
+thread_local btManifoldArray TerrainCompoundAlgorithm::manifolds_;
+
+}  // namespace
+
+btCollisionAlgorithmCreateFunc* terrain_compounds(bool terrain_first) {
+    static TerrainCompoundAlgorithm::CreateFunc body_first, ground_first;
+    ground_first.m_swapped = true;
+    return terrain_first ? &ground_first : &body_first;
+}
+
+btCollisionAlgorithmCreateFunc* terrain_contacts(bool terrain_first) {
+    static TerrainContactAlgorithm::CreateFunc part_first, ground_first;
+    ground_first.m_swapped = true;
+    return terrain_first ? &ground_first : &part_first;
+}
+
 void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
                                      const Vec3& scale) {
     if (e.body) {
@@ -522,13 +832,30 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
                            "sample and a positive cell size");
         return;
     }
-    e.heights = t.heights;
-    const auto [lo, hi] = std::minmax_element(e.heights.begin(), e.heights.end());
-    const float min_h = *lo, max_h = std::max(*hi, *lo + 0.01f);
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(t.columns, t.rows, e.heights.data(),
-                                                             min_h, max_h, 1, false);
+    e.columns = t.columns;
+    e.rows = t.rows;
+    const bool on_demand = t.make_row && t.heights.empty();
+    if (on_demand) {
+        e.heights.assign(static_cast<std::size_t>(t.columns) * static_cast<std::size_t>(t.rows),
+                         0.0f);
+        e.rows_made.assign(static_cast<std::size_t>(t.rows), 0);
+        e.make_row = t.make_row;
+    } else {
+        e.heights = t.heights;
+    }
+    float min_h = t.low, max_h = t.high;
+    if (!(max_h > min_h)) {
+        const auto [lo, hi] = std::minmax_element(e.heights.begin(), e.heights.end());
+        min_h = *lo;
+        max_h = std::max(*hi, *lo + 0.01f);
+    }
+    auto shape = std::make_unique<TerrainShape>(e, min_h, max_h);
     shape->setLocalScaling(btVector3(t.cell * scale.x, scale.y, t.cell * scale.z));
-    shape->buildAccelerator();
+    // The accelerator of Bullet's rays reads every height; rays straight down do without it.
+    if (!on_demand) shape->buildAccelerator();
+    e.ground = ColliderEntry::Ground::Terrain;
+    e.grid_scale = shape->getLocalScaling();
+    e.mid_height = (min_h + max_h) * 0.5f;
     // Bullet centres a heightfield on its bounds; ours has its corner at the origin.
     const Vec3 centre((t.columns - 1) * t.cell * scale.x * 0.5f, (min_h + max_h) * 0.5f * scale.y,
                       (t.rows - 1) * t.cell * scale.z * 0.5f);
@@ -536,27 +863,34 @@ void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
 }
 
 namespace {
-// Bullet bounds a plane by all of space, which pairs it with every body wherever it flies and
-// gives each body's parts a contact manifold of their own. A level plane's bounds here are the
-// half-space below its face (and a little above, where contacts begin), so only what comes down
-// to it meets it, as with a floor slab.
+
+// Bullet bounds a plane by the whole world, so every part of every body would meet it in every
+// step; a plane facing along an axis is bounded on its solid side here, so that nothing meets it
+// before it comes near.
 class HalfSpaceShape : public btStaticPlaneShape {
   public:
     using btStaticPlaneShape::btStaticPlaneShape;
     void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
         btStaticPlaneShape::getAabb(t, lo, hi);
-        const btVector3 up = t.getBasis() * getPlaneNormal();
-        if (up.y() > 1.0f - 1e-6f)
-            hi.setY((t * (getPlaneNormal() * getPlaneConstant())).y() + kFaceMargin);
+        const btVector3 n = t.getBasis() * getPlaneNormal();
+        const int axis = n.closestAxis();
+        if (std::abs(n[axis]) < 1.0f - 1e-6f) return;  // tilted: no side is a box
+        const float at =
+            (getPlaneConstant() + n.dot(t.getOrigin())) * n[axis] + kFaceMargin * n[axis];
+        if (n[axis] > 0.0f)
+            hi[axis] = at;
+        else
+            lo[axis] = at;
     }
 
   private:
+    // A little in front of the face, where contacts begin.
     static constexpr float kFaceMargin = 1.0f;
 };
+
 }  // namespace
 
 void PhysicsWorld::make_plane_part(ColliderEntry& e, const PlaneCollider& p, const Vec3& scale) {
-    // A moving half-space has bounds without end, which Bullet takes a body's for a fault.
     if (e.body) {
         engine_.log().warn("physics: plane collider on \"" + e.object->name() +
                            "\" is left out: planes are static only");
@@ -569,8 +903,9 @@ void PhysicsWorld::make_plane_part(ColliderEntry& e, const PlaneCollider& p, con
         return;
     }
     const Vec3 n = p.normal / len;
-    add_part(e, std::make_unique<HalfSpaceShape>(bt(n), glm::dot(n, p.center * scale)),
-             btTransform::getIdentity());
+    auto shape = std::make_unique<HalfSpaceShape>(bt(n), glm::dot(n, p.center * scale));
+    add_part(e, std::move(shape), btTransform::getIdentity());
+    e.ground = ColliderEntry::Ground::Plane;
 }
 
 void PhysicsWorld::add_standalone(ColliderEntry& e) {
@@ -819,21 +1154,32 @@ void PhysicsWorld::sync_poses(float dt) {
         c.object_bt->setWorldTransform(bt_pose(pos, rot) * c.offset);
         c.object_bt->setInterpolationWorldTransform(c.object_bt->getWorldTransform());
         bt_->world.updateSingleAabb(c.object_bt.get());
-        if (!c.body) ++static_bounds_updates_;
+        if (!c.body) {
+            ++static_bounds_updates_;
+            ++statics_generation_;
+        }
     }
 }
 
 void PhysicsWorld::rebuild_watch() {
+    ++statics_generation_;
     watch_.clear();
+    grounds_.clear();
     auto& awake = bt_->world.awake;
     awake.clear();
     for (auto& c : colliders_) {
         if (!c->object_bt) continue;
+        if (c->ground != ColliderEntry::Ground::None) grounds_.push_back(c.get());
         watch_.push_back({&c->object->transform(), c->pose_stamp, c.get()});
         if (c->body) awake.push_back(c->object_bt.get());  // rides on a body, never sleeps
     }
+    auto& dynamic = bt_->world.dynamic;
+    dynamic.clear();
     for (auto& b : bodies_)
-        if (b->body) awake.push_back(b->body.get());
+        if (b->body) {
+            awake.push_back(b->body.get());
+            if (!b->built_kinematic) dynamic.push_back(b->body.get());
+        }
     watch_dirty_ = false;
 }
 
@@ -841,10 +1187,11 @@ void PhysicsWorld::step_bullet(float dt) {
     if (watch_dirty_) rebuild_watch();
     auto& w = bt_->world;
     // Adding and removing objects reorders Bullet's list: take its order as it is now.
-    std::sort(w.awake.begin(), w.awake.end(),
-              [](const btCollisionObject* a, const btCollisionObject* b) {
-                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-              });
+    auto by_index = [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    };
+    std::sort(w.awake.begin(), w.awake.end(), by_index);
+    std::sort(w.dynamic.begin(), w.dynamic.end(), by_index);
     // Bullet's contact hook is one process-wide pointer: hold it only while this world steps,
     // so another world, or none at all, never runs a hook of a world that is gone.
     ContactHookScope hook(&per_collider_friction);
@@ -904,6 +1251,148 @@ void PhysicsWorld::step(double dt) {
 
 void PhysicsWorld::step_bullet_only(double dt) {
     step_bullet(static_cast<float>(dt));
+}
+
+// ---- trigger overlaps ----------------------------------------------------------------------
+
+namespace {
+
+// Two boxes (half extents with Bullet's margin, which is inside them) within `tol` of each other,
+// by the separating axes of the two boxes' faces and edges.
+bool boxes_touch(const btVector3& ha, const btTransform& ta, const btVector3& hb,
+                 const btTransform& tb, float tol) {
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    float R[3][3], AR[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 ai = A.getColumn(i);
+        t[i] = d.dot(ai);
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = ai.dot(B.getColumn(j));
+            AR[i][j] = std::abs(R[i][j]) + 1e-6f;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const float rb = hb[0] * AR[i][0] + hb[1] * AR[i][1] + hb[2] * AR[i][2];
+        if (std::abs(t[i]) > ha[i] + rb + tol) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha[0] * AR[0][j] + ha[1] * AR[1][j] + ha[2] * AR[2][j];
+        const float tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+        if (std::abs(tj) > ra + hb[j] + tol) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const float len2 = 1.0f - R[i][j] * R[i][j];
+            if (len2 < 1e-6f) continue;  // parallel edges: the face axes decide
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = ha[i1] * AR[i2][j] + ha[i2] * AR[i1][j];
+            const float rb = hb[j1] * AR[i][j2] + hb[j2] * AR[i][j1];
+            const float dist = std::abs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+            if (dist > ra + rb + tol * std::sqrt(len2)) return false;
+        }
+    }
+    return true;
+}
+
+// One convex part (at `at`) within `tol` of a trigger's box or plane (at `vat`).
+bool part_touches(const btConvexShape& part, const btTransform& at, const btCollisionShape& volume,
+                  const btTransform& vat, float tol) {
+    if (volume.getShapeType() == STATIC_PLANE_PROXYTYPE) {
+        const auto& plane = static_cast<const btStaticPlaneShape&>(volume);
+        const btVector3 n = vat.getBasis() * plane.getPlaneNormal();
+        const float c = plane.getPlaneConstant() + n.dot(vat.getOrigin());
+        // The part's lowest point below the plane's face.
+        const btVector3 low =
+            at(part.localGetSupportingVertex(-(n * at.getBasis())));  // n in the part's axes
+        return n.dot(low) - c <= tol;
+    }
+    const auto& box = static_cast<const btBoxShape&>(volume);
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    switch (part.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            return boxes_touch(static_cast<const btBoxShape&>(part).getHalfExtentsWithMargin(), at,
+                               half, vat, tol);
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const float r = static_cast<const btSphereShape&>(part).getRadius() + tol;
+            const btVector3 c = vat.invXform(at.getOrigin());
+            btVector3 nearest = c;
+            for (int i = 0; i < 3; ++i) nearest[i] = std::clamp(c[i], -half[i], half[i]);
+            return (c - nearest).length2() <= r * r;
+        }
+        default: {
+            btGjkEpaSolver2::sResults result;
+            if (!btGjkEpaSolver2::Distance(&part, at, &box, vat, btVector3(1, 0, 0), result))
+                return true;  // the cores overlap
+            return result.distance - part.getMargin() - box.getMargin() <= tol;
+        }
+    }
+}
+
+// A trigger volume the world tests itself: a box or a plane, on its own Bullet object.
+bool simple_volume(const btCollisionObject* o) {
+    if (o->getUserIndex() != kColliderEntry) return false;
+    if (!static_cast<const PhysicsWorld::ColliderEntry*>(o->getUserPointer())->trigger)
+        return false;
+    const int type = o->getCollisionShape()->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == STATIC_PLANE_PROXYTYPE;
+}
+
+}  // namespace
+
+std::uint64_t PhysicsWorld::owner_of(const btCollisionObject* o) {
+    if (o->getUserIndex() == kBodyEntry)
+        return static_cast<const BodyEntry*>(o->getUserPointer())->owner;
+    if (o->getUserIndex() == kColliderEntry)
+        return static_cast<const ColliderEntry*>(o->getUserPointer())->owner;
+    return 0;
+}
+
+std::optional<bool> PhysicsWorld::trigger_touch(const btCollisionObject* a,
+                                                const btCollisionObject* b) const {
+    if (triggers_by_bullet_) return std::nullopt;
+    const btCollisionObject* volume = simple_volume(a) ? a : simple_volume(b) ? b : nullptr;
+    if (!volume) return std::nullopt;
+    const btCollisionObject* other = volume == a ? b : a;
+    const btCollisionShape* shape = other->getCollisionShape();
+    if (shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return false;
+    const btCompoundShape* compound =
+        shape->isCompound() ? static_cast<const btCompoundShape*>(shape) : nullptr;
+    if (compound) {
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            if (!compound->getChildShape(i)->isConvex()) return std::nullopt;
+    } else if (!shape->isConvex()) {
+        return std::nullopt;  // terrain, meshes, planes: Bullet's narrowphase
+    }
+    // A pair starts within kTouchDistance, as a contact would need to; it lasts while Bullet
+    // would keep a contact point, within the pair's breaking threshold.
+    const std::uint64_t oa = owner_of(a), ob = owner_of(b);
+    const PairKey key{std::min(oa, ob), std::max(oa, ob), true};
+    float tol = kTouchDistance;
+    if (pairs_.count(key))
+        tol = std::min(
+            shape->getContactBreakingThreshold(gContactBreakingThreshold),
+            volume->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    const btCollisionShape& vshape = *volume->getCollisionShape();
+    const btTransform& vat = volume->getWorldTransform();
+    const btTransform& at = other->getWorldTransform();
+    if (!compound)
+        return part_touches(*static_cast<const btConvexShape*>(shape), at, vshape, vat, tol);
+    // Bullet meets a compound's part only while the part's bounds overlap the other's.
+    btVector3 vlo, vhi;
+    vshape.getAabb(vat, vlo, vhi);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape& part = *compound->getChildShape(i);
+        const btTransform part_at = at * compound->getChildTransform(i);
+        btVector3 lo, hi;
+        part.getAabb(part_at, lo, hi);
+        if (TestAabbAgainstAabb2(lo, hi, vlo, vhi) &&
+            part_touches(static_cast<const btConvexShape&>(part), part_at, vshape, vat, tol))
+            return true;
+    }
+    return false;
 }
 
 // ---- events --------------------------------------------------------------------------------
@@ -983,6 +1472,25 @@ void PhysicsWorld::collect_events() {
         e.relative_speed = glm::length(a.velocity - b.velocity);
         fresh.push_back(std::move(e));
     }
+    // Overlaps the world found itself in the last substep (pairs Bullet no longer holds as
+    // overlapping bounds are apart, so not touching).
+    for (const TriggerTouch& t : bt_->dispatcher.touches) {
+        const std::uint64_t oa = owner_of(t.a), ob = owner_of(t.b);
+        if (!oa || !ob || oa == ob) continue;
+        const PairKey key{std::min(oa, ob), std::max(oa, ob), true};
+        if (next_pairs_.count(key)) continue;
+        auto prev = pairs_.find(key);
+        const bool was = prev != pairs_.end();
+        PairState state;
+        if (was) {
+            state = prev->second;
+        } else {
+            state.object_a = owner_object(key.a);
+            state.object_b = owner_object(key.b);
+        }
+        next_pairs_.emplace(key, state);
+        fresh.emplace_back(was ? EventKind::TriggerStay : EventKind::TriggerEnter, key, state);
+    }
     for (auto& [key, state] : pairs_) {
         if (!key.trigger || next_pairs_.count(key)) continue;
         events_.emplace_back(EventKind::TriggerExit, key, state);
@@ -1038,11 +1546,21 @@ void PhysicsWorld::deliver(const Event& e, GameObject& receiver, GameObject& oth
 // ---- rays ----------------------------------------------------------------------------------
 
 namespace {
+// A ray straight down meets planes and unturned terrains by arithmetic; a turned terrain is
+// left to Bullet.
+bool met_by_arithmetic(const PhysicsWorld::ColliderEntry& c) {
+    using Ground = PhysicsWorld::ColliderEntry::Ground;
+    return c.ground == Ground::Plane ||
+           (c.ground == Ground::Terrain &&
+            c.object_bt->getWorldTransform().getBasis() == btMatrix3x3::getIdentity());
+}
+
 struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     RayFilter(const btVector3& from, const btVector3& to, const RayQuery& q)
         : ClosestRayResultCallback(from, to), query(q) {}
     const RayQuery& query;
     int hit_part = -1;
+    bool skip_grounds = false;  // they were met by arithmetic
 
     bool layer_ok(const GameObject* o, bool trigger) const {
         const std::uint32_t bit = 1u << o->layer();
@@ -1056,6 +1574,7 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
         }
         if (o->getUserIndex() == kColliderEntry) {
             auto* c = static_cast<const PhysicsWorld::ColliderEntry*>(o->getUserPointer());
+            if (skip_grounds && met_by_arithmetic(*c)) return false;
             if (c->object == query.ignore) return false;
             if (c->body && c->body->object == query.ignore) return false;
             return layer_ok(c->object, c->trigger);
@@ -1070,16 +1589,150 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
+namespace {
+
+// Where a ray straight down from `o` meets a terrain's triangles (split as Bullet splits them),
+// given the Bullet object's pose; false off the grid or when the ground is above `o`.
+bool terrain_below(PhysicsWorld::ColliderEntry& e, const btTransform& at, const btVector3& o,
+                   float* distance, btVector3* normal) {
+    const btVector3 local = o - at.getOrigin();
+    const btVector3& s = e.grid_scale;
+    const float fx = local.x() / s.x() + static_cast<float>(e.columns - 1) * 0.5f;
+    const float fz = local.z() / s.z() + static_cast<float>(e.rows - 1) * 0.5f;
+    if (!(fx >= 0.0f && fz >= 0.0f && fx <= static_cast<float>(e.columns - 1) &&
+          fz <= static_cast<float>(e.rows - 1)))
+        return false;
+    const int i = std::min(static_cast<int>(fx), e.columns - 2);
+    const int j = std::min(static_cast<int>(fz), e.rows - 2);
+    const float u = fx - static_cast<float>(i), v = fz - static_cast<float>(j);
+    ensure_row(e, j);
+    ensure_row(e, j + 1);
+    auto h = [&](int a, int b) {
+        return (e.heights[static_cast<std::size_t>(b) * static_cast<std::size_t>(e.columns) +
+                          static_cast<std::size_t>(a)] -
+                e.mid_height) *
+               s.y();
+    };
+    float y;
+    btVector3 n;
+    if (u + v <= 1.0f) {
+        const float h00 = h(i, j), h10 = h(i + 1, j), h01 = h(i, j + 1);
+        y = h00 + u * (h10 - h00) + v * (h01 - h00);
+        n = btVector3(-(h10 - h00) / s.x(), 1.0f, -(h01 - h00) / s.z());
+    } else {
+        const float h11 = h(i + 1, j + 1), h01 = h(i, j + 1), h10 = h(i + 1, j);
+        y = h11 + (1.0f - u) * (h01 - h11) + (1.0f - v) * (h10 - h11);
+        n = btVector3(-(h11 - h01) / s.x(), 1.0f, -(h11 - h10) / s.z());
+    }
+    *distance = local.y() - y;
+    *normal = n.normalized();
+    return *distance >= 0.0f;
+}
+
+bool plane_below(const btStaticPlaneShape& plane, const btTransform& at, const btVector3& o,
+                 float* distance, btVector3* normal) {
+    const btVector3 n = at.getBasis() * plane.getPlaneNormal();
+    if (n.y() == 0.0f) return false;
+    const float c = plane.getPlaneConstant() + n.dot(at.getOrigin());
+    *distance = (n.dot(o) - c) / n.y();
+    *normal = n.y() > 0.0f ? n : -n;
+    return *distance >= 0.0f;
+}
+
+}  // namespace
+
+namespace {
+// Statics are looked up in columns this wide for rays straight down.
+constexpr float kColumn = 100.0f;
+
+struct ColumnGather : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*>* out;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() != kColliderEntry) return true;
+        auto* c = static_cast<const PhysicsWorld::ColliderEntry*>(o->getUserPointer());
+        if (!c->body && !met_by_arithmetic(*c)) out->push_back(o);
+        return true;
+    }
+};
+
+bool ray_meets_bounds(const btCollisionObject* o, const btVector3& from, const btVector3& to) {
+    const btBroadphaseProxy* p = o->getBroadphaseHandle();
+    return p && p->m_aabbMin.x() <= from.x() && from.x() <= p->m_aabbMax.x() &&
+           p->m_aabbMin.z() <= from.z() && from.z() <= p->m_aabbMax.z() &&
+           p->m_aabbMin.y() <= from.y() && to.y() <= p->m_aabbMax.y();
+}
+}  // namespace
+
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_distance,
                            RaycastHit* hit, const RayQuery& query) {
     const float len = glm::length(direction);
     if (!(len > 0.0f) || !(max_distance > 0.0f) || !std::isfinite(max_distance)) return false;
     sync_structure();  // colliders that came in since the last step count already
     const Vec3 dir = direction / len;
-    const btVector3 from = bt(origin), to = bt(origin + dir * max_distance);
-    RayFilter cb(from, to, query);
-    bt_->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
+    // Straight down (the altimeter, a pilot looking for the ground): terrain and planes by
+    // arithmetic, and Bullet only for what stands on them, no farther than the ground.
+    const ColliderEntry* ground = nullptr;
+    float ground_distance = max_distance;
+    btVector3 ground_normal(0, 1, 0);
+    const bool down = dir.x == 0.0f && dir.z == 0.0f && dir.y < 0.0f && !rays_by_bullet_;
+    if (down) {
+        if (watch_dirty_) rebuild_watch();
+        const btVector3 o = bt(origin);
+        for (ColliderEntry* c : grounds_) {
+            if (c->object == query.ignore) continue;
+            const std::uint32_t bit = 1u << c->object->layer();
+            if (!((c->trigger ? query.trigger_layers : query.layer_mask) & bit)) continue;
+            const btTransform& at = c->object_bt->getWorldTransform();
+            float d = 0.0f;
+            btVector3 n;
+            if (!met_by_arithmetic(*c)) continue;
+            const bool below = c->ground == ColliderEntry::Ground::Terrain
+                                   ? terrain_below(*c, at, o, &d, &n)
+                                   : plane_below(*static_cast<const btStaticPlaneShape*>(
+                                                     c->object_bt->getCollisionShape()),
+                                                 at, o, &d, &n);
+            if (below && d < ground_distance) {
+                ground = c;
+                ground_distance = d;
+                ground_normal = n;
+            }
+        }
+    }
+    RayFilter cb(bt(origin), bt(origin + dir * ground_distance), query);
+    cb.skip_grounds = down;
+    if (ground_distance > 0.0f) {
+        if (down) {
+            const btVector3& from = cb.m_rayFromWorld;
+            const btVector3& to = cb.m_rayToWorld;
+            const btTransform at_from(btMatrix3x3::getIdentity(), from);
+            const btTransform at_to(btMatrix3x3::getIdentity(), to);
+            auto test = [&](btCollisionObject* o) {
+                if (cb.m_closestHitFraction == 0.0f || !ray_meets_bounds(o, from, to)) return;
+                if (!cb.needsCollision(o->getBroadphaseHandle())) return;
+                btCollisionWorld::rayTestSingle(at_from, at_to, o, o->getCollisionShape(),
+                                                o->getWorldTransform(), cb);
+            };
+            for (btCollisionObject* o : statics_in_column(from.x(), from.z())) test(o);
+            // Bodies and what rides on them move every step: each is asked in turn.
+            for (btCollisionObject* o : bt_->world.awake) test(o);
+        } else {
+            bt_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+        }
+    }
+    if (!cb.hasHit()) {
+        if (!ground) return false;
+        if (hit) {
+            *hit = RaycastHit{};
+            hit->point = origin + dir * ground_distance;
+            hit->normal = gl(ground_normal);
+            hit->distance = ground_distance;
+            hit->collider = ground->collider;
+            hit->object = ground->object;
+        }
+        return true;
+    }
+    max_distance = ground_distance;
     if (hit) {
         *hit = RaycastHit{};
         hit->point = gl(cb.m_hitPointWorld);
@@ -1103,6 +1756,43 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
         }
     }
     return true;
+}
+
+const std::vector<btCollisionObject*>& PhysicsWorld::statics_in_column(float x, float z) {
+    // Found by Bullet's broadphase once and kept while no static comes, goes or moves: an
+    // aeroplane's altimeter asks in the same column for a second at a time, where a ray through
+    // the broadphase walked its whole tree each time.
+    const int cx = static_cast<int>(std::floor(x / kColumn));
+    const int cz = static_cast<int>(std::floor(z / kColumn));
+    for (Column& c : columns_)
+        if (c.generation == statics_generation_ && c.x == cx && c.z == cz) return c.objects;
+    Column& column = columns_[next_column_];
+    next_column_ = (next_column_ + 1) % columns_.size();
+    column.x = cx;
+    column.z = cz;
+    column.generation = statics_generation_;
+    column.objects.clear();
+    ColumnGather gather;
+    gather.out = &column.objects;
+    const float big = 1e9f;
+    bt_->broadphase.aabbTest(
+        btVector3(static_cast<float>(cx) * kColumn, -big, static_cast<float>(cz) * kColumn),
+        btVector3(static_cast<float>(cx + 1) * kColumn, big, static_cast<float>(cz + 1) * kColumn),
+        gather);
+    // In the world's order, as the broadphase would meet ties.
+    std::sort(column.objects.begin(), column.objects.end(),
+              [](const btCollisionObject* a, const btCollisionObject* b) {
+                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+              });
+    return column.objects;
+}
+
+bool PhysicsWorld::raycast_by_bullet(const Vec3& origin, const Vec3& direction, float max_distance,
+                                     RaycastHit* hit, const RayQuery& query) {
+    rays_by_bullet_ = true;
+    const bool met = raycast(origin, direction, max_distance, hit, query);
+    rays_by_bullet_ = false;
+    return met;
 }
 
 Rigidbody* Collider::attached_rigidbody() const {

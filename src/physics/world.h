@@ -10,8 +10,10 @@
 // Main thread only; stepped on the game clock at the engine's fixed step. Tear down the scene
 // (Engine::shutdown) or the world before the engine: the world outlives no engine.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +45,15 @@ class PhysicsWorld : public PhysicsStepper {
 
     bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit* hit,
                  const RayQuery& query);
+    // The same ray through Bullet alone, terrains and planes included, where raycast meets them
+    // by arithmetic when it points straight down: for tests and benchmarks that weigh one
+    // against the other.
+    bool raycast_by_bullet(const Vec3& origin, const Vec3& direction, float max_distance,
+                           RaycastHit* hit, const RayQuery& query);
+    // Trigger pairs through Bullet's narrowphase (contact points, EPA when deep) instead of the
+    // world's own overlap test of box and plane volumes: for tests and benchmarks that weigh
+    // one against the other. Off by default.
+    void set_triggers_by_bullet(bool on) { triggers_by_bullet_ = on; }
 
     // Counts, for tests and the bench.
     std::size_t body_count() const { return bodies_.size(); }
@@ -126,6 +137,12 @@ class PhysicsWorld : public PhysicsStepper {
     void rebuild_watch();
     void step_bullet(float dt);
     void write_back();
+    static std::uint64_t owner_of(const btCollisionObject* o);
+    // Whether a pair with a box or plane trigger volume touches now, tested without Bullet's
+    // narrowphase; empty for pairs the world leaves to Bullet.
+    std::optional<bool> trigger_touch(const btCollisionObject* a, const btCollisionObject* b) const;
+    // The statics (grounds aside) whose bounds stand in the column of the world over (x, z).
+    const std::vector<btCollisionObject*>& statics_in_column(float x, float z);
     void collect_events();
     void dispatch();
     void deliver(const Event& e, GameObject& receiver, GameObject& other, bool receiver_is_a);
@@ -143,6 +160,19 @@ class PhysicsWorld : public PhysicsStepper {
     // Every Bullet object that follows its game object's pose, in the colliders' order; made
     // again when Bullet objects come or go.
     std::vector<PoseWatch> watch_;
+    std::vector<ColliderEntry*> grounds_;  // terrains and planes in Bullet, for rays down
+    // Statics whose bounds stand in a column of the world, for rays straight down; good while
+    // statics_generation_ is what it was when they were found.
+    struct Column {
+        int x = 0, z = 0;
+        std::uint64_t generation = ~0ull;
+        std::vector<btCollisionObject*> objects;
+    };
+    std::array<Column, 4> columns_;
+    std::size_t next_column_ = 0;
+    std::uint64_t statics_generation_ = 0;  // a static came, went or moved
+    bool triggers_by_bullet_ = false;
+    bool rays_by_bullet_ = false;
     bool watch_dirty_ = true;
     std::size_t static_bounds_updates_ = 0;  // by sync_poses, in the last step
 

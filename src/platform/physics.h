@@ -27,6 +27,7 @@
 // Units: world units (metres), seconds, kilograms; angular values in radians.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/component.h"
@@ -207,6 +208,14 @@ class TerrainCollider : public ColliderBehaviour<TerrainCollider> {
     int columns = 0;
     int rows = 0;
     float cell = 1.0f;
+    // Rows made on demand, for a large terrain a flight sees little of: with `heights` left
+    // empty, make_row(row, out) writes a row's `columns` heights the first time anything reads
+    // that row. It needs the bounds below.
+    std::function<void(int row, float* out)> make_row;
+    // Bounds of every height (low below high), when known beforehand: the world centres the grid
+    // on them, so a terrain built with its heights or on demand is the same to the physics.
+    // Without them (0, 0), the heights' own least and greatest are taken.
+    float low = 0.0f, high = 0.0f;
     ColliderKind kind() const override { return ColliderKind::Terrain; }
     // Height of the surface at a point of the object's XZ plane (bilinear, as the triangles
     // are flat only within a cell); the edge value outside the grid.

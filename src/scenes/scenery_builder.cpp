@@ -74,25 +74,32 @@ void build_ground_patches(Engine& engine, GameObject& ground, const WorldLayout&
 
 void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
     const int n = static_cast<int>(2.0f * w.half_size / kCell) + 1;
-    std::vector<float> heights(static_cast<std::size_t>(n * n));
     const TerrainSampler ground_at(w);
-    share_out(n, [&](int r) {
+    auto make_row = [ground_at, n, half = w.half_size](int r, float* out) {
         for (int c = 0; c < n; ++c)
-            heights[static_cast<std::size_t>(r * n + c)] =
-                ground_at.height(-w.half_size + static_cast<float>(c) * kCell,
-                                 -w.half_size + static_cast<float>(r) * kCell);
-    });
+            out[c] = ground_at.height(-half + static_cast<float>(c) * kCell,
+                                      -half + static_cast<float>(r) * kCell);
+    };
     auto& ground = engine.create_object("Terrain", &root);
     ground.set_tag("Terrain");
     ground.transform().set_position(Vec3(-w.half_size, 0.0f, -w.half_size));
-    // Headless nothing is drawn: the patches and their picture, most of a scene build, are
-    // left out, and the ground is only its collider.
-    if (engine.renders()) build_ground_patches(engine, ground, w, heights, n);
     auto& collider = ground.add_component<TerrainCollider>();
-    collider.heights = std::move(heights);
     collider.columns = n;
     collider.rows = n;
     collider.cell = kCell;
+    const TerrainBounds bounds = terrain_bounds(w);
+    collider.low = bounds.low;
+    collider.high = bounds.high;
+    if (engine.renders()) {
+        std::vector<float> heights(static_cast<std::size_t>(n * n));
+        share_out(n, [&](int r) { make_row(r, heights.data() + static_cast<std::size_t>(r * n)); });
+        build_ground_patches(engine, ground, w, heights, n);
+        collider.heights = std::move(heights);
+    } else {
+        // Headless nothing is drawn: the patches and their picture are left out, and of the
+        // ground's heights only the rows a flight comes over are made.
+        collider.make_row = make_row;
+    }
 
     // Past the terrain's edge the land (or the sea bed) goes on flat without end, so every
     // flight out comes down on something. It lies below the lowest terrain, hidden under it
@@ -164,12 +171,15 @@ void build_runways(Engine& engine, GameObject& root, const WorldLayout& w) {
 
 void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
     const Vec4 deep(0.16f, 0.42f, 0.62f, 1), shallow(0.3f, 0.6f, 0.78f, 1);
-    auto volume = [&](const std::string& name, Vec3 centre, Vec3 size) {
+    auto water = [&](const std::string& name, Vec3 position) -> GameObject& {
         auto& v = engine.create_object(name, &root);
         v.set_tag("WATER");
         v.set_layer(kWaterLayer);
-        v.transform().set_position(centre);
-        v.add_component<BoxCollider>(size, true);
+        v.transform().set_position(position);
+        return v;
+    };
+    auto volume = [&](const std::string& name, Vec3 centre, Vec3 size) {
+        water(name, centre).add_component<BoxCollider>(size, true);
     };
     if (w.sea) {
         // The sea is opaque, with the sea bed's colour mixed into its own as the see-through
@@ -192,11 +202,8 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 1), sea_mat);
         // The water is all there is below a face a little above the surface, out to any
         // distance; islands and runways stand higher.
-        auto& water = engine.create_object("SeaWater", &root);
-        water.set_tag("WATER");
-        water.set_layer(kWaterLayer);
-        water.transform().set_position(Vec3(0.0f, w.water_level + 0.5f, 0.0f));
-        water.add_component<PlaneCollider>(true);
+        water("SeaWater", Vec3(0.0f, w.water_level + 0.5f, 0.0f))
+            .add_component<PlaneCollider>(true);
     } else {
         auto water_mat = material("Water", Vec4(1.0f, 1.0f, 1.0f, 0.85f),
                                   textures::noise(128, deep, shallow, 5u, 10.0f), Vec2(40.0f));

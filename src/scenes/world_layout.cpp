@@ -165,6 +165,23 @@ float height_at(const WorldLayout& world, float x, float z, const Turns& turn) {
 
 }  // namespace
 
+TerrainBounds terrain_bounds(const WorldLayout& world) {
+    // What height_at can give: the sea bed and the islands' tops, or the hills' noise (fbm is
+    // 0 to 1); lakes, corridors and airfields only blend between heights within those.
+    if (world.sea) {
+        float top = world.water_level - 25.0f;
+        for (const auto& isl : world.islands) top = std::max(top, isl.height);
+        for (const auto& a : world.airfields) top = std::max(top, a.centre.y);
+        return {world.water_level - 25.0f, top};
+    }
+    float low = std::min(-40.0f, world.water_level - 18.0f), high = 280.0f;
+    for (const auto& a : world.airfields) {
+        low = std::min(low, a.centre.y);
+        high = std::max(high, a.centre.y);
+    }
+    return {low, high};
+}
+
 float terrain_height(const WorldLayout& world, float x, float z) {
     return height_at(world, x, z, [&](std::size_t i) { return turn_of(world.airfields[i]); });
 }

@@ -52,6 +52,11 @@ class TerrainSampler {
     const WorldLayout& world_;
     std::vector<Vec2> turns_;  // sine, cosine of each airfield's heading
 };
+// The least and greatest height terrain_height can give anywhere in the world.
+struct TerrainBounds {
+    float low, high;
+};
+TerrainBounds terrain_bounds(const WorldLayout& world);
 // True where (x, z) lies on an airfield's runway rectangle.
 bool on_runway(const WorldLayout& world, float x, float z);
 

@@ -123,6 +123,14 @@ TEST(PlayOptionsTest, StartBenchmarkRunsTheSameCommandAndReadsBackItsLine) {
     EXPECT_EQ(
         measured_run_argv({"ondrivel", "--data-dir", "d", "play", "--bench-start", "--scene", "2"}),
         (std::vector<std::string>{"ondrivel", "--data-dir", "d", "play", "--scene", "2"}));
+    // The bare window it is weighed against opens at the same size, whichever way it was given.
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(bare_window_argv("bare", {"ondrivel", "play", "--size", "1920x1080", "--scene", "2"}),
+              (Args{"bare", "--size", "1920x1080"}));
+    EXPECT_EQ(bare_window_argv("bare", {"ondrivel", "play", "--level", "3", "--size=800x600"}),
+              (Args{"bare", "--size", "800x600"}));
+    EXPECT_EQ(bare_window_argv("bare", {"ondrivel", "play", "--scene", "2"}), Args{"bare"});
+    EXPECT_EQ(bare_window_argv("bare", {"ondrivel", "play", "--size"}), Args{"bare"});
 
     // The run's line is found among whatever else it printed.
     const auto s = parse_first_frame_line("ondrivel: audio: no sound\n" + first_frame_line(0.2875) +

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "net/image_decode.h"
@@ -220,6 +221,44 @@ TEST(ImageDecode, AReasonQuotingTheImageIsOnePlainLine) {
     EXPECT_FALSE(decode_image({png.begin(), png.end()}, "x.png", HttpLimits::kMaxImageSide, error));
     EXPECT_NE(error.find("\\x0d\\x0a"), std::string::npos) << error;
     for (unsigned char c : error) EXPECT_GE(c, 0x20) << error;
+}
+
+TEST(CurlHttp, ImagesAreDecodedOffTheMainThreadAndHandedOverByPoll) {
+    TestServer server;
+    server.set("/banner", {png_bytes(1024, 512, 77), "image/png"});
+    CurlHttp http;
+    std::mutex m;
+    std::vector<std::thread::id> decoded_on;
+    http.on_decode = [&] {
+        std::lock_guard lock(m);
+        decoded_on.push_back(std::this_thread::get_id());
+    };
+    auto r = http.get(server.url("/banner"), HttpKind::Image);
+    EXPECT_EQ(http.active(), 1u);
+    // The worker fetches and decodes while this thread does nothing with the fetcher...
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        {
+            std::lock_guard lock(m);
+            if (!decoded_on.empty()) break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "never decoded";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(decoded_on.size(), 1u);
+        EXPECT_NE(decoded_on[0], std::this_thread::get_id());
+    }
+    // ...and the request ends only in a poll on this thread, decoded.
+    EXPECT_FALSE(r->done());
+    finish(http, r);
+    ASSERT_TRUE(r->done());
+    ASSERT_EQ(r->error(), "");
+    ASSERT_TRUE(r->image());
+    EXPECT_EQ(r->image()->width, 1024);
+    EXPECT_EQ(r->image()->rgba()[0], 77);
+    EXPECT_EQ(http.active(), 0u);
 }
 
 TEST(CurlHttp, DroppedRequestsAndTheFetcherGoingAwayAreSafe) {

@@ -100,6 +100,7 @@ TEST_F(GameplayTest, SceneryMadeOnDemandIsTheSetMadeAtOnce) {
 TEST_F(GameplayTest, GroundPatchesOnlyWhereFramesAreDrawn) {
     for (Scenery s : {Scenery::Hills, Scenery::Beach}) {
         SCOPED_TRACE(s == Scenery::Hills ? "hills" : "beach");
+        std::vector<float> headless_samples;
         for (bool drawn : {false, true}) {
             SCOPED_TRACE(drawn ? "drawn" : "headless");
             Engine e(app, *prefs, log);
@@ -111,8 +112,27 @@ TEST_F(GameplayTest, GroundPatchesOnlyWhereFramesAreDrawn) {
             ASSERT_NE(ground, nullptr);
             auto* collider = ground->get_component<TerrainCollider>();
             ASSERT_NE(collider, nullptr);
+            // Drawn, every height is made for the picture; headless only the rows a flight
+            // comes over, on demand, and they are the same heights.
             EXPECT_EQ(collider->heights.size(),
-                      static_cast<std::size_t>(collider->columns * collider->rows));
+                      drawn ? static_cast<std::size_t>(collider->columns * collider->rows) : 0u);
+            EXPECT_EQ(static_cast<bool>(collider->make_row), !drawn);
+            std::vector<float> samples;
+            for (float x = 13.0f; x < collider->cell * static_cast<float>(collider->columns - 1);
+                 x += 1531.7f)
+                for (float z = 7.0f; z < collider->cell * static_cast<float>(collider->rows - 1);
+                     z += 977.3f)
+                    samples.push_back(collider->height_at(x, z));
+            if (drawn) {
+                EXPECT_EQ(samples, headless_samples);
+            } else {
+                headless_samples = samples;
+            }
+            EXPECT_LT(collider->low, collider->high);
+            for (float h : collider->heights) {
+                EXPECT_GE(h, collider->low);
+                EXPECT_LE(h, collider->high);
+            }
             std::size_t triangles = 0;
             for (const auto& ch : ground->children())
                 if (auto* r = ch->get_component<MeshRenderer>()) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "objectives/WayPointer.h"
+#include "platform/input.h"
 #include "scenes/gameplay_fixture.h"
 #include "scenes/world_layout.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ondrivel {
 namespace {
 
@@ -32,6 +34,27 @@ TEST(WorldLayoutTest, ASamplerGivesTheSameHeightsBitForBit) {
         for (float x = -w->half_size; x <= w->half_size; x += 97.0f)
             for (float z = -w->half_size; z <= w->half_size; z += 89.0f)
                 ASSERT_EQ(sample.height(x, z), terrain_height(*w, x, z)) << x << ", " << z;
+    }
+}
+
+TEST(WorldLayoutTest, BoundsHoldEveryHeightAndTheLowestAndHighestComeNear) {
+    // The physics centres the terrain on these bounds before any height is made.
+    for (Scenery s : {Scenery::Hills, Scenery::Beach}) {
+        const auto& w = world_layout(s);
+        const TerrainBounds b = terrain_bounds(w);
+        const TerrainSampler sample(w);
+        float low = 1e9f, high = -1e9f;
+        for (float x = -w.half_size; x <= w.half_size; x += 30.0f)
+            for (float z = -w.half_size; z <= w.half_size; z += 30.0f) {
+                const float h = sample.height(x, z);
+                low = std::min(low, h);
+                high = std::max(high, h);
+            }
+        EXPECT_GE(low, b.low);
+        EXPECT_LE(high, b.high);
+        // Not so loose that the bounds say nothing.
+        EXPECT_LT(low - b.low, 40.0f);
+        EXPECT_LT(b.high - high, 120.0f);
     }
 }
 
