@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
     const auto violations = ondrivel::layering::check_includes(root);
     for (const auto& v : violations) std::cout << ondrivel::layering::describe(root, v) << "\n";
     if (!violations.empty()) {
-        std::cout << violations.size() << " include(s) break the folder rule (see the README's "
-                  << "Code section)\n";
+        std::cout << violations.size()
+                  << " include(s) break the folder rule (see docs/architecture.md, "
+                  << "Include rules)\n";
         return 1;
     }
     return 0;
