@@ -96,7 +96,6 @@ struct CurlHttp::Transfer {
     std::vector<std::uint8_t> body;
     std::size_t cap = 0;
     bool over_cap = false;
-    bool local = false;  // a file: URL, read by the worker itself rather than by libcurl
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -117,9 +116,6 @@ struct CurlHttp::Worker {
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
-    // Set under the mutex by the first http(s) request; until then only file: URLs are served.
-    const void* curl = nullptr;
-    void* multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> incoming;
     std::vector<Finished> finished;
 };
@@ -173,40 +169,42 @@ CurlHttp::CurlHttp(CurlTimeouts timeouts) : timeouts_(timeouts) {}
 
 CurlHttp::~CurlHttp() {
     if (!worker_) return;
+    const Curl& c = *static_cast<const Curl*>(curl_);
     {
         std::lock_guard lock(worker_->mutex);
         worker_->stop = true;
     }
     worker_->wake.notify_one();
-    const auto* c = static_cast<const Curl*>(curl_);
-    if (c) c->multi_wakeup(static_cast<CURLM*>(multi_));
+    c.multi_wakeup(static_cast<CURLM*>(multi_));
     thread_.join();
-    if (c) c->multi_cleanup(static_cast<CURLM*>(multi_));
+    c.multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 namespace {
 
-// A file: URL is read here rather than by libcurl, whose open of a FIFO or a device would wait;
-// the read is of one regular file of at most the cap, opened without blocking.
-Finished read_file_url(const CurlHttp::Transfer& t, const std::function<void()>& on_decode) {
-    Finished f;
-    f.request = t.request;
+// A file: URL is read here rather than by libcurl, whose open of a FIFO or a device would wait
+// inside the frame; the read is of one regular file of at most the cap, so it is done at once.
+void read_file_url(HttpRequest& request) {
+    const std::string& url = request.url();
+    const std::size_t cap =
+        request.kind() == HttpKind::Image ? HttpLimits::kMaxImageBytes : HttpLimits::kMaxTextBytes;
     std::string path, why;
-    if (!file_url_path(t.url, path)) {
-        f.error = "not a local file address: " + t.url;
-        return f;
+    std::vector<std::uint8_t> body;
+    if (!file_url_path(url, path)) {
+        request.finish("not a local file address: " + url, {}, nullptr, 0);
+        return;
     }
-    if (!read_local_file(path, t.cap, f.bytes, why)) {
-        f.error = why + ": " + t.url;
-        f.bytes.clear();
-        return f;
+    if (!read_local_file(path, cap, body, why)) {
+        request.finish(why + ": " + url, {}, nullptr, 0);
+        return;
     }
-    if (t.kind == HttpKind::Image) {
-        if (on_decode) on_decode();
-        f.image = decode_image(f.bytes, t.url, HttpLimits::kMaxImageSide, why);
-        if (!f.image) f.error = why + ": " + t.url;
+    ImagePtr image;
+    std::string error;
+    if (request.kind() == HttpKind::Image) {
+        image = decode_image(body, url, HttpLimits::kMaxImageSide, why);
+        if (!image) error = why + ": " + url;
     }
-    return f;
+    request.finish(std::move(error), std::move(body), std::move(image), 0);
 }
 
 }  // namespace
@@ -217,32 +215,30 @@ HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
         request->finish("URL scheme not allowed: " + url, {}, nullptr, 0);
         return request;
     }
-    const bool local = scheme_of(url) == "file";
-    if (!local && !curl_) {
+    if (scheme_of(url) == "file") {
+        read_file_url(*request);
+        return request;
+    }
+    if (!curl_) {
         std::string why;
         const Curl* c = curl_library(why);
         if (!c) {
             request->finish("HTTP fetcher could not start: " + why, {}, nullptr, 0);
             return request;
         }
-        void* multi = c->multi_init();
-        if (!multi) {
+        multi_ = c->multi_init();
+        if (!multi_) {
             request->finish("HTTP fetcher could not start a transfer", {}, nullptr, 0);
             return request;
         }
-        start_worker();
-        std::lock_guard lock(worker_->mutex);
         curl_ = c;
-        multi_ = multi;
-        worker_->curl = c;
-        worker_->multi = multi;
+        worker_ = std::make_unique<Worker>();
+        thread_ = std::thread([this] { run_worker(); });
     }
-    start_worker();
     auto t = std::make_unique<Transfer>();
     t->request = request;
     t->url = url;
     t->kind = kind;
-    t->local = local;
     t->cap = kind == HttpKind::Image ? HttpLimits::kMaxImageBytes : HttpLimits::kMaxTextBytes;
     {
         std::lock_guard lock(worker_->mutex);
@@ -250,14 +246,8 @@ HttpRequestPtr CurlHttp::get(const std::string& url, HttpKind kind) {
     }
     ++pending_;
     worker_->wake.notify_one();
-    if (curl_) static_cast<const Curl*>(curl_)->multi_wakeup(static_cast<CURLM*>(multi_));
+    static_cast<const Curl*>(curl_)->multi_wakeup(static_cast<CURLM*>(multi_));
     return request;
-}
-
-void CurlHttp::start_worker() {
-    if (worker_) return;
-    worker_ = std::make_unique<Worker>();
-    thread_ = std::thread([this] { run_worker(); });
 }
 
 void CurlHttp::poll() {
@@ -276,8 +266,8 @@ void CurlHttp::poll() {
 }
 
 void CurlHttp::run_worker() {
-    const Curl* curl = nullptr;
-    CURLM* multi = nullptr;
+    const Curl& c = *static_cast<const Curl*>(curl_);
+    auto* multi = static_cast<CURLM*>(multi_);
     Worker& w = *worker_;
     std::map<CURL*, std::unique_ptr<Transfer>> running;
     auto hand_back = [&](Finished f) {
@@ -291,27 +281,15 @@ void CurlHttp::run_worker() {
             w.wake.wait(lock, [&] { return w.stop || !w.incoming.empty() || !running.empty(); });
             if (w.stop) break;
             fresh.swap(w.incoming);
-            curl = static_cast<const Curl*>(w.curl);
-            multi = static_cast<CURLM*>(w.multi);
         }
         for (auto& t : fresh) {
-            if (t->local) {
-                hand_back(read_file_url(*t, on_decode));
-                continue;
-            }
-            if (!curl) {  // cannot happen: an http(s) request loads libcurl first
-                hand_back({t->request, "HTTP fetcher could not start a transfer", {}, nullptr, 0});
-                continue;
-            }
-            CURL* easy = start_transfer(*curl, multi, *t, timeouts_);
+            CURL* easy = start_transfer(c, multi, *t, timeouts_);
             if (!easy) {
                 hand_back({t->request, "HTTP fetcher could not start a transfer", {}, nullptr, 0});
                 continue;
             }
             running.emplace(easy, std::move(t));
         }
-        if (!curl) continue;  // only file: URLs so far, all handed back
-        const Curl& c = *curl;
         int still = 0;
         c.multi_perform(multi, &still);
         int left = 0;
@@ -365,8 +343,8 @@ void CurlHttp::run_worker() {
         if (!running.empty()) c.multi_poll(multi, nullptr, 0, 20, nullptr);
     }
     for (auto& [easy, t] : running) {
-        curl->multi_remove_handle(multi, easy);
-        curl->easy_cleanup(easy);
+        c.multi_remove_handle(multi, easy);
+        c.easy_cleanup(easy);
     }
 }
 

@@ -3,7 +3,7 @@
 // decoding of images run on a worker thread of the fetcher's own; poll(), on the main thread
 // once a frame, hands each request that ended to its caller, so nothing here blocks the frame
 // (a 4096 x 4096 banner took a frame of some 120 ms to decode). Redirects are followed between
-// http and https only. A file: URL is read by the worker too, and only when it names a regular
+// http and https only. A file: URL is read at once by get(), and only when it names a regular
 // file (never a link, a FIFO or a device; net/local_file.h). Bodies are capped while they arrive
 // (a feed at 2 MiB, an image at 8 MiB); image bodies are decoded on completion and refused above
 // 4096 x 4096. get(), poll() and active() are for the main thread; owned by whoever runs the
@@ -49,13 +49,11 @@ class CurlHttp : public Http {
     struct Worker;
 
   private:
-    void start_worker();
     void run_worker();
 
     CurlTimeouts timeouts_;
-    // The library's functions and the worker's multi handle, made by the first http(s) request.
-    const void* curl_ = nullptr;
-    void* multi_ = nullptr;
+    const void* curl_ = nullptr;  // the library's functions, loaded by the first request
+    void* multi_ = nullptr;       // the worker's, made by the first request
     std::unique_ptr<Worker> worker_;
     std::thread thread_;
     std::size_t pending_ = 0;

@@ -147,8 +147,8 @@ TEST(CurlHttp, FileUrlsReadOnlyRegularFilesAndNeverWait) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const auto started = std::chrono::steady_clock::now();
-        auto r = finish(http, http.get(file_url((dir / c.file).string()), c.kind));
-        EXPECT_TRUE(r->done()) << "a FIFO or a device never holds the read up";
+        auto r = http.get(file_url((dir / c.file).string()), c.kind);
+        EXPECT_TRUE(r->done()) << "read at once";
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         if (c.error_part.empty()) {
             EXPECT_EQ(r->error(), "");
@@ -160,7 +160,7 @@ TEST(CurlHttp, FileUrlsReadOnlyRegularFilesAndNeverWait) {
     }
     for (const char* odd :
          {"file://elsewhere/etc/hostname", "file:relative.txt", "file:///a%00b", "file:///a%zz"}) {
-        auto r = finish(http, http.get(odd, HttpKind::Text));
+        auto r = http.get(odd, HttpKind::Text);
         EXPECT_NE(r->error().find("not a local file address"), std::string::npos) << odd;
     }
     ::close(reader);
@@ -223,52 +223,42 @@ TEST(ImageDecode, AReasonQuotingTheImageIsOnePlainLine) {
     for (unsigned char c : error) EXPECT_GE(c, 0x20) << error;
 }
 
-// Served or read from the disk, an image is decoded on the fetcher's thread and reaches its
-// caller in a poll on the main thread.
 TEST(CurlHttp, ImagesAreDecodedOffTheMainThreadAndHandedOverByPoll) {
     TestServer server;
-    const std::string png = png_bytes(1024, 512, 77);
-    server.set("/banner", {png, "image/png"});
-    const auto dir = make_temp_dir("ondrivel curl decode");
-    std::ofstream(dir / "banner.png", std::ios::binary) << png;
-    for (const std::string& url :
-         {server.url("/banner"), file_url((dir / "banner.png").string())}) {
-        SCOPED_TRACE(url);
-        CurlHttp http;
-        std::mutex m;
-        std::vector<std::thread::id> decoded_on;
-        http.on_decode = [&] {
-            std::lock_guard lock(m);
-            decoded_on.push_back(std::this_thread::get_id());
-        };
-        auto r = http.get(url, HttpKind::Image);
-        EXPECT_EQ(http.active(), 1u);
-        // The worker fetches and decodes while this thread does nothing with the fetcher...
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            {
-                std::lock_guard lock(m);
-                if (!decoded_on.empty()) break;
-            }
-            ASSERT_LT(std::chrono::steady_clock::now(), end) << "never decoded";
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    server.set("/banner", {png_bytes(1024, 512, 77), "image/png"});
+    CurlHttp http;
+    std::mutex m;
+    std::vector<std::thread::id> decoded_on;
+    http.on_decode = [&] {
+        std::lock_guard lock(m);
+        decoded_on.push_back(std::this_thread::get_id());
+    };
+    auto r = http.get(server.url("/banner"), HttpKind::Image);
+    EXPECT_EQ(http.active(), 1u);
+    // The worker fetches and decodes while this thread does nothing with the fetcher...
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
         {
             std::lock_guard lock(m);
-            ASSERT_EQ(decoded_on.size(), 1u);
-            EXPECT_NE(decoded_on[0], std::this_thread::get_id());
+            if (!decoded_on.empty()) break;
         }
-        // ...and the request ends only in a poll on this thread, decoded.
-        EXPECT_FALSE(r->done());
-        finish(http, r);
-        ASSERT_TRUE(r->done());
-        ASSERT_EQ(r->error(), "");
-        ASSERT_TRUE(r->image());
-        EXPECT_EQ(r->image()->width, 1024);
-        EXPECT_EQ(r->image()->rgba()[0], 77);
-        EXPECT_EQ(http.active(), 0u);
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "never decoded";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::filesystem::remove_all(dir);
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(decoded_on.size(), 1u);
+        EXPECT_NE(decoded_on[0], std::this_thread::get_id());
+    }
+    // ...and the request ends only in a poll on this thread, decoded.
+    EXPECT_FALSE(r->done());
+    finish(http, r);
+    ASSERT_TRUE(r->done());
+    ASSERT_EQ(r->error(), "");
+    ASSERT_TRUE(r->image());
+    EXPECT_EQ(r->image()->width, 1024);
+    EXPECT_EQ(r->image()->rgba()[0], 77);
+    EXPECT_EQ(http.active(), 0u);
 }
 
 TEST(CurlHttp, DroppedRequestsAndTheFetcherGoingAwayAreSafe) {
