@@ -36,6 +36,7 @@ RuntimeOptions runtime_options(const CommandLine& cl) {
     ro.assets = assets_dir();
     ro.settings = cl.settings;
     ro.ad_log = cl.ad_log;
+    ro.verbose_log = cl.verbose;
     return ro;
 }
 

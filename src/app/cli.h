@@ -22,6 +22,7 @@ struct CommandLine {
     std::filesystem::path log_dir;
     std::filesystem::path settings;
     std::filesystem::path ad_log;
+    bool verbose = false;  // info lines of the log on standard error too
     bool help = false;
     bool version = false;
     // Another process owns the data folder: the command may only read its last commit.
