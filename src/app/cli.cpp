@@ -66,6 +66,14 @@ void say_if_sdl_missing(const char* command, std::ostream& err) {
     std::string why;
     if (!lazy_load(lazy_sdl2, why)) err << "ondrivel " << command << ": " << why << '\n';
 }
+
+// A display to draw on was named, so whoever started the game (a menu, a terminal on a desktop)
+// expects a window: one that cannot open is an error to report, not a reason to play headless.
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
 #endif
 
 // The game without a window: nothing is drawn, but its scenes run and say when they change.
@@ -148,7 +156,13 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return code;
     }
     if (!options->headless) {
-        say_if_sdl_missing("play", err);
+        std::string missing;
+        if (display_named() || !lazy_load(lazy_sdl2, missing)) {
+            err << "ondrivel play: the game window cannot open: "
+                << (missing.empty() ? no_display : missing)
+                << " (--headless runs the game without one)\n";
+            return 1;
+        }
         if (options->bench || !options->screenshot.empty()) {
             err << "ondrivel play: no display to draw on (under CI, run it with xvfb-run -a)\n";
             return 1;
