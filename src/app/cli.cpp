@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include "app/game_runtime.h"
+#include "app/install_paths.h"
 #include "app/player_settings_file.h"
 #include "app/script_driver.h"
 #include "engine/data_lock.h"
@@ -41,18 +42,10 @@ RuntimeOptions runtime_options(const CommandLine& cl) {
 }
 
 fs::path assets_dir() {
-    if (const char* env = std::getenv("ONDRIVEL_ASSETS"); env && *env) return env;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-             dir = dir.parent_path())
-            if (fs::is_directory(dir / "assets" / "missions", ec)) return dir / "assets";
-        // An installed game: <prefix>/bin/ondrivel with its data in <prefix>/share/ondrivel.
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "ondrivel";
-        if (fs::is_directory(installed / "missions", ec)) return installed;
-    }
-    return "assets";
+    return find_assets(std::getenv("ONDRIVEL_ASSETS"), ec ? fs::path() : exe,
+                       configured_install_dirs());
 }
 
 namespace {

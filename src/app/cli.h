@@ -41,9 +41,9 @@ std::filesystem::path default_data_dir();
 // $XDG_STATE_HOME is ignored, as the base directory rules say.
 std::filesystem::path default_log_dir();
 
-// The game's data files (missions, feed, settings): $ONDRIVEL_ASSETS, else the assets folder
-// beside the build folder the binary sits in, else <prefix>/share/ondrivel of an installed
-// binary, else ./assets.
+// The game's data files (missions, feed, settings): $ONDRIVEL_ASSETS, else the configured
+// install folder, the folder the same layout gives beside this program, the source tree's
+// assets, ... (find_assets in app/install_paths.h).
 std::filesystem::path assets_dir();
 
 // Global options may stand anywhere; on a mistake returns nullopt with one line in `error`.
