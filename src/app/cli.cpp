@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include "app/game_runtime.h"
+#include "app/install_paths.h"
 #include "app/player_settings_file.h"
 #include "app/script_driver.h"
 #include "engine/crash_report.h"
@@ -37,22 +38,15 @@ RuntimeOptions runtime_options(const CommandLine& cl) {
     ro.assets = assets_dir();
     ro.settings = cl.settings;
     ro.ad_log = cl.ad_log;
+    ro.verbose_log = cl.verbose;
     return ro;
 }
 
 fs::path assets_dir() {
-    if (const char* env = std::getenv("ONDRIVEL_ASSETS"); env && *env) return env;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-             dir = dir.parent_path())
-            if (fs::is_directory(dir / "assets" / "missions", ec)) return dir / "assets";
-        // An installed game: <prefix>/bin/ondrivel with its data in <prefix>/share/ondrivel.
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "ondrivel";
-        if (fs::is_directory(installed / "missions", ec)) return installed;
-    }
-    return "assets";
+    return find_assets(std::getenv("ONDRIVEL_ASSETS"), ec ? fs::path() : exe,
+                       configured_install_dirs());
 }
 
 namespace {
@@ -65,6 +59,14 @@ constexpr int kStartBenchRuns = 5;
 void say_if_sdl_missing(const char* command, std::ostream& err) {
     std::string why;
     if (!lazy_load(lazy_sdl2, why)) err << "ondrivel " << command << ": " << why << '\n';
+}
+
+// A display to draw on was named, so whoever started the game (a menu, a terminal on a desktop)
+// expects a window: one that cannot open is an error to report, not a reason to play headless.
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
 }
 #endif
 
@@ -170,7 +172,13 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         return code;
     }
     if (!options->headless) {
-        say_if_sdl_missing("play", err);
+        std::string missing;
+        if (display_named() || !lazy_load(lazy_sdl2, missing)) {
+            err << "ondrivel play: the game window cannot open: "
+                << (missing.empty() ? no_display : missing)
+                << " (--headless runs the game without one)\n";
+            return 1;
+        }
         if (options->bench || !options->screenshot.empty()) {
             err << "ondrivel play: no display to draw on (under CI, run it with xvfb-run -a)\n";
             return 1;

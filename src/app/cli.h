@@ -22,6 +22,7 @@ struct CommandLine {
     std::filesystem::path log_dir;
     std::filesystem::path settings;
     std::filesystem::path ad_log;
+    bool verbose = false;  // info lines of the log on standard error too
     bool help = false;
     bool version = false;
     // Another process owns the data folder: the command may only read its last commit.
@@ -47,9 +48,9 @@ std::filesystem::path default_log_dir();
 // $XDG_CONFIG_HOME/ondrivel, else ~/.config/ondrivel; empty without a home folder.
 std::filesystem::path default_config_dir();
 
-// The game's data files (missions, feed, settings): $ONDRIVEL_ASSETS, else the assets folder
-// beside the build folder the binary sits in, else <prefix>/share/ondrivel of an installed
-// binary, else ./assets.
+// The game's data files (missions, feed, settings): $ONDRIVEL_ASSETS, else the configured
+// install folder, the folder the same layout gives beside this program, the source tree's
+// assets, ... (find_assets in app/install_paths.h).
 std::filesystem::path assets_dir();
 
 // Global options may stand anywhere; on a mistake returns nullopt with one line in `error`.

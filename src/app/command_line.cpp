@@ -47,6 +47,13 @@ OptionTable global_table(const std::shared_ptr<CommandLine>& cl) {
          path("--settings", &CommandLine::settings)},
         {"--ad-log", "F", "append every ad request and show to F as JSON lines",
          path("--ad-log", &CommandLine::ad_log)},
+        {"--verbose", "",
+         "every log line on standard error too, not only the warnings and errors\n"
+         "(the log file keeps them all)",
+         [cl](const std::string&, std::string&) {
+             cl->verbose = true;
+             return true;
+         }},
         {"--help", "", "this text, or with a command its own (also -h)",
          [cl](const std::string&, std::string&) {
              cl->help = true;

@@ -38,6 +38,7 @@ std::filesystem::path log_folder(const RuntimeOptions& o) {
 GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     : options_(options), log_(log_folder(options) / "ondrivel.log") {
     log_.set_echo_to_stderr(options.echo_log);
+    log_.set_verbose(options.verbose_log);
     prefs_ = std::make_unique<PrefStore>(options.data_dir / "prefs", log_);
     engine_ = std::make_unique<Engine>(app, *prefs_, log_);
     physics_ = std::make_unique<PhysicsWorld>(*engine_);

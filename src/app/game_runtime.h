@@ -31,9 +31,10 @@ struct RuntimeOptions {
     std::filesystem::path data_dir;
     std::filesystem::path log_dir;  // the log and analytics; empty: <data_dir>/logs
     std::filesystem::path assets;
-    bool sound = false;    // open the sound card (windowed play)
-    bool echo_log = true;  // engine log lines also on standard error
-    bool window = false;   // ads wait for the player to close them instead of closing alone
+    bool sound = false;        // open the sound card (windowed play)
+    bool echo_log = true;      // the log's warnings and errors also on standard error
+    bool verbose_log = false;  // ...and its info lines
+    bool window = false;       // ads wait for the player to close them instead of closing alone
     std::filesystem::path settings;        // app settings file; empty for the defaults
     bool settings_may_be_missing = false;  // the player's own file, made on the first change
     std::filesystem::path ad_log;    // every ad request and show as a JSON line; empty for none

@@ -61,6 +61,7 @@ int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     Log log(cl.read_only
                 ? std::filesystem::path()
                 : (cl.log_dir.empty() ? cl.data_dir / "logs" : cl.log_dir) / "ondrivel.log");
+    log.set_verbose(cl.verbose);
     PrefStore store(cl.data_dir / "prefs", log,
                     cl.read_only ? PrefStore::Mode::ReadOnly : PrefStore::Mode::ReadWrite);
 

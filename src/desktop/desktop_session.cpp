@@ -40,8 +40,14 @@ bool DesktopSession::SdlVideo::start(std::string& error) {
     // On X11 alone, skip SDL's Wayland probe and the complaint it prints.
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!asked_for_driver && x11 && *x11 && !(wayland && *wayland))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const bool has_x11 = x11 && *x11, has_wayland = wayland && *wayland;
+    // With neither, SDL would find no display either, only after a Wayland probe that prints
+    // its complaint on the terminal; SDL_VIDEODRIVER still reaches a console's kmsdrm.
+    if (!asked_for_driver && !has_x11 && !has_wayland) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    if (!asked_for_driver && has_x11 && !has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return false;

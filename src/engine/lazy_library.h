@@ -2,8 +2,8 @@
 // its functions the game calls is a small stub with the function's own name (generated from a
 // list of names by cmake/lazy_library.cmake) that jumps through a table; the table first points
 // at a resolver that opens the library, fills the table and goes on to the real function. So the
-// call sites stay plain SDL or fontconfig calls, and a headless run never maps those libraries
-// and the dozens under them. Without the stubs (ONDRIVEL_LAZY_LIBS off, or not x86-64 Linux)
+// call sites stay plain SDL, fontconfig or libcurl calls, and a headless run never maps those
+// libraries and the dozens under them. Without the stubs (ONDRIVEL_LAZY_LIBS off, the default)
 // the library is linked as usual and lazy_load() has nothing to do.
 #pragma once
 
@@ -43,5 +43,6 @@ void* lazy_resolve(LazyLibrary& lib, std::size_t index) noexcept;
 // The libraries the game opens this way (defined by their generated stub files).
 extern LazyLibrary lazy_sdl2;
 extern LazyLibrary lazy_fontconfig;
+extern LazyLibrary lazy_curl;
 
 }  // namespace ondrivel

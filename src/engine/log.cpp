@@ -33,13 +33,13 @@ Log::~Log() {
 }
 
 void Log::info(const std::string& line) {
-    write("info", line);
+    write("info", line, verbose_);
 }
 void Log::warn(const std::string& line) {
-    write("warning", line);
+    write("warning", line, true);
 }
 void Log::error(const std::string& line) {
-    write("error", line);
+    write("error", line, true);
 }
 
 // A log that is a link, a FIFO or a second name of another file (or sits in a linked folder)
@@ -79,10 +79,10 @@ void Log::rotate() {
     open_file();
 }
 
-void Log::write(const char* level, const std::string& line) {
+void Log::write(const char* level, const std::string& line, bool to_terminal) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (capture_) capture_->push_back(std::string(level) + ": " + line);
-    if (echo_) std::cerr << "ondrivel: " << line << '\n';
+    if (echo_ && to_terminal) std::cerr << "ondrivel: " << line << '\n';
     if (file_.empty()) return;
     if (!opened_) {
         opened_ = true;

@@ -1,7 +1,6 @@
 #include "net/curl_http.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/lazy_library.h"
 #include "net/image_decode.h"
 #include "net/local_file.h"
 
@@ -26,9 +26,9 @@ std::string scheme_of(const std::string& url) {
     return s;
 }
 
-// libcurl and the two dozen TLS, name-lookup and compression libraries under it are loaded by
-// the first request, not at every start: mapping and relocating them took about 13 ms of each
-// run, which a headless flight that fetches nothing paid for nothing.
+// libcurl's functions, reached through one table so that a build that opens libcurl on first use
+// (ONDRIVEL_LAZY_LIBS) reports a missing one once, as a failed request, instead of ending the
+// game inside a stub.
 struct Curl {
 #define ONDRIVEL_CURL_FUNCTIONS(X) \
     X(global_init)                 \
@@ -56,23 +56,11 @@ const Curl* curl_library(std::string& why) {
     static std::string problem;
     static std::once_flag once;
     std::call_once(once, [] {
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* e = dlerror();
-            problem = std::string("cannot load libcurl (") + (e ? e : "not found") + ")";
-            return;
-        }
+        if (!lazy_load(lazy_curl, problem)) return;
         Curl found;
-        bool all = true;
-#define ONDRIVEL_CURL_FIND(name)                                                    \
-    found.name = reinterpret_cast<decltype(found.name)>(dlsym(lib, "curl_" #name)); \
-    all = all && found.name;
+#define ONDRIVEL_CURL_FIND(name) found.name = &::curl_##name;
         ONDRIVEL_CURL_FUNCTIONS(ONDRIVEL_CURL_FIND)
 #undef ONDRIVEL_CURL_FIND
-        if (!all) {
-            problem = "the libcurl found lacks functions this game uses";
-            return;  // kept loaded: unloading TLS libraries is not safe
-        }
         found.global_init(CURL_GLOBAL_DEFAULT);
         curl = found;
     });

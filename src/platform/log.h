@@ -1,9 +1,11 @@
 #pragma once
-// The engine log: one line per message, to standard error and to <data-dir>/logs/ondrivel.log
-// ("<UTC time> <level>: <text>"). The file is written only when it is a regular file with one
-// name, never reached through a symbolic link and never waited on; past kMaxFileBytes it moves
-// to ondrivel.log.1 (replacing the one before) and starts again, and when it cannot move the
-// log stops, with one line on standard error.
+// The engine log: one line per message, to <data-dir>/logs/ondrivel.log ("<UTC time> <level>:
+// <text>") and, for warnings and errors (every line when verbose), to standard error: a
+// player's terminal shows what went wrong, the file keeps the game's whole account. The file
+// is written only when it is a regular file with one name, never reached through a symbolic
+// link and never waited on; past kMaxFileBytes it moves to ondrivel.log.1 (replacing the one
+// before) and starts again, and when it cannot move the log stops, with one line on standard
+// error.
 // Owned by the engine (or by a command that runs without one). Lines may come from any thread
 // (the frame watchdog writes from its own); each is written whole. The setters are main thread
 // only.
@@ -33,11 +35,13 @@ class Log {
     void error(const std::string& line);
 
     void set_echo_to_stderr(bool on) { echo_ = on; }
+    // Info lines on standard error too (--verbose), not only warnings and errors.
+    void set_verbose(bool on) { verbose_ = on; }
     // Tests keep every line they see, as "<level>: <text>".
     void set_capture(std::vector<std::string>* lines) { capture_ = lines; }
 
   private:
-    void write(const char* level, const std::string& line);
+    void write(const char* level, const std::string& line, bool to_terminal);
     void open_file();
     void rotate();
     std::filesystem::path file_;
@@ -46,6 +50,7 @@ class Log {
     std::uintmax_t file_bytes_ = 0;
     bool opened_ = false;
     bool echo_ = true;
+    bool verbose_ = false;
     std::vector<std::string>* capture_ = nullptr;
     std::mutex mutex_;
 };

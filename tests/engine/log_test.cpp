@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
@@ -48,6 +49,32 @@ TEST_F(LogFileTest, LinesCarryTheTimeAndLevel) {
     ASSERT_TRUE(std::regex_search(text, m, line)) << text;
     EXPECT_EQ(m[1], "info");
     EXPECT_NE(text.find("Z warning: careful\n"), std::string::npos) << text;
+}
+
+// The terminal gets warnings and errors, every line only when verbose; the file always all.
+TEST_F(LogFileTest, TheTerminalShowsInfoLinesOnlyWhenVerbose) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "plain");
+        const fs::path file = dir / "logs" / (verbose ? "verbose.log" : "plain.log");
+        std::stringstream terminal;
+        std::streambuf* const saved = std::cerr.rdbuf(terminal.rdbuf());
+        {
+            Log log(file);
+            log.set_verbose(verbose);
+            log.info("<color=red>Request: </color> 0");
+            log.warn("careful");
+            log.error("broken");
+        }
+        std::cerr.rdbuf(saved);
+        const std::string shown = terminal.str();
+        EXPECT_EQ(shown.find("Request") != std::string::npos, verbose) << shown;
+        EXPECT_NE(shown.find("ondrivel: careful\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("ondrivel: broken\n"), std::string::npos) << shown;
+        const std::string kept = read(file);
+        for (const char* line : {"Z info: <color=red>Request: </color> 0\n", "Z warning: careful\n",
+                                 "Z error: broken\n"})
+            EXPECT_NE(kept.find(line), std::string::npos) << line << " in " << kept;
+    }
 }
 
 TEST_F(LogFileTest, NeverWritesThroughASymbolicLink) {

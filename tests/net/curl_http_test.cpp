@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/lazy_library.h"
 #include "net/image_decode.h"
 #include "promo/http_server.h"
 #include "promo/png_bytes.h"
@@ -89,12 +90,18 @@ bool libcurl_loaded() {
 // Before any test has run: the program starts without libcurl.
 const bool libcurl_at_start = libcurl_loaded();
 
-// libcurl is loaded by the first request that needs it, not at start nor by making the
-// fetcher, nor by a local file (read without it): a run that fetches nothing from the
-// network never maps it and the libraries under it. (ctest runs each test in a process of its
-// own; run all together, an earlier test may have loaded it.)
+// Linked as usual, libcurl is mapped at start, where the dynamic loader (and a package's
+// dependency list) sees it. With ONDRIVEL_LAZY_LIBS it is loaded by the first request that
+// needs it, not at start nor by making the fetcher, nor by a local file (read without it): a
+// run that fetches nothing from the network never maps it and the libraries under it. (ctest
+// runs each test in a process of its own; run all together, an earlier test may have loaded
+// it.)
 TEST(CurlHttp, LibcurlIsLoadedByTheFirstRequestThatNeedsIt) {
-    EXPECT_FALSE(libcurl_at_start);
+    if (lazy_curl.table == nullptr) {
+        EXPECT_TRUE(libcurl_at_start);
+    } else {
+        EXPECT_FALSE(libcurl_at_start);
+    }
     const bool earlier = libcurl_loaded();
     { CurlHttp unused; }
     const auto dir = make_temp_dir("ondrivel curl load");

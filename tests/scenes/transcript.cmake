@@ -8,7 +8,8 @@ if(NOT MODE)
   set(MODE check)
 endif()
 file(REMOVE_RECURSE "${DATA}")
-execute_process(COMMAND "${ONDRIVEL}" --data-dir "${DATA}" sim --level ${LEVEL} --bot
+# --verbose: the transcript keeps every log line, as the log file does.
+execute_process(COMMAND "${ONDRIVEL}" --verbose --data-dir "${DATA}" sim --level ${LEVEL} --bot
                 OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
 file(REMOVE_RECURSE "${DATA}")
 string(APPEND out "rc ${rc}\n")
