@@ -19,6 +19,7 @@ struct SimArgs {
     int level = 0, plane = -1;
     double seconds = 600.0;
     bool bot = false;
+    std::string record;  // --record: the flight's replay goes there
 };
 
 struct PreviewArgs {
@@ -35,6 +36,17 @@ struct PromoArgs {
 struct ScriptArgs {
     std::string file;
     bool window = false;
+    std::string record;
+};
+
+struct PilotArgs {
+    int level = 0, plane = -1;
+    std::string record;
+};
+
+struct ReplayArgs {
+    std::string file;
+    bool window = false;
 };
 
 // prefs' words: the action, and for `set` the value as it would be stored.
@@ -47,6 +59,10 @@ OptionTable sim_table(const std::shared_ptr<SimArgs>& a);
 OptionTable preview_table(const std::shared_ptr<PreviewArgs>& a);
 OptionTable promo_table(const std::shared_ptr<PromoArgs>& a);
 OptionTable script_table(const std::shared_ptr<ScriptArgs>& a);
+OptionTable pilot_table(const std::shared_ptr<PilotArgs>& a);
+OptionTable replay_table(const std::shared_ptr<ReplayArgs>& a);
+// The --record option of play, script, sim and pilot, writing into `into`.
+OptionEntry record_option(std::string* into);
 // Checks prefs' action and its words (a `set` needs a key and a value it can store); false
 // with the reason in `error`.
 bool read_prefs_words(const std::vector<std::string>& args, PrefsWords& out, std::string& error);

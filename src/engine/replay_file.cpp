@@ -93,10 +93,10 @@ std::string event_token(const ReplayEvent& e) {
         case K::PadReleased:
             return "r";
         case K::Touch: {
-            const char* p = e.phase == TouchPhase::Began     ? "t+"
-                            : e.phase == TouchPhase::Moved   ? "t~"
-                            : e.phase == TouchPhase::Ended   ? "t-"
-                                                             : "tx";
+            const char* p = e.phase == TouchPhase::Began   ? "t+"
+                            : e.phase == TouchPhase::Moved ? "t~"
+                            : e.phase == TouchPhase::Ended ? "t-"
+                                                           : "tx";
             return p + std::to_string(e.index) + ":" + number(e.x) + "," + number(e.y);
         }
         case K::Control:
@@ -203,11 +203,10 @@ class Reader {
         if (!header(r)) return std::nullopt;
         if (r.header.flight_version != kFlightVersion) {
             problem_.kind = ReplayProblem::Kind::OtherFlight;
-            problem_.message = "flown by flight version " +
-                               std::to_string(r.header.flight_version) + " (ondrivel " +
-                               r.header.game_version + "); this game flies version " +
-                               std::to_string(kFlightVersion) +
-                               ", where the same inputs would fly another flight";
+            problem_.message =
+                "flown by flight version " + std::to_string(r.header.flight_version) +
+                " (ondrivel " + r.header.game_version + "); this game flies version " +
+                std::to_string(kFlightVersion) + ", where the same inputs would fly another flight";
             return std::nullopt;
         }
         if (header_only) return r;
@@ -289,7 +288,8 @@ class Reader {
         const std::string_view line = lines_[next_];
         const auto space = line.find(' ');
         key = line.substr(0, space);
-        rest = space == std::string_view::npos ? std::string() : std::string(line.substr(space + 1));
+        rest =
+            space == std::string_view::npos ? std::string() : std::string(line.substr(space + 1));
         return true;
     }
 
@@ -297,9 +297,9 @@ class Reader {
         ReplayHeader& h = r.header;
         std::map<std::string, int> seen;
         static const std::vector<std::string> kRequired = {
-            "flight", "game",  "level",  "plane",       "flown-by",  "clock",
-            "screen", "hud",   "sticks", "bindings",    "help",      "start-keys",
-            "start-pad", "start-pads", "start-controls", "start-taken", "result", "transcript"};
+            "flight",    "game",       "level",          "plane",       "flown-by", "clock",
+            "screen",    "hud",        "sticks",         "bindings",    "help",     "start-keys",
+            "start-pad", "start-pads", "start-controls", "start-taken", "result",   "transcript"};
         std::string_view key;
         std::string rest;
         while (take(key, rest) && key != "frames") {
@@ -318,11 +318,9 @@ class Reader {
                 h.game_version = rest;
                 ok = !rest.empty();
             } else if (k == "level") {
-                ok = read_number(c.word(), h.level) && words_end() && h.level >= 1 &&
-                     h.level <= 20;
+                ok = read_number(c.word(), h.level) && words_end() && h.level >= 1 && h.level <= 20;
             } else if (k == "plane") {
-                ok = read_number(c.word(), h.plane) && words_end() && h.plane >= 0 &&
-                     h.plane <= 9;
+                ok = read_number(c.word(), h.plane) && words_end() && h.plane >= 0 && h.plane <= 9;
             } else if (k == "flown-by") {
                 h.flown_by = rest;
             } else if (k == "clock") {
@@ -335,8 +333,8 @@ class Reader {
                 h.clock_held = held != 0;
             } else if (k == "screen") {
                 ok = read_number(c.word(), h.screen_width) &&
-                     read_number(c.word(), h.screen_height) && words_end() &&
-                     h.screen_width > 0 && h.screen_height > 0;
+                     read_number(c.word(), h.screen_height) && words_end() && h.screen_width > 0 &&
+                     h.screen_height > 0;
             } else if (k == "hud") {
                 ok = read_number(c.word(), h.hud_scale) && words_end();
             } else if (k == "sticks") {
@@ -361,8 +359,8 @@ class Reader {
                 for (std::string w = c.word(); ok && !w.empty(); w = c.word()) {
                     int button = 0;
                     float count = 0;
-                    ok = index_value(w, button, count) && button >= 0 &&
-                         button < kPadButtonCount && count >= 1;
+                    ok = index_value(w, button, count) && button >= 0 && button < kPadButtonCount &&
+                         count >= 1;
                     h.held_pad.emplace_back(static_cast<PadButton>(button),
                                             static_cast<int>(count));
                 }
@@ -383,7 +381,8 @@ class Reader {
             } else if (k == "transcript") {
                 const std::string lines = c.word(), digest = c.word();
                 std::uint64_t d = 0;
-                const auto got = std::from_chars(digest.data(), digest.data() + digest.size(), d, 16);
+                const auto got =
+                    std::from_chars(digest.data(), digest.data() + digest.size(), d, 16);
                 ok = read_number(lines, r.result.transcript_lines) && digest.size() == 16 &&
                      got.ec == std::errc() && got.ptr == digest.data() + digest.size() &&
                      words_end();
@@ -478,8 +477,9 @@ class Reader {
                 if (w[0] == 'd' || w[0] == 'n') {
                     double seconds = 0.0;
                     long long ns = 0;
-                    const bool ok = w[0] == 'd' ? read_number(std::string_view(w).substr(1), seconds)
-                                                : read_number(std::string_view(w).substr(1), ns);
+                    const bool ok = w[0] == 'd'
+                                        ? read_number(std::string_view(w).substr(1), seconds)
+                                        : read_number(std::string_view(w).substr(1), ns);
                     if (w[0] == 'n') seconds = static_cast<double>(ns) / 1e9;
                     if (!ok || seconds < 0.0) return fail(at, "a frame length does not read");
                     length = seconds;
@@ -609,7 +609,6 @@ class Reader {
 }  // namespace replay_text
 }  // namespace
 
-
 std::uint64_t replay_digest(std::string_view bytes, std::uint64_t seed) {
     std::uint64_t h = seed;
     for (unsigned char c : bytes) {
@@ -653,8 +652,8 @@ std::string write_replay(const Replay& replay) {
          replay_text::number(h.time_scale) + " " + (h.clock_held ? "1" : "0"));
     line("screen " + std::to_string(h.screen_width) + " " + std::to_string(h.screen_height));
     line("hud " + replay_text::number(h.hud_scale));
-    line("sticks " + replay_text::number(h.dead_zone) + " " + replay_text::number(h.stick_sensitivity) + " " +
-         (h.invert_pitch ? "1" : "0"));
+    line("sticks " + replay_text::number(h.dead_zone) + " " +
+         replay_text::number(h.stick_sensitivity) + " " + (h.invert_pitch ? "1" : "0"));
     line("bindings " + replay_text::bindings_line(h.bindings));
     line(std::string("help ") + (h.help_on_first_flight ? "1" : "0"));
     std::string keys = "start-keys";
@@ -672,9 +671,9 @@ std::string write_replay(const Replay& replay) {
     line(controls);
     line(std::string("start-taken ") + (h.input_taken ? "1" : "0"));
     for (const auto& p : h.prefs) line("pref " + p);
-    line(std::string("result ") + outcome_name(res.outcome) + " " + replay_text::number(res.completed_at) +
-         " " + std::to_string(res.stars) + " " + std::to_string(res.coins) + " " +
-         replay_text::quote(res.cause));
+    line(std::string("result ") + outcome_name(res.outcome) + " " +
+         replay_text::number(res.completed_at) + " " + std::to_string(res.stars) + " " +
+         std::to_string(res.coins) + " " + replay_text::quote(res.cause));
     line("transcript " + std::to_string(res.transcript_lines) + " " +
          replay_text::hex16(res.transcript_digest));
 
@@ -706,10 +705,10 @@ std::string write_replay(const Replay& replay) {
 
     line("path " + std::to_string(replay.path.size()));
     for (const PoseSample& s : replay.path)
-        line(replay_text::fixed(s.t, 2) + " " + replay_text::fixed(s.position.x, 1) + " " + replay_text::fixed(s.position.y, 1) + " " +
-             replay_text::fixed(s.position.z, 1) + " " + replay_text::fixed(s.rotation.x, 3) + " " +
-             replay_text::fixed(s.rotation.y, 3) + " " + replay_text::fixed(s.rotation.z, 3) + " " +
-             replay_text::fixed(s.rotation.w, 3));
+        line(replay_text::fixed(s.t, 2) + " " + replay_text::fixed(s.position.x, 1) + " " +
+             replay_text::fixed(s.position.y, 1) + " " + replay_text::fixed(s.position.z, 1) + " " +
+             replay_text::fixed(s.rotation.x, 3) + " " + replay_text::fixed(s.rotation.y, 3) + " " +
+             replay_text::fixed(s.rotation.z, 3) + " " + replay_text::fixed(s.rotation.w, 3));
     line("end " + replay_text::hex16(replay_digest(out)));
     return out;
 }
@@ -756,8 +755,9 @@ bool pose_at(const std::vector<PoseSample>& path, float t, Vec3& position, Quat&
     // Catmull-Rom through the samples either side: no corner at each sample.
     const Vec3 p0 = path[im].position, p1 = a.position, p2 = b.position, p3 = path[i2].position;
     const float u2 = u * u, u3 = u2 * u;
-    position = 0.5f * ((2.0f * p1) + (-p0 + p2) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
-                       (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u3);
+    position =
+        0.5f * ((2.0f * p1) + (-p0 + p2) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
+                (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u3);
     rotation = glm::normalize(glm::slerp(a.rotation, b.rotation, u));
     return true;
 }

@@ -161,9 +161,9 @@ std::string write_replay(const Replay& replay);
 // Why a text is not a replay this game can fly.
 struct ReplayProblem {
     enum class Kind {
-        Damaged,       // not whole, not ours, or a line that does not read
-        OtherFormat,   // a format version this game does not read
-        OtherFlight,   // flown by another flight version (its inputs would fly otherwise)
+        Damaged,      // not whole, not ours, or a line that does not read
+        OtherFormat,  // a format version this game does not read
+        OtherFlight,  // flown by another flight version (its inputs would fly otherwise)
     };
     Kind kind = Kind::Damaged;
     std::string message;  // one line: what, and where

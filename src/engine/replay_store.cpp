@@ -136,8 +136,8 @@ std::optional<double> ReplayStore::best_time(int level) {
 bool ReplayStore::beats_best(int level, double seconds) {
     if (seconds < 0.0) return false;
     const auto kept = best(level);
-    return !kept || flight_time_hundredths(seconds) <
-                        flight_time_hundredths(kept->result.completed_at);
+    return !kept ||
+           flight_time_hundredths(seconds) < flight_time_hundredths(kept->result.completed_at);
 }
 
 bool ReplayStore::keep_if_best(const Replay& replay, std::string& problem) {

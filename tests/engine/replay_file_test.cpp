@@ -66,12 +66,15 @@ Replay sample() {
     r.frames.push_back({1.0 / 60.0, {}});
     r.frames.push_back({1.0 / 60.0, {}});
     r.frames.push_back({0.016712345, {ev(Kind::Key, false, 79), touch, cancel}});
-    r.frames.push_back({0.1234567890123, {ev(Kind::PadButton, true, 4), ev(Kind::PadAxis, 0, 2, -0.3333333f)}});
-    r.frames.push_back({0.1234567890123, {ev(Kind::PadReleased), ev(Kind::Control, false, 2, 1.0f)}});
+    r.frames.push_back(
+        {0.1234567890123, {ev(Kind::PadButton, true, 4), ev(Kind::PadAxis, 0, 2, -0.3333333f)}});
+    r.frames.push_back(
+        {0.1234567890123, {ev(Kind::PadReleased), ev(Kind::Control, false, 2, 1.0f)}});
     r.frames.push_back({0.0, {ev(Kind::PilotWrite, false, 0, 0.00081272063f), click}});
-    r.frames.push_back({0.02, {ev(Kind::AppPaused, true), ev(Kind::AppPaused, false),
-                               ev(Kind::ClockHeld, true), ev(Kind::InputTaken, false),
-                               ev(Kind::LoadingAdvert, true), ev(Kind::Screen, false, 0, 800, 600)}});
+    r.frames.push_back({0.02,
+                        {ev(Kind::AppPaused, true), ev(Kind::AppPaused, false),
+                         ev(Kind::ClockHeld, true), ev(Kind::InputTaken, false),
+                         ev(Kind::LoadingAdvert, true), ev(Kind::Screen, false, 0, 800, 600)}});
     r.path = {{0.0f, Vec3(1.5f, 2.0f, -400.0f), Quat(1, 0, 0, 0)},
               {0.1f, Vec3(2.5f, 2.0f, -390.0f), glm::normalize(Quat(0.9f, 0.1f, 0.2f, -0.3f))}};
     return r;
@@ -159,12 +162,12 @@ TEST(ReplayFile, RefusesWhatItCannotFly) {
          ReplayProblem::Kind::Damaged, "\"level\" does not read"},
         {"a record it does not know", resealed(edited(" k-79 ", " q-79 ")),
          ReplayProblem::Kind::Damaged, "not a frame's record"},
-        {"a key out of range", resealed(edited(" k-79 ", " k-9999 ")),
-         ReplayProblem::Kind::Damaged, "not a frame's record"},
+        {"a key out of range", resealed(edited(" k-79 ", " k-9999 ")), ReplayProblem::Kind::Damaged,
+         "not a frame's record"},
         {"fewer frames than it says", resealed(edited("frames 8", "frames 80")),
          ReplayProblem::Kind::Damaged, "fewer frames"},
-        {"a run past the end", resealed(edited("\n*2\n", "\n*9\n")),
-         ReplayProblem::Kind::Damaged, "run of frames"},
+        {"a run past the end", resealed(edited("\n*2\n", "\n*9\n")), ReplayProblem::Kind::Damaged,
+         "run of frames"},
         {"a line missing", resealed(edited("hud 0.85\n", "")), ReplayProblem::Kind::Damaged,
          "no \"hud\" line"},
         {"a line twice", resealed(edited("hud 0.85\n", "hud 0.85\nhud 0.85\n")),
@@ -176,7 +179,8 @@ TEST(ReplayFile, RefusesWhatItCannotFly) {
         ReplayProblem problem;
         EXPECT_FALSE(read_replay(c.text, problem)) << c.what;
         EXPECT_EQ(problem.kind, c.kind) << c.what << ": " << problem.message;
-        EXPECT_NE(problem.message.find(c.says), std::string::npos) << c.what << ": " << problem.message;
+        EXPECT_NE(problem.message.find(c.says), std::string::npos)
+            << c.what << ": " << problem.message;
     }
 }
 

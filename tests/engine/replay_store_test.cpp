@@ -109,7 +109,8 @@ TEST_F(ReplayStoreTest, ABestOfAnotherFlightStaysUnshownUntilAWinReplacesIt) {
     Replay old = won(9, 10.0);
     old.header.flight_version = kFlightVersion + 1;
     std::string why;
-    ASSERT_TRUE(ReplayStore::write_file(dir / "replays" / "level09-best.odr", write_replay(old), why));
+    ASSERT_TRUE(
+        ReplayStore::write_file(dir / "replays" / "level09-best.odr", write_replay(old), why));
     ReplayStore store(dir / "replays", log, true);
     EXPECT_FALSE(store.best_time(9));
     EXPECT_EQ(files(), std::vector<std::string>{"level09-best.odr"});  // left where it is

@@ -13,25 +13,12 @@
 #include <set>
 #include <string>
 
+#include "scenes/flight_sight.h"
+
 namespace ondrivel::test {
 
-// What a player sees at one moment, in the screen's own units: readouts as printed (speed is
-// twice the forward speed), degrees for the horizon and the bearing.
-struct Sight {
-    double t = 0.0;
-    float alt = 0.0f, spd = 0.0f, fuel = 100.0f;
-    float power = 0.0f;  // the PWR gauge, 0..1
-    float roll = 0.0f;   // right wing down positive
-    float pitch = 0.0f;  // nose above the horizon positive
-    // The on-screen stick's knob, -1..1: right, and pushed forward (nose down), positive.
-    float stick_x = 0.0f, stick_y = 0.0f;
-    bool has_next = false;
-    std::string next;          // GATE, RING, LAST GATE, BAY, END POINT, AEROPLANE, TARGET...
-    float bearing = 0.0f;      // of the next thing from the nose, right positive
-    float elevation = 0.0f;    // of the next thing above the nose's horizontal
-    float distance = 0.0f;     // units
-    std::string banner;        // the instruction banner's text, empty while none shows
-};
+// What a player sees at one moment, as the HUD shows it (scenes/flight_sight.h).
+using Sight = FlightSight;
 
 class ScreenPilot {
   public:
@@ -102,7 +89,8 @@ class ScreenPilot {
                 want_power = want_pitch > 4.0f || race_ ? 1.0f : cruise_power;
                 // A chase: close in flat out, then sit behind the target within the bar's reach.
                 if (s.has_next && s.next == "TARGET")
-                    want_power = s.distance > 200.0f ? 1.0f : (s.distance < 110.0f ? 0.2f : s.power);
+                    want_power =
+                        s.distance > 200.0f ? 1.0f : (s.distance < 110.0f ? 0.2f : s.power);
                 if (landing) phase_ = Phase::Approach;
                 break;
             case Phase::Approach: {
@@ -111,8 +99,9 @@ class ScreenPilot {
                 // units short of the bay at its far end.
                 const float slope_alt = std::max(0.0f, (s.distance - 700.0f) * 0.085f);
                 want_pitch = std::clamp(1.0f + 0.25f * (slope_alt - s.alt), -6.0f, 6.0f);
-                want_power = s.spd < approach_speed ? 1.0f : (s.spd > approach_speed + 10.0f ? 0.0f
-                                                                                        : s.power);
+                want_power = s.spd < approach_speed
+                                 ? 1.0f
+                                 : (s.spd > approach_speed + 10.0f ? 0.0f : s.power);
                 if (s.alt < flare_alt) phase_ = Phase::Flare;
                 break;
             }
