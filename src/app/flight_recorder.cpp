@@ -16,7 +16,8 @@ constexpr int kRecordedScene = 2;
 
 using RecordedKind = ReplayEvent::Kind;
 
-ReplayEvent recorded(RecordedKind kind, bool on = false, int index = 0, float x = 0.0f, float y = 0.0f) {
+ReplayEvent recorded(RecordedKind kind, bool on = false, int index = 0, float x = 0.0f,
+                     float y = 0.0f) {
     ReplayEvent e;
     e.kind = kind;
     e.on = on;
@@ -185,8 +186,8 @@ void FlightRecorder::sample_pose() {
     const double t = f.transcript->time();
     if (t + 1e-9 < f.next_pose) return;
     f.next_pose = (std::floor(t / kRecordedPoseInterval + 1e-6) + 1.0) * kRecordedPoseInterval;
-    f.replay.path.push_back({static_cast<float>(t), plane->transform().position(),
-                             plane->transform().rotation()});
+    f.replay.path.push_back(
+        {static_cast<float>(t), plane->transform().position(), plane->transform().rotation()});
 }
 
 void FlightRecorder::note_overlays(Flight& f) {
@@ -196,7 +197,8 @@ void FlightRecorder::note_overlays(Flight& f) {
     const bool taken = engine_.input().taken_next_frame();
     const bool loading = loading_advert_shown();
     ReplayFrame& frame = f.replay.frames.back();
-    if (loading != f.loading) frame.events.push_back(recorded(RecordedKind::LoadingAdvert, loading));
+    if (loading != f.loading)
+        frame.events.push_back(recorded(RecordedKind::LoadingAdvert, loading));
     if (taken != f.taken) frame.events.push_back(recorded(RecordedKind::InputTaken, taken));
     if (held != f.held) frame.events.push_back(recorded(RecordedKind::ClockHeld, held));
     f.held = held;
@@ -226,7 +228,8 @@ void FlightRecorder::frame_begins(double real_seconds) {
     const auto now = controls();
     for (std::size_t i = 0; i < now.size(); ++i)
         if (now[i] != f.controls[i])
-            frame.events.push_back(recorded(RecordedKind::Control, false, static_cast<int>(i), now[i]));
+            frame.events.push_back(
+                recorded(RecordedKind::Control, false, static_cast<int>(i), now[i]));
     f.controls = now;
     f.replay.frames.push_back(std::move(frame));
 }
@@ -351,12 +354,12 @@ void FlightRecorder::keep(const Replay& replay) {
         const bool last = store->keep_last(replay, why);
         k.best = store->keep_if_best(replay, best_why);
         if (!last || !best_why.empty()) {
-            k.problems.push_back("replays: cannot keep " +
-                                 std::string(!last && !best_why.empty() ? "this flight or its best run"
-                                             : last                     ? "the best run"
-                                                                        : "the last flight") +
-                                 " in " + store->dir().string() + " (" + (last ? best_why : why) +
-                                 ")");
+            k.problems.push_back(
+                "replays: cannot keep " +
+                std::string(!last && !best_why.empty() ? "this flight or its best run"
+                            : last                     ? "the best run"
+                                                       : "the last flight") +
+                " in " + store->dir().string() + " (" + (last ? best_why : why) + ")");
             log.error(k.problems.back());
         }
     }

@@ -67,9 +67,9 @@ class FlightRecorder : public FrameTap, public InputFeedTap {
     struct Kept {
         int level = 0;
         ReplayResult result;
-        double ended_at = 0.0;  // game seconds from the flight's start to its end
-        std::filesystem::path record;  // the --record file written; empty when none
-        bool best = false;             // kept as the level's new best
+        double ended_at = 0.0;              // game seconds from the flight's start to its end
+        std::filesystem::path record;       // the --record file written; empty when none
+        bool best = false;                  // kept as the level's new best
         std::vector<std::string> problems;  // files that should have been written and were not
     };
     const std::vector<Kept>& kept() const { return kept_; }

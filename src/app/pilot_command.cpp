@@ -64,9 +64,9 @@ double decimals(double v, int places) {
 // The actions a pilot flies with, and so the keys it may hold.
 std::vector<Key> flying_keys(const Bindings& b) {
     std::vector<Key> keys;
-    for (Action a : {Action::BankLeft, Action::BankRight, Action::NoseDown, Action::NoseUp,
-                     Action::ThrottleUp, Action::ThrottleDown, Action::Brake, Action::Pause,
-                     Action::Back, Action::Help})
+    for (Action a :
+         {Action::BankLeft, Action::BankRight, Action::NoseDown, Action::NoseUp, Action::ThrottleUp,
+          Action::ThrottleDown, Action::Brake, Action::Pause, Action::Back, Action::Help})
         for (Key k : keys_for(b, a))
             if (std::find(keys.begin(), keys.end(), k) == keys.end() && !key_name(k).empty())
                 keys.push_back(k);

@@ -67,8 +67,9 @@ int replay_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     GameRuntime runtime(app, options);
     apply_replay_settings(runtime, *shared);
     TranscriptPrinter printer(runtime.prefs(), out);
-    ReplayPlayer player(runtime, shared, [&printer](const std::string& kind,
-                                                    const std::string& line) { printer(kind, line); });
+    ReplayPlayer player(
+        runtime, shared,
+        [&printer](const std::string& kind, const std::string& line) { printer(kind, line); });
     if (!player.begin(why)) {
         err << "ondrivel replay: " << args->file << ": " << why << '\n';
         return 2;

@@ -25,7 +25,8 @@ using ReplayedKind = ReplayEvent::Kind;
 
 // What a full-screen layer left: put back once the frame that made it is over.
 bool after_the_frame(ReplayedKind k) {
-    return k == ReplayedKind::LoadingAdvert || k == ReplayedKind::InputTaken || k == ReplayedKind::ClockHeld;
+    return k == ReplayedKind::LoadingAdvert || k == ReplayedKind::InputTaken ||
+           k == ReplayedKind::ClockHeld;
 }
 
 // In the test pilot's place in the step order: writes what it wrote.

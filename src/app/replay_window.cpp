@@ -83,9 +83,8 @@ ReplayWindowEnd show_replay_in_window(GameRuntime& runtime, ReplayPlayer& player
     // A strip along the bottom, under the flight's own readouts; it takes no touches.
     GameObject& bar_canvas = ui::canvas(engine, "ReplayBar", 2000);
     engine.keep_across_loads(bar_canvas);
-    GameObject& strip = ui::image(bar_canvas, "ReplayBarStrip", Vec2(0.5f, 0.0f),
-                                  Vec2(0.0f, 0.0f), Vec2(1280.0f, 30.0f),
-                                  theme::with_alpha(theme::kPanel, 0.8f));
+    GameObject& strip = ui::image(bar_canvas, "ReplayBarStrip", Vec2(0.5f, 0.0f), Vec2(0.0f, 0.0f),
+                                  Vec2(1280.0f, 30.0f), theme::with_alpha(theme::kPanel, 0.8f));
     strip.get_component<UiImage>()->raycast_target = false;
     GameObject& bar = ui::label(strip, "ReplayBarText", "", Vec2(0.5f), Vec2(0.0f),
                                 Vec2(1240.0f, 28.0f), 19.0f, theme::kAccent);

@@ -74,8 +74,8 @@ class ReplayTest : public ::testing::Test {
         recorder.finish();
         for (std::size_t n = 1; n <= recorder.kept().size(); ++n) {
             std::string why;
-            auto r = ReplayStore::read_file(numbered_record_file(dir / "flight.odr", static_cast<int>(n)),
-                                            why);
+            auto r = ReplayStore::read_file(
+                numbered_record_file(dir / "flight.odr", static_cast<int>(n)), why);
             EXPECT_TRUE(r) << why;
             if (r) f.replays.push_back(std::move(*r));
         }
@@ -140,8 +140,8 @@ TEST_F(ReplayTest, AFlightFromTheMenuAtAnUnevenFrameRateFliesTheSameAgain) {
     for (auto kind : {ReplayEvent::Kind::Key, ReplayEvent::Kind::Click,
                       ReplayEvent::Kind::PilotTakes, ReplayEvent::Kind::ClockHeld,
                       ReplayEvent::Kind::InputTaken, ReplayEvent::Kind::LoadingAdvert})
-        EXPECT_TRUE(has(r, kind, kind != ReplayEvent::Kind::PilotTakes &&
-                                     kind != ReplayEvent::Kind::Click))
+        EXPECT_TRUE(
+            has(r, kind, kind != ReplayEvent::Kind::PilotTakes && kind != ReplayEvent::Kind::Click))
             << static_cast<int>(kind);
     const Replayed again = replay(r);
     EXPECT_TRUE(again.matches);
