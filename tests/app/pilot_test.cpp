@@ -93,8 +93,8 @@ TEST_F(PilotProtocolTest, ALineThatDoesNotReadEndsTheRunWithItsNumber) {
     };
     for (const Case& c : cases) {
         int code = -1;
-        const auto replies = fly({"{\"steps\": 2}", "{\"hold\": [\"r\"]}", c.line, "{\"steps\": 5}"},
-                                 code);
+        const auto replies =
+            fly({"{\"steps\": 2}", "{\"hold\": [\"r\"]}", c.line, "{\"steps\": 5}"}, code);
         EXPECT_EQ(code, 2) << c.line;
         ASSERT_EQ(replies.size(), 4u) << c.line;  // hello, two answers, the error; nothing after
         ASSERT_TRUE(replies[3].contains("error")) << c.line;
@@ -127,14 +127,17 @@ TEST_F(PilotProtocolTest, HeldKeysFlyAsTheSameKeysOfAScript) {
     GameRuntime runtime(app, o);
     runtime.prefs().set_int(prefkeys::CurrentLevel, 1);
     std::vector<std::string> lines;
-    FlightRecorder recorder(runtime.engine(), runtime.prefs(), &runtime.ui(), {"script", {}, nullptr, false});
-    recorder.set_transcript_sink([&](const std::string&, const std::string& l) { lines.push_back(l); });
+    FlightRecorder recorder(runtime.engine(), runtime.prefs(), &runtime.ui(),
+                            {"script", {}, nullptr, false});
+    recorder.set_transcript_sink(
+        [&](const std::string&, const std::string& l) { lines.push_back(l); });
     runtime.engine().load_scene_now(2);
     ScriptError error;
-    auto script = parse_script("hold R 4\nwait 4\nrelease R\nhold R 1.5\nhold Down 1.5\nwait 1.5\n"
-                               "release R\nrelease Down\nhold Left 0.75\nwait 0.75\nrelease Left\n"
-                               "wait 2\n",
-                               "same.script", error);
+    auto script = parse_script(
+        "hold R 4\nwait 4\nrelease R\nhold R 1.5\nhold Down 1.5\nwait 1.5\n"
+        "release R\nrelease Down\nhold Left 0.75\nwait 0.75\nrelease Left\n"
+        "wait 2\n",
+        "same.script", error);
     ASSERT_TRUE(script) << error.message;
     std::ostringstream out, err;
     ScriptDriver driver(runtime.engine(), &runtime.ui(), std::move(*script), out, err);
@@ -153,8 +156,9 @@ TEST_F(PilotProtocolTest, HeldKeysFlyAsTheSameKeysOfAScript) {
 
 TEST_F(PilotProtocolTest, TheReadoutsAreTheHudsAsTheTranscriptPrintsThem) {
     int code = -1;
-    const auto replies = fly({"{\"hold\": [\"R\"], \"steps\": 600}", "{\"hold\": [], \"steps\": 300}"},
-                             code, {"--record", (dir / "readouts.odr").string()});
+    const auto replies =
+        fly({"{\"hold\": [\"R\"], \"steps\": 600}", "{\"hold\": [], \"steps\": 300}"}, code,
+            {"--record", (dir / "readouts.odr").string()});
     ASSERT_EQ(code, 0);
     ASSERT_EQ(replies.size(), 3u);
     // The transcript's state lines read the instruments' labels at each whole second.
@@ -180,8 +184,8 @@ TEST_F(PilotProtocolTest, TheReadoutsAreTheHudsAsTheTranscriptPrintsThem) {
     ASSERT_TRUE(player.matches());
     for (const Json& r : {replies[1], replies[2]}) {
         char want[64];
-        std::snprintf(want, sizeof want, "t=%.2f state alt=%02d speed=%02d\n",
-                      r["t"].get<double>(), r["alt"].get<int>(), r["spd"].get<int>());
+        std::snprintf(want, sizeof want, "t=%.2f state alt=%02d speed=%02d\n", r["t"].get<double>(),
+                      r["alt"].get<int>(), r["spd"].get<int>());
         EXPECT_NE(std::find(states.begin(), states.end(), want), states.end()) << want;
     }
     EXPECT_EQ(replies[1]["t"], 10.0);

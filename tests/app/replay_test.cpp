@@ -11,7 +11,13 @@
 #include "app/replay_player.h"
 #include "app/script_driver.h"
 #include "engine/headless_app.h"
+#include "engine/headless_runner.h"
 #include "engine/replay_store.h"
+#include "mission/GameManager.h"
+#include "objectives/BotPilot.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "progress/PrefKeys.h"
 #include "support/engine_fixture.h"
 
 namespace ondrivel {
@@ -111,6 +117,52 @@ class ReplayTest : public ::testing::Test {
         return r;
     }
 
+    struct Run {
+        std::vector<std::string> lines;
+        bool ghost = false, ghost_moved = false, ghost_touchable = true;
+        std::string new_best;  // what the success panel says of it; empty when nothing
+        bool kept_best = false;
+    };
+    Run fly_bot(const fs::path& data, int level) {
+        Run run;
+        HeadlessApp app;
+        GameRuntime runtime(app, options(data));
+        runtime.prefs().set_int(prefkeys::CurrentLevel, level);
+        FlightRecorder recorder(runtime.engine(), runtime.prefs(), &runtime.ui(),
+                                {"sim --bot", {}, &runtime.replays(), false});
+        recorder.set_transcript_sink(
+            [&run](const std::string&, const std::string& line) { run.lines.push_back(line); });
+        runtime.engine().load_scene_now(2);
+        GameObject* ghost = runtime.engine().find("Ghost");
+        run.ghost = ghost != nullptr;
+        const Vec3 start = ghost ? ghost->transform().position() : Vec3(0.0f);
+        if (ghost) {
+            run.ghost_touchable = false;
+            std::function<void(GameObject&)> look = [&](GameObject& o) {
+                if (o.get_component<Collider>() || o.get_component<Rigidbody>() ||
+                    o.tag() != "Untagged")
+                    run.ghost_touchable = true;
+                for (const auto& c : o.children()) look(*c);
+            };
+            look(*ghost);
+        }
+        recorder.add_test_pilot(*GameManager::Instance->CurrentPlane.get(),
+                                [](GameObject& p) { p.add_component<BotPilot>(); });
+        HeadlessRunner runner(runtime.engine());
+        for (int i = 0; i < 600 * 60 && recorder.flying(); ++i) {
+            runner.run_frames(1);
+            if (ghost && i == 600)
+                run.ghost_moved = glm::length(ghost->transform().position() - start) > 50.0f;
+        }
+        if (GameManager* gm = GameManager::Instance)
+            if (GameObject* panel = gm->MC_Panel.get())
+                if (GameObject* best = panel->find_child("Box/NewBest");
+                    best && best->active_self())
+                    run.new_best = best->get_component<Text>()->text;
+        if (!recorder.kept().empty()) run.kept_best = recorder.kept().back().best;
+        return run;
+    }
+
     static bool has(const Replay& r, ReplayEvent::Kind kind, bool on = true) {
         for (const auto& f : r.frames)
             for (const auto& e : f.events)
@@ -180,6 +232,52 @@ TEST_F(ReplayTest, ARecordingThatNoLongerFliesAsRecordedIsToldApart) {
     const Replayed again = replay(changed);
     EXPECT_FALSE(again.matches);
     EXPECT_TRUE(replay(flown.replays[0]).matches);
+}
+
+// The ghost of the level's best run flies in the scene, and the flight beside it is the flight
+// that would have been flown without it: not a line of the transcript moves.
+TEST_F(ReplayTest, TheGhostLeavesTheFlightAsItWas) {
+    for (int level : {1, 15}) {  // a landing, and swinging staged gates
+        const fs::path first = dir / ("first" + std::to_string(level)),
+                       again = dir / ("again" + std::to_string(level));
+        const Run alone = fly_bot(first, level);
+        EXPECT_FALSE(alone.ghost);
+        // Only the replays come along: the store starts afresh, as the first one did.
+        fs::create_directories(again);
+        fs::copy(first / "replays", again / "replays", fs::copy_options::recursive);
+        const Run beside = fly_bot(again, level);
+        EXPECT_TRUE(beside.ghost) << level;
+        EXPECT_TRUE(beside.ghost_moved) << level;
+        EXPECT_FALSE(beside.ghost_touchable) << level;
+        EXPECT_EQ(beside.lines, alone.lines) << level;
+    }
+}
+
+TEST_F(ReplayTest, ANewBestIsSaidOnTheSuccessPanelAndKeptOnlyWhenItIsOne) {
+    const fs::path data = dir / "player";
+    const Run first = fly_bot(data, 1);
+    EXPECT_EQ(first.new_best, "NEW BEST  2:00.98");
+    EXPECT_TRUE(first.kept_best);
+    // The same flight again is no faster: nothing said, nothing written.
+    const auto written = fs::last_write_time(data / "replays" / "level01-best.odr");
+    const Run same = fly_bot(data, 1);
+    EXPECT_TRUE(same.new_best.empty()) << same.new_best;
+    EXPECT_FALSE(same.kept_best);
+    EXPECT_EQ(fs::last_write_time(data / "replays" / "level01-best.odr"), written);
+    // Against a slower best it is one again, and takes its place.
+    std::string why;
+    auto best = ReplayStore::read_file(data / "replays" / "level01-best.odr", why);
+    ASSERT_TRUE(best) << why;
+    best->result.completed_at = 200.0;
+    ASSERT_TRUE(
+        ReplayStore::write_file(data / "replays" / "level01-best.odr", write_replay(*best), why));
+    const Run faster = fly_bot(data, 1);
+    EXPECT_EQ(faster.new_best, "NEW BEST  2:00.98");
+    EXPECT_TRUE(faster.kept_best);
+    Log log;
+    log.set_echo_to_stderr(false);
+    ReplayStore store(data / "replays", log, false);
+    EXPECT_NEAR(*store.best_time(1), 120.98, 0.01);
 }
 
 }  // namespace
