@@ -21,8 +21,8 @@ void copy_drawn_parts(Engine& engine, const GameObject& from, GameObject& to) {
         part.transform().set_local_rotation(child->transform().local_rotation());
         part.transform().set_local_scale(child->transform().local_scale());
         if (const auto* drawn = child->get_component<MeshRenderer>()) {
-            auto material = std::make_shared<Material>(drawn->material ? *drawn->material
-                                                                       : Material{});
+            auto material =
+                std::make_shared<Material>(drawn->material ? *drawn->material : Material{});
             material->name += " (ghost)";
             material->colour = material->colour * kGhostTint;
             part.add_component<MeshRenderer>(drawn->mesh, std::move(material));

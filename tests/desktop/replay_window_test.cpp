@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "desktop/game_window.h"
@@ -56,11 +56,11 @@ TEST_F(ReplayWindowTest, AFlightRecordedInAWindowFliesTheSameHeadless) {
            "wait 3.1\nclick Level1\nexpect-scene 2\nhold R 3\nwait 2.5\nhold Down 1\n"
            "hold Left 0.6\nwait 1.5\npress P\nwait-real 4\npress P\nhold Right 0.5\nwait 1\n";
     const fs::path replay = dir / "window.odr";
-    ASSERT_EQ(run("--data-dir \"" + (dir / "data").string() + "\" script \"" +
-                      (dir / "fly.script").string() + "\" --window --record \"" +
-                      replay.string() + "\"",
-                  dir / "script.out"),
-              0)
+    ASSERT_EQ(
+        run("--data-dir \"" + (dir / "data").string() + "\" script \"" +
+                (dir / "fly.script").string() + "\" --window --record \"" + replay.string() + "\"",
+            dir / "script.out"),
+        0)
         << read(dir / "script.out");
     std::string why;
     const auto recorded = ReplayStore::read_file(replay, why);
