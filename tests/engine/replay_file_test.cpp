@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/replay_file.h"
 
@@ -217,6 +220,29 @@ TEST(ReplayFile, TheGhostFliesSmoothlyThroughItsSamples) {
     ASSERT_TRUE(pose_at(path, -1.0f, p, q));
     EXPECT_EQ(p, path.front().position);
     EXPECT_FALSE(pose_at({}, 1.0f, p, q));
+}
+
+// The golden transcripts are the test pilot's flights: when a change makes them fly otherwise,
+// recorded inputs fly otherwise too, and the flight version must move with them.
+TEST(ReplayFile, TheFlightVersionMovesWithTheGoldenTranscripts) {
+    constexpr int kVersion = 1;
+    constexpr std::uint64_t kGoldenDigest = 0xf3c3a11c91f68adbull;
+    std::uint64_t digest = replay_digest("");
+    for (int level = 1; level <= 20; ++level) {
+        const auto file = std::filesystem::path(ONDRIVEL_ASSETS) / ".." / "tests" / "golden" /
+                          ("level" + std::to_string(level) + ".txt");
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        digest = replay_digest(text, digest);
+    }
+    char now[32];
+    std::snprintf(now, sizeof now, "0x%016llx", static_cast<unsigned long long>(digest));
+    EXPECT_EQ(digest, kGoldenDigest)
+        << "tests/golden changed, so the same inputs fly another flight: raise kFlightVersion in "
+           "src/engine/replay_file.h to "
+        << kFlightVersion + 1 << " and set kVersion and kGoldenDigest here to it and " << now;
+    EXPECT_EQ(kFlightVersion, kVersion) << "the flight version moved: set kGoldenDigest to " << now;
 }
 
 TEST(ReplayFile, BestTimesCompareByWhatIsShown) {
