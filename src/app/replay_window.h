@@ -1,7 +1,7 @@
 #pragma once
 // `ondrivel replay FILE --window`: the recorded flight in a window, at the pace it was flown
 // (each frame's recorded length), with the game's chase camera. P or Escape pauses, 1, 2 and 4
-// set the speed, shown along the top of the window; the viewer's own keys and mouse never
+// set the speed, shown along the bottom of the window; the viewer's own keys and mouse never
 // reach the flight. The transcript is printed as the flight goes. Main thread.
 
 #include <iosfwd>

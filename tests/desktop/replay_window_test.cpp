@@ -1,15 +1,20 @@
 // Replays in a window (needs a display: run under xvfb-run): a flight recorded in a window at
-// whatever frame rate the machine gives flies the same headless, and the ghost of a best run
-// is drawn, see-through, where its path puts it.
+// whatever frame rate the machine gives flies the same headless, the viewer flies a recording
+// as headless does whatever its keys, and the ghost of a best run is drawn, see-through, where
+// its path puts it.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "app/cli.h"
 #include "desktop/game_window.h"
 #include "desktop/play_command.h"
 #include "engine/replay_store.h"
@@ -76,6 +81,79 @@ TEST_F(ReplayWindowTest, AFlightRecordedInAWindowFliesTheSameHeadless) {
     EXPECT_EQ(code, 1) << out;  // an unfinished flight, as it was
     EXPECT_EQ(out.find("flew otherwise"), std::string::npos) << out;
     EXPECT_NE(out.find(" state alt="), std::string::npos) << out;
+}
+
+// The viewer's keys reach the viewer, never the flight: paused, resumed and at x4 it prints the
+// transcript the headless replay prints, and Escape at the end closes it with the same verdict
+// (a key that reached the flight would pause the game or bank the aeroplane).
+TEST_F(ReplayWindowTest, TheViewerFliesTheRecordingAsHeadlessWhateverItsKeys) {
+    const fs::path replay = dir / "short.odr";
+    std::ostringstream out, err;
+    // Four seconds of the throttle open, then the end of the time asked for (exit 1).
+    ASSERT_EQ(run_cli({"ondrivel", "--data-dir", (dir / "sim").string(), "sim", "--level", "1",
+                       "--seconds", "4", "--record", replay.string()},
+                      out, err),
+              1)
+        << err.str();
+    std::ostringstream headless, herr;
+    const int headless_code = run_cli({"ondrivel", "replay", replay.string()}, headless, herr);
+    ASSERT_NE(headless.str().find(" state alt="), std::string::npos) << headless.str();
+
+    // Presses keys as the transcript goes: once the window flies (the lines at 0.00 come
+    // before it opens) x4 and a pause, let go a third of a second later from another thread,
+    // and Escape once the end is printed.
+    struct Keys : std::streambuf {
+        std::string seen;
+        std::string expected;
+        std::size_t line_start = 0;
+        bool flying = false, closed = false;
+        std::thread resume;
+        static void press(SDL_Scancode code) {
+            for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.key.keysym.scancode = code;
+                SDL_PushEvent(&e);
+            }
+        }
+        int overflow(int c) override {
+            if (c == EOF) return 0;
+            seen.push_back(static_cast<char>(c));
+            if (c != '\n') return c;
+            const bool at_start = seen.compare(line_start, 7, "t=0.00 ") == 0;
+            line_start = seen.size();
+            if (!flying && !at_start) {
+                flying = true;
+                press(SDL_SCANCODE_4);
+                press(SDL_SCANCODE_P);
+                resume = std::thread([] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    press(SDL_SCANCODE_P);
+                });
+            }
+            if (!closed && seen == expected) {
+                press(SDL_SCANCODE_ESCAPE);
+                closed = true;
+            } else if (expected.compare(0, seen.size(), seen) != 0) {
+                // Gone otherwise: close the window rather than wait on an end that won't come.
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+            return c;
+        }
+    } keys;
+    keys.expected = headless.str();
+    std::ostream shown(&keys);
+    std::ostringstream werr;
+    const int code = run_cli({"ondrivel", "--data-dir", (dir / "viewer").string(), "replay",
+                              replay.string(), "--window"},
+                             shown, werr);
+    if (keys.resume.joinable()) keys.resume.join();
+    EXPECT_TRUE(keys.closed) << "the end was printed";
+    EXPECT_EQ(keys.seen, headless.str());
+    EXPECT_EQ(code, headless_code) << werr.str();
 }
 
 // Where the ghost is, it tints what lies behind it: a picture with it and one without differ
