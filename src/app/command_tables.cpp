@@ -45,6 +45,29 @@ bool typed_value(const std::string& text, PrefStore::Value& out, std::string& er
     return true;
 }
 
+// The flight's level and aeroplane, as sim and pilot take them; each keeps the arguments alive.
+template <class Args>
+OptionEntry level_option(const std::shared_ptr<Args>& a) {
+    return {"--level", "N", "the mission to fly, 1 to 20",
+            [a](const std::string& v, std::string& error) {
+                if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level))
+                    return true;
+                error = "--level wants a level number from 1 to 20";
+                return false;
+            },
+            true};
+}
+
+template <class Args>
+OptionEntry plane_option(const std::shared_ptr<Args>& a) {
+    return {"--plane", "P", "the aeroplane, 0 to 9 (default: the stored choice)",
+            [a](const std::string& v, std::string& error) {
+                if (parse_number(v, a->plane) && a->plane >= 0 && a->plane <= 9) return true;
+                error = "--plane wants an aeroplane number from 0 to 9";
+                return false;
+            }};
+}
+
 }  // namespace
 
 OptionEntry record_option(std::string* into) {
@@ -67,19 +90,8 @@ OptionTable sim_table(const std::shared_ptr<SimArgs>& a) {
         "\"t=<game seconds> <kind> <details>\" (exit 0 won; 1 lost, timed out or not saved;\n"
         "2 bad arguments).";
     t.options = {
-        {"--level", "N", "the mission to fly, 1 to 20",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level)) return true;
-             error = "--level wants a level number from 1 to 20";
-             return false;
-         },
-         true},
-        {"--plane", "P", "the aeroplane, 0 to 9 (default: the stored choice)",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->plane) && a->plane >= 0 && a->plane <= 9) return true;
-             error = "--plane wants an aeroplane number from 0 to 9";
-             return false;
-         }},
+        level_option(a),
+        plane_option(a),
         {"--bot", "",
          "the test pilot flies the route (else the stick stays centred\nwith the throttle open)",
          [a](const std::string&, std::string&) {
@@ -208,19 +220,8 @@ OptionTable pilot_table(const std::shared_ptr<PilotArgs>& a) {
         "{\"quit\": true} ends; each line is answered with what the HUD shows and what\n"
         "happened (exit 0; 2 at a line that does not read).";
     t.options = {
-        {"--level", "N", "the mission to fly, 1 to 20",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level)) return true;
-             error = "--level wants a level number from 1 to 20";
-             return false;
-         },
-         true},
-        {"--plane", "P", "the aeroplane, 0 to 9 (default: the stored choice)",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->plane) && a->plane >= 0 && a->plane <= 9) return true;
-             error = "--plane wants an aeroplane number from 0 to 9";
-             return false;
-         }},
+        level_option(a),
+        plane_option(a),
         record_option(&a->record),
     };
     return t;
