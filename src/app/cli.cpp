@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include "app/flight_recorder.h"
 #include "app/game_runtime.h"
 #include "app/install_paths.h"
 #include "app/player_settings_file.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <ostream>
 
@@ -39,6 +41,7 @@ RuntimeOptions runtime_options(const CommandLine& cl) {
     ro.settings = cl.settings;
     ro.ad_log = cl.ad_log;
     ro.verbose_log = cl.verbose;
+    ro.replays_writable = !cl.read_only;
     return ro;
 }
 
@@ -80,11 +83,13 @@ bool progress_kept(GameRuntime& runtime, std::ostream& err) {
 // The game without a window: nothing is drawn, but its scenes run and say when they change.
 // `level` (0: the stored one) is the level the gameplay scene flies.
 int play_headless(const CommandLine& cl, int scene, int level, double seconds, std::ostream& out,
-                  std::ostream& err) {
+                  std::ostream& err, const std::filesystem::path& record = {}) {
     HeadlessApp app;
     RuntimeOptions ro = runtime_options(cl);
     GameRuntime runtime(app, ro);
     Engine& engine = runtime.engine();
+    FlightRecorder recorder(engine, runtime.prefs(), &runtime.ui(),
+                            {"play", record, &runtime.replays(), ro.first_flight_help});
     if (!engine.has_scene(scene)) {
         err << "ondrivel play: there is no scene " << scene << '\n';
         return 2;
@@ -158,6 +163,12 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         }
         GameRuntime runtime(app, ro);
         app.set_log(&runtime.log());
+        // Measurements fly no flight of the player's.
+        std::optional<FlightRecorder> recorder;
+        if (!options->bench && options->screenshot.empty())
+            recorder.emplace(runtime.engine(), runtime.prefs(), &runtime.ui(),
+                             FlightRecorder::Options{"play", options->record, &runtime.replays(),
+                                                     ro.first_flight_help});
         if (options->level > 0) {
             if (!MissionCatalogue::valid_level(options->level)) {
                 err << "ondrivel play: there is no level " << options->level << '\n';
@@ -167,6 +178,7 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         }
         int code =
             play_in_window(runtime.engine(), *options, out, err, fly_bench_path, std::move(video));
+        recorder.reset();
         app.set_log(nullptr);
         if (!progress_kept(runtime, err) && code == 0) code = 1;
         return code;
@@ -186,7 +198,7 @@ int play_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
         out << "ondrivel play: no display, so the game runs headless instead\n";
     }
     return play_headless(cl, options->scene, options->level,
-                         options->seconds > 0 ? options->seconds : 5.0, out, err);
+                         options->seconds > 0 ? options->seconds : 5.0, out, err, options->record);
 #else
     if (!cl.args.empty()) {
         err << "ondrivel play: this build has no window, so play takes no options\n";
@@ -232,6 +244,11 @@ int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
 }
 
 int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    return run_cli(argv, std::cin, out, err);
+}
+
+int run_cli(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
+            std::ostream& err) {
     std::string error;
     auto cl = parse_command_line(argv, error);
     if (!cl) {
@@ -258,7 +275,8 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     // play --bench-start only starts the game again; each run takes the folder itself.
     const bool relaunches = cl->command == "play" && std::find(cl->args.begin(), cl->args.end(),
                                                                "--bench-start") != cl->args.end();
-    if (cl->command != "preview" && !relaunches) {
+    // A replay flies in a folder of its own: the player's data is not its to take.
+    if (cl->command != "preview" && cl->command != "replay" && !relaunches) {
         const bool prefs = cl->command == "prefs";
         const bool reads_only =
             prefs && !cl->args.empty() && (cl->args[0] == "list" || cl->args[0] == "get");
@@ -304,6 +322,8 @@ int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (cl->command == "sim") return sim_command(*cl, out, err);
     if (cl->command == "adtest") return adtest_command(*cl, out, err);
     if (cl->command == "promo") return promo_command(*cl, out, err);
+    if (cl->command == "pilot") return pilot_command(*cl, in, out, err);
+    if (cl->command == "replay") return replay_command(*cl, out, err);
     err << "ondrivel: '" << cl->command << "' is not in this build yet\n";
     return 2;
 }

@@ -63,6 +63,8 @@ OptionTable preview_options();
 OptionTable promo_options();
 OptionTable script_options();
 OptionTable sim_options();
+OptionTable pilot_options();
+OptionTable replay_options();
 // Every command's table, in the order the help lists them.
 std::vector<OptionTable> command_tables();
 // The options every command takes, before or after its name.
@@ -72,6 +74,9 @@ std::string help_text(const std::string& command = {});
 
 // Runs a whole invocation and returns the exit code (0 fine, 1 failed, 2 bad usage).
 int run_cli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// The same with the lines a command reads (pilot's) coming from `in` instead of stdin.
+int run_cli(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
+            std::ostream& err);
 
 int prefs_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 // The game window when there is a display, else the game headless.
@@ -82,5 +87,9 @@ int sim_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 int adtest_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 // Builds both promotion banner sets from a feed and prints them.
 int promo_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
+// The JSON-lines protocol on stdin and stdout; `in` is where the lines come from.
+int pilot_command(const CommandLine& cl, std::istream& in, std::ostream& out, std::ostream& err);
+// Flies a recorded flight again.
+int replay_command(const CommandLine& cl, std::ostream& out, std::ostream& err);
 
 }  // namespace ondrivel

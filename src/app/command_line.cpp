@@ -108,8 +108,8 @@ const OptionTable* find_table(const std::vector<OptionTable>& tables, const std:
 }  // namespace
 
 std::vector<OptionTable> command_tables() {
-    return {play_table(),  prefs_options(), preview_options(), script_options(),
-            sim_options(), promo_options(), adtest_table()};
+    return {play_table(),    prefs_options(),  preview_options(), script_options(), sim_options(),
+            pilot_options(), replay_options(), promo_options(),   adtest_table()};
 }
 
 OptionTable global_options() {

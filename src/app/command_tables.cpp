@@ -46,7 +46,41 @@ bool typed_value(const std::string& text, PrefStore::Value& out, std::string& er
     return true;
 }
 
+// The flight's level and aeroplane, as sim and pilot take them; each keeps the arguments alive.
+template <class Args>
+OptionEntry level_option(const std::shared_ptr<Args>& a) {
+    return {"--level", "N", "the mission to fly, 1 to 20",
+            [a](const std::string& v, std::string& error) {
+                if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level))
+                    return true;
+                error = "--level wants a level number from 1 to 20";
+                return false;
+            },
+            true};
+}
+
+template <class Args>
+OptionEntry plane_option(const std::shared_ptr<Args>& a) {
+    return {"--plane", "P", "the aeroplane, 0 to 9 (default: the stored choice)",
+            [a](const std::string& v, std::string& error) {
+                if (parse_number(v, a->plane) && a->plane >= 0 && a->plane <= 9) return true;
+                error = "--plane wants an aeroplane number from 0 to 9";
+                return false;
+            }};
+}
+
 }  // namespace
+
+OptionEntry record_option(std::string* into) {
+    return {"--record", "FILE",
+            "write the flight's replay to FILE (a run's second flight to\nFILE-2, and so on)",
+            [into](const std::string& v, std::string& error) {
+                *into = v;
+                if (!v.empty()) return true;
+                error = "--record needs a file name";
+                return false;
+            }};
+}
 
 OptionTable sim_table(const std::shared_ptr<SimArgs>& a) {
     OptionTable t;
@@ -57,19 +91,8 @@ OptionTable sim_table(const std::shared_ptr<SimArgs>& a) {
         "\"t=<game seconds> <kind> <details>\" (exit 0 won; 1 lost, timed out or not saved;\n"
         "2 bad arguments).";
     t.options = {
-        {"--level", "N", "the mission to fly, 1 to 20",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->level) && MissionCatalogue::valid_level(a->level)) return true;
-             error = "--level wants a level number from 1 to 20";
-             return false;
-         },
-         true},
-        {"--plane", "P", "the aeroplane, 0 to 9 (default: the stored choice)",
-         [a](const std::string& v, std::string& error) {
-             if (parse_number(v, a->plane) && a->plane >= 0 && a->plane <= 9) return true;
-             error = "--plane wants an aeroplane number from 0 to 9";
-             return false;
-         }},
+        level_option(a),
+        plane_option(a),
         {"--bot", "",
          "the test pilot flies the route (else the stick stays centred\nwith the throttle open)",
          [a](const std::string&, std::string&) {
@@ -83,6 +106,7 @@ OptionTable sim_table(const std::shared_ptr<SimArgs>& a) {
              return false;
          }},
         trace_option([a] { a->trace = true; }),
+        record_option(&a->record),
     };
     return t;
 }
@@ -178,6 +202,7 @@ OptionTable script_table(const std::shared_ptr<ScriptArgs>& a) {
              a->real_time = true;
              return true;
          }},
+        record_option(&a->record),
     };
     t.operand = [a](const std::string& word, std::string& error) {
         if (!a->file.empty()) {
@@ -192,6 +217,62 @@ OptionTable script_table(const std::shared_ptr<ScriptArgs>& a) {
 
 OptionTable script_options() {
     return script_table(std::make_shared<ScriptArgs>());
+}
+
+OptionTable pilot_table(const std::shared_ptr<PilotArgs>& a) {
+    OptionTable t;
+    t.command = "pilot";
+    t.brief = "fly a mission by JSON lines on stdin and stdout (test pilots, agents)";
+    t.summary =
+        "Flies a mission headless for a program at the other end of stdin and stdout, one\n"
+        "JSON line each way: {\"hold\": [\"R\", \"Left\"], \"steps\": 6} holds those keys for\n"
+        "six steps of 1/60 s, optionally {\"axes\": {\"Horizontal\": 0.3}} sets virtual axes,\n"
+        "{\"quit\": true} ends; each line is answered with what the HUD shows and what\n"
+        "happened (exit 0; 2 at a line that does not read).";
+    t.options = {
+        level_option(a),
+        plane_option(a),
+        trace_option([a] { a->trace = true; }),
+        record_option(&a->record),
+    };
+    return t;
+}
+
+OptionTable pilot_options() {
+    return pilot_table(std::make_shared<PilotArgs>());
+}
+
+OptionTable replay_table(const std::shared_ptr<ReplayArgs>& a) {
+    OptionTable t;
+    t.command = "replay";
+    t.operands = "FILE";
+    t.brief = "fly a recorded flight again and print its transcript";
+    t.summary =
+        "Flies a recorded flight (a replay: its per-frame inputs) again headless and prints\n"
+        "its transcript as sim prints one, or shows it in a window with --window (P or\n"
+        "Escape pause, 1, 2 and 4 the speed). Exit 0 won, 1 lost or unfinished, 2 a file\n"
+        "that is damaged or from a game whose flight differs, 3 a flight that went\n"
+        "otherwise than recorded.";
+    t.options = {
+        {"--window", "", "show it in a window with the chase camera",
+         [a](const std::string&, std::string&) {
+             a->window = true;
+             return true;
+         }},
+    };
+    t.operand = [a](const std::string& word, std::string& error) {
+        if (!a->file.empty()) {
+            error = "one replay file only";
+            return false;
+        }
+        a->file = word;
+        return true;
+    };
+    return t;
+}
+
+OptionTable replay_options() {
+    return replay_table(std::make_shared<ReplayArgs>());
 }
 
 OptionTable prefs_options() {

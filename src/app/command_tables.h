@@ -20,6 +20,7 @@ struct SimArgs {
     double seconds = 600.0;
     bool bot = false;
     bool trace = false;
+    std::string record;  // --record: the flight's replay goes there
 };
 
 struct PreviewArgs {
@@ -38,6 +39,18 @@ struct ScriptArgs {
     bool window = false;
     bool trace = false;
     bool real_time = false;  // --window only: frames as long as they really took
+    std::string record;
+};
+
+struct PilotArgs {
+    int level = 0, plane = -1;
+    bool trace = false;
+    std::string record;
+};
+
+struct ReplayArgs {
+    std::string file;
+    bool window = false;
 };
 
 // prefs' words: the action, and for `set` the value as it would be stored.
@@ -50,6 +63,10 @@ OptionTable sim_table(const std::shared_ptr<SimArgs>& a);
 OptionTable preview_table(const std::shared_ptr<PreviewArgs>& a);
 OptionTable promo_table(const std::shared_ptr<PromoArgs>& a);
 OptionTable script_table(const std::shared_ptr<ScriptArgs>& a);
+OptionTable pilot_table(const std::shared_ptr<PilotArgs>& a);
+OptionTable replay_table(const std::shared_ptr<ReplayArgs>& a);
+// The --record option of play, script, sim and pilot, writing into `into`.
+OptionEntry record_option(std::string* into);
 // Checks prefs' action and its words (a `set` needs a key and a value it can store); false
 // with the reason in `error`.
 bool read_prefs_words(const std::vector<std::string>& args, PrefsWords& out, std::string& error);

@@ -8,6 +8,7 @@
 #include "audio/audio_system.h"
 #include "engine/disk_files.h"
 #include "engine/frame_watchdog.h"
+#include "engine/replay_store.h"
 #include "engine/settings_hub.h"
 #include "net/curl_http.h"
 #include "physics/world.h"
@@ -72,6 +73,10 @@ GameRuntime::GameRuntime(App& app, const RuntimeOptions& options)
     java_ = std::make_unique<JniBridge>(nullptr, log_);
     engine_->set_service<JavaBridge>(java_.get());
 #endif
+    replays_ =
+        std::make_unique<ReplayStore>(options.data_dir / "replays", log_, options.replays_writable);
+    engine_->set_service<ReplayStore>(replays_.get());
+    engine_->set_service<BestRuns>(replays_.get());
     register_game_scenes(*engine_, options.assets, options.first_flight_help, promo_feed_url);
 }
 
@@ -117,7 +122,10 @@ GameRuntime::~GameRuntime() {
     engine_->set_service<Files>(nullptr);
     engine_->set_service<Http>(nullptr);
     engine_->set_service<FrameWatchdog>(nullptr);
+    engine_->set_service<ReplayStore>(nullptr);
+    engine_->set_service<BestRuns>(nullptr);
     watchdog_.reset();
+    replays_.reset();
     java_.reset();
     files_.reset();
     http_.reset();

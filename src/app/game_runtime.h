@@ -22,6 +22,7 @@ class DiskFiles;
 class JavaBridge;
 class NativeFrameWatchdog;
 class PhysicsWorld;
+class ReplayStore;
 class SettingsHub;
 class TestAdNetwork;
 class UiSystem;
@@ -42,6 +43,8 @@ struct RuntimeOptions {
     // The promotion feed; empty: the settings file's "promo"/"feedUrl", else the bundled sample
     // feed in the assets.
     std::string promo_feed_url;
+    // The run owns the data folder and may keep replays in it (best runs, the last flight).
+    bool replays_writable = false;
 };
 
 class GameRuntime {
@@ -57,6 +60,8 @@ class GameRuntime {
     UiSystem& ui() { return *ui_; }
     AudioSystem& audio() { return *audio_; }
     SettingsHub& settings() { return *settings_; }
+    // The data folder's replays: best runs for the tiles and the ghost, the last flight.
+    ReplayStore& replays() { return *replays_; }
     const RuntimeOptions& options() const { return options_; }
 
   private:
@@ -76,6 +81,7 @@ class GameRuntime {
     std::unique_ptr<CurlHttp> http_;
     std::unique_ptr<DiskFiles> files_;
     std::unique_ptr<JavaBridge> java_;
+    std::unique_ptr<ReplayStore> replays_;
 };
 
 // Registers the start scene (0), the menu (1), the gameplay scene (2) and the ad test scene (3).

@@ -111,7 +111,7 @@ struct PlayerFieldReader {
     }
 
     void graphics(const json& g, PlayerSettings& s) {
-        unknown(g, "graphics.", {"quality", "window", "fullscreen", "vsync", "hudScale"});
+        unknown(g, "graphics.", {"quality", "window", "fullscreen", "vsync", "hudScale", "ghost"});
         if (g.contains("quality")) {
             const json& q = g["quality"];
             bool ok = false;
@@ -144,6 +144,7 @@ struct PlayerFieldReader {
         flag(g, "graphics.", "fullscreen", s.fullscreen);
         flag(g, "graphics.", "vsync", s.vsync);
         number(g, "graphics.", "hudScale", 0.7, 1, s.hud_scale);
+        flag(g, "graphics.", "ghost", s.ghost);
     }
 };
 
@@ -167,6 +168,7 @@ json to_json(const PlayerSettings& s) {
     graphics["fullscreen"] = s.fullscreen;
     graphics["vsync"] = s.vsync;
     graphics["hudScale"] = round2(s.hud_scale);
+    graphics["ghost"] = s.ghost;
     return root;
 }
 

@@ -6,7 +6,7 @@
 //                             "throttleUp": "righttrigger"|"lefttrigger"|"none", ...},
 //                 "invertPitch": bool, "stickSensitivity": 0.5..2, "deadZone": 0..0.5},
 //    "graphics": {"quality": "low"|"medium"|"high", "window": [width, height],
-//                 "fullscreen": bool, "vsync": bool, "hudScale": 0.7..1}}
+//                 "fullscreen": bool, "vsync": bool, "hudScale": 0.7..1, "ghost": bool}}
 // Keys are named by position as SDL names scancodes, pad buttons as SDL names them, both read
 // through the game's own table of names (platform/keys.h), so no SDL is loaded. Each bad
 // field is reported in one log line and keeps its default; the others still apply. Writing

@@ -18,6 +18,8 @@
 
 #include "app/cli.h"
 #include "app/command_tables.h"
+#include "app/flight_recorder.h"
+#include "app/flight_transcript.h"
 #include "app/game_runtime.h"
 #include "app/trace_lines.h"
 #include "engine/headless_runner.h"
@@ -246,6 +248,7 @@ bool ScriptDriver::run_click(const ScriptCommand& c) {
         fail(c, r.problem + (n ? " (pressable: " + shown + ")" : " (nothing is pressable)"));
         return false;
     }
+    if (auto* recorder = engine_.service<FlightRecorder>()) recorder->clicked(c.name);
     wait_ = Wait::Frame;
     return true;
 }
@@ -271,7 +274,12 @@ bool ScriptDriver::take_controls(const ScriptCommand& c) {
         fail(c, "no mission is being flown");
         return false;
     }
-    if (!plane->get_component<BotPilot>()) plane->add_component<BotPilot>();
+    if (plane->get_component<BotPilot>()) return true;
+    // A recorded flight keeps what the pilot writes.
+    if (auto* recorder = engine_.service<FlightRecorder>())
+        recorder->add_test_pilot(*plane, [](GameObject& p) { p.add_component<BotPilot>(); });
+    else
+        plane->add_component<BotPilot>();
     return true;
 }
 
@@ -494,6 +502,8 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
         trace.emplace(engine, app, [&out, &engine](const std::string& kind, const std::string& d) {
             out << transcript_line(engine.time().time(), kind, d);
         });
+    FlightRecorder recorder(engine, runtime.prefs(), &runtime.ui(),
+                            {"script", args->record, &runtime.replays(), false});
     engine.load_scene_now(0);
     int code = 0;
 #if ONDRIVEL_HAVE_DESKTOP
@@ -506,6 +516,7 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
         while (driver.before_frame()) engine.frame(HeadlessRunner::kFrameSeconds);
         code = driver.exit_code();
     }
+    recorder.finish();
     // A run whose progress the store could not keep did not pass, whatever it expected.
     if (!runtime.prefs().commit_pending()) {
         err << "ondrivel script: progress could not be saved: " << runtime.prefs().save_problem()

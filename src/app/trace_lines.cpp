@@ -16,13 +16,6 @@ OptionEntry trace_option(std::function<void()> turn_on) {
             }};
 }
 
-std::string transcript_line(double game_seconds, const std::string& kind,
-                            const std::string& details) {
-    char t[32];
-    std::snprintf(t, sizeof t, "t=%.2f ", game_seconds);
-    return t + kind + (details.empty() ? "" : " ") + details + '\n';
-}
-
 TraceLines::TraceLines(Engine& engine, HeadlessApp& app, Writer write)
     : engine_(engine),
       app_(app),

@@ -23,14 +23,11 @@ namespace ondrivel {
 // The --trace switch of a command's table; `turn_on` is called when it is given.
 OptionEntry trace_option(std::function<void()> turn_on);
 
-// A transcript line as sim prints it: "t=<game seconds, 2 decimals> <kind>[ <details>]\n".
-std::string transcript_line(double game_seconds, const std::string& kind,
-                            const std::string& details);
-
 class TraceLines : public Trace, public Analytics {
   public:
     using Writer = std::function<void(const std::string& kind, const std::string& details)>;
-    // Every line goes to `write`, which adds the time (sim's transcript, or transcript_line).
+    // Every line goes to `write`, which adds the time (sim's transcript, or transcript_line of
+    // app/flight_transcript.h).
     TraceLines(Engine& engine, HeadlessApp& app, Writer write);
     ~TraceLines() override;
     TraceLines(const TraceLines&) = delete;

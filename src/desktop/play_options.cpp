@@ -117,6 +117,14 @@ std::vector<OptionEntry> game_options(const std::shared_ptr<PlayArgs>& a) {
              a->o.headless = true;
              return true;
          }},
+        {"--record", "FILE",
+         "write each flight's replay to FILE (the second to FILE-2, and so\non)",
+         [a](const std::string& v, std::string& error) {
+             a->o.record = v;
+             if (!v.empty()) return true;
+             error = "--record needs a file name";
+             return false;
+         }},
     };
 }
 
@@ -164,6 +172,10 @@ std::optional<PlayOptions> parse_play_options(const std::vector<std::string>& ar
     }
     if (o.headless && (o.bench || !o.screenshot.empty())) {
         error = "--headless draws nothing, so it takes no --screenshot or --bench";
+        return std::nullopt;
+    }
+    if (!o.record.empty() && (o.bench || o.bench_start || !o.screenshot.empty())) {
+        error = "--record keeps a player's flights, not those of --bench or --screenshot";
         return std::nullopt;
     }
     return o;

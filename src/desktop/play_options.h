@@ -33,6 +33,7 @@ struct PlayOptions {
     // A run of that benchmark: spawned at this monotonic_ns(); it reports its first frame and
     // quits. 0 in every other run.
     std::int64_t started_at_ns = 0;
+    std::filesystem::path record;  // every flight's replay goes there (the second to FILE-2...)
 };
 
 // play's options, which read its command line and write its help; `window_only` leaves out

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine_impl.h"
+#include "engine/frame_tap.h"
 #include "platform/app.h"
 #include "platform/frame_watchdog.h"
 #include "platform/input.h"
@@ -480,6 +481,7 @@ void Engine::frame(double real_seconds) {
     if (m.app_paused) return;
     // The loop came round: the frame before has finished.
     if (auto* watchdog = service<FrameWatchdog>()) watchdog->frame_finished();
+    if (auto* tap = service<FrameTap>()) tap->frame_begins(real_seconds);
     m.time.advance(real_seconds);
     m.input.begin_frame();
 
@@ -513,6 +515,7 @@ void Engine::frame(double real_seconds) {
     tick(m.late_list, [](Component& c) { c.late_update(); });
     if (m.render) m.render();
     end_of_frame();
+    if (auto* tap = service<FrameTap>()) tap->frame_ended();
 }
 
 void Engine::end_of_frame() {
@@ -554,6 +557,7 @@ void Engine::set_app_paused(bool paused) {
     if (impl_->app_paused == paused) return;
     impl_->app_paused = paused;
     if (auto* watchdog = service<FrameWatchdog>()) watchdog->set_app_paused(paused);
+    if (auto* tap = service<FrameTap>()) tap->app_paused(paused);
     std::vector<std::shared_ptr<Component>> hearers;
     visit_active([&](GameObject& o) {
         for (auto& c : o.components_)
@@ -607,6 +611,20 @@ bool Engine::renders() const {
 void Engine::set_prefs_saved_once_shown(bool after_showing) {
     impl_->prefs_saved_once_shown = after_showing;
     if (!after_showing) impl_->prefs.commit_pending();
+}
+
+FlightClock flight_clock(Engine& engine) {
+    const Time& t = engine.time();
+    return {t.time(),       t.real_time(), t.frame_count(), engine.impl().physics_accumulator,
+            t.time_scale(), t.held()};
+}
+
+void set_flight_clock(Engine& engine, const FlightClock& clock) {
+    Time& t = engine.time();
+    t.resume_at(clock.time, clock.real_time, clock.frames);
+    t.set_time_scale(clock.time_scale);
+    t.set_held(clock.held);
+    engine.impl().physics_accumulator = clock.physics_accumulator;
 }
 
 void Engine::frame_shown() {

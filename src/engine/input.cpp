@@ -80,8 +80,9 @@ void Input::set_button(std::string_view name, bool held) {
 }
 
 void Input::feed_key(Key key, bool pressed) {
-    if (key != Key::None && static_cast<int>(key) < kKeyCount)
-        pending_keys_.push_back({key, pressed});
+    if (key == Key::None || static_cast<int>(key) >= kKeyCount) return;
+    if (tap_ && !tap_->key(key, pressed)) return;
+    pending_keys_.push_back({key, pressed});
 }
 
 void Input::feed_key(std::string_view name, bool pressed) {
@@ -95,14 +96,19 @@ void Input::feed_key(std::string_view name, bool pressed) {
 }
 
 void Input::feed_pad_button(PadButton button, bool pressed) {
-    if (static_cast<int>(button) < kPadButtonCount) pending_buttons_.push_back({button, pressed});
+    if (static_cast<int>(button) >= kPadButtonCount) return;
+    if (tap_ && !tap_->pad_button(button, pressed)) return;
+    pending_buttons_.push_back({button, pressed});
 }
 
 void Input::set_pad_axis(PadAxis axis, float value) {
-    if (static_cast<int>(axis) < kPadAxisCount) pad_axes_[static_cast<std::size_t>(axis)] = value;
+    if (static_cast<int>(axis) >= kPadAxisCount) return;
+    if (tap_ && !tap_->pad_axis(axis, value)) return;
+    pad_axes_[static_cast<std::size_t>(axis)] = value;
 }
 
 void Input::release_pad() {
+    if (tap_ && !tap_->pad_released()) return;
     pending_buttons_.clear();
     pad_released_ = true;
     pad_axes_.fill(0.0f);
@@ -179,15 +185,19 @@ Vec2 past_dead_zone(Vec2 raw, const Input::StickTuning& t) {
 }
 
 void Input::feed_touch_down(int id, Vec2 position) {
+    if (tap_ && !tap_->touch(id, TouchPhase::Began, position)) return;
     pending_touches_.push_back({id, TouchPhase::Began, position});
 }
 
 void Input::feed_touch_move(int id, Vec2 position) {
+    if (tap_ && !tap_->touch(id, TouchPhase::Moved, position)) return;
     pending_touches_.push_back({id, TouchPhase::Moved, position});
 }
 
 void Input::feed_touch_up(int id, Vec2 position, bool canceled) {
-    pending_touches_.push_back({id, canceled ? TouchPhase::Canceled : TouchPhase::Ended, position});
+    const TouchPhase phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+    if (tap_ && !tap_->touch(id, phase, position)) return;
+    pending_touches_.push_back({id, phase, position});
 }
 
 void Input::feed_pointer(Vec2 position, bool present) {

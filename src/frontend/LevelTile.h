@@ -1,7 +1,8 @@
 #pragma once
 // A level's tile in the level selection: shows the best stars earned on that level (the
-// wallet's best_stars, 0 to 3) as lit stars, each time the tile shows. A locked level shows no
-// stars at all (its padlock takes their place). Main thread; on enable.
+// wallet's best_stars, 0 to 3) as lit stars, and the time of its best run (platform/
+// best_runs.h) under them, each time the tile shows. A locked level shows neither (its
+// padlock takes their place). Main thread; on enable.
 
 #include <vector>
 
@@ -17,6 +18,7 @@ class LevelTile : public Behaviour<LevelTile> {
     int level = 1;
     Ref<GameObject> star_row;         // shown for an open level
     std::vector<Ref<UiImage>> stars;  // lit from the left, one per star earned
+    Ref<Text> best_time;              // "BEST 1:42.35"; hidden while no run is kept
     Vec4 lit{1.0f, 0.8f, 0.22f, 1.0f};
     Vec4 unlit{0.3f, 0.33f, 0.42f, 1.0f};
 
@@ -26,6 +28,7 @@ class LevelTile : public Behaviour<LevelTile> {
     void on_enable() override { refresh(); }
     void visit_refs(RefVisitor& v) override {
         v(star_row);
+        v(best_time);
         for (auto& s : stars) v(s);
     }
 };

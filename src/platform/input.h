@@ -42,6 +42,19 @@ struct Touch {
     Vec2 delta{0.0f};     // movement in pixels since the last frame
 };
 
+// Sees what the front end feeds before it is queued: a recorder of flights keeps it, a replay
+// viewer keeps its watcher's keys out of the flight it shows by returning false (the feed is
+// then dropped). Main thread, between frames.
+class InputFeedTap {
+  public:
+    virtual ~InputFeedTap() = default;
+    virtual bool key(Key key, bool pressed) = 0;
+    virtual bool pad_button(PadButton button, bool pressed) = 0;
+    virtual bool pad_axis(PadAxis axis, float value) = 0;
+    virtual bool pad_released() = 0;
+    virtual bool touch(int id, TouchPhase phase, Vec2 position) = 0;
+};
+
 class Input {
   public:
     // The device's back key arrives as Escape (a phone's back button, the desktop's Esc).
@@ -108,6 +121,12 @@ class Input {
     void take_for_overlay(bool taken);
     bool taken_by_overlay() const { return taken_; }
     bool raw_key_down(Key k) const { return down_[static_cast<std::size_t>(k)]; }
+    bool raw_key_held(Key k) const { return held_[static_cast<std::size_t>(k)]; }
+    // How many pads hold the button.
+    int raw_pad_presses(PadButton b) const { return pad_held_[static_cast<std::size_t>(b)]; }
+    // Whether the next frame's game code will find the keys and touches taken (a layer given
+    // them back this frame has them back in the next).
+    bool taken_next_frame() const { return taken_ && !give_back_; }
     bool raw_pressed(Action a) const { return (down_actions_ & action_bit(a)) != 0; }
     const std::vector<Touch>& raw_touches() const { return touches_; }
 
@@ -145,6 +164,9 @@ class Input {
     void feed_touch_up(int id, Vec2 position, bool canceled = false);
     // Engine side: first step of every frame.
     void begin_frame();
+    // At most one; null takes it away.
+    void set_feed_tap(InputFeedTap* tap) { tap_ = tap; }
+    InputFeedTap* feed_tap() const { return tap_; }
 
   private:
     bool known(std::string_view name, const char* kind) const;
@@ -229,6 +251,7 @@ class Input {
     bool pointer_fed_ = false;
     bool taken_ = false;
     bool give_back_ = false;
+    InputFeedTap* tap_ = nullptr;
     const std::vector<Key> none_down_;
     const std::vector<Touch> no_touches_;
 };

@@ -39,6 +39,7 @@ struct PlayerSettings {
     bool fullscreen = false;
     bool vsync = true;
     float hud_scale = 1.0f;  // 0.7..1: the flight panel drawn smaller
+    bool ghost = true;       // the ghost of the level's best run flies beside the player
 
     bool operator==(const PlayerSettings&) const = default;
 };

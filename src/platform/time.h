@@ -34,6 +34,12 @@ class Time {
     // Engine side: start a frame that took `real_seconds` of wall time.
     void advance(double real_seconds);
     void set_in_physics_step(bool on) { in_physics_step_ = on; }
+    // Engine side: a replayed flight starts its clocks where the recorded one's stood.
+    void resume_at(double time, double real_time, std::uint64_t frame_count) {
+        time_ = time;
+        real_time_ = real_time;
+        frame_count_ = frame_count;
+    }
 
   private:
     double delta_ = 0.0;

@@ -422,6 +422,11 @@ void build_success_panel(GameObject& canvas, GameManager& gm) {
                            Vec2(150.0f, 40.0f), 34.0f, theme::kAccent);
     cash.get_component<Text>()->alignment = TextAnchor::MiddleLeft;
     gm.cash_on_MC = cash.get_component<Text>();
+    // Under the coins when this run is the level's fastest win: "NEW BEST  1:42.35".
+    auto& best = ui::label(mcbox, "NewBest", "NEW BEST", Vec2(0.5f, 1.0f), Vec2(0.0f, -272.0f),
+                           Vec2(520.0f, 40.0f), 30.0f, theme::kAccent);
+    best.get_component<Text>()->bold = true;
+    best.set_active(false);
     op_button(mcbox, gm, "Home", "HOME", Vec2(0.5f, 0.0f), Vec2(-210.0f, 30.0f),
               Vec2(180.0f, 70.0f), &GameManager::Home);
     op_button(mcbox, gm, "RestartMission", "RETRY", Vec2(0.5f, 0.0f), Vec2(0.0f, 30.0f),

@@ -11,6 +11,7 @@
 #include "scenes/draw_distance.h"
 #include "scenes/effects.h"
 #include "scenes/gameplay_hud.h"
+#include "scenes/ghost_flight.h"
 #include "scenes/mission_builder.h"
 #include "scenes/scenery_builder.h"
 #include "scenes/world_layout.h"
@@ -91,6 +92,7 @@ void build_gameplay_scene(Engine& engine, const std::filesystem::path& assets,
     ad.add_component<showAds>();
     gm.AdObject = ad;
     build_gameplay_ui(engine, gm);
+    build_ghost(engine, gm);
 }
 
 }  // namespace ondrivel

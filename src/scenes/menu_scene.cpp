@@ -478,6 +478,11 @@ void build_level_selection(GameObject& canvas, Vehicle_selection& vs,
                      Vec2(static_cast<float>(i) * 27.0f, 0.0f), Vec2(24.0f, 24.0f), tile.unlit);
             tile.stars.emplace_back(*s.get_component<UiImage>());
         }
+        GameObject& best = ui::label(b, "BestTime", "", Vec2(1.0f, 1.0f), Vec2(-8.0f, -38.0f),
+                                     Vec2(130.0f, 20.0f), 14.0f, theme::kAccent);
+        text_of(best).alignment = TextAnchor::MiddleRight;
+        best.set_active(false);
+        tile.best_time = Ref<Text>(text_of(best));
         // The lock veils the button; presses still reach the button, which then warns.
         GameObject& veil = ui::image(b, "Locks" + std::to_string(n), Vec2(0.5f), Vec2(0.0f),
                                      Vec2(184.0f, 86.0f), kLockVeil);

@@ -474,6 +474,14 @@ void build_graphics_page(Builder& b, GameObject& page) {
         page, "HudScale", "Flight display (HUD) size", -258.0f, 0.7f, 1.0f, 0.05f,
         [](const PlayerSettings& p) { return p.hud_scale; },
         [](PlayerSettings& p, float v) { p.hud_scale = v; }, percent);
+    b.toggle(
+        page, "Ghost", "Ghost of your best run", -320.0f,
+        [](const PlayerSettings& p) { return p.ghost; },
+        [](PlayerSettings& p, bool v) { p.ghost = v; },
+        [](const PlayerSettings&, bool on) {
+            return on ? std::string("flies beside you where you have won before")
+                      : std::string("you fly alone");
+        });
 }
 
 }  // namespace
@@ -792,6 +800,7 @@ SettingsScreen& build_settings_screen(Engine& engine) {
                         p.fullscreen = d.fullscreen;
                         p.vsync = d.vsync;
                         p.hud_scale = d.hud_scale;
+                        p.ghost = d.ghost;
                         break;
                 }
             });

@@ -14,6 +14,7 @@
 #include "engine/headless_app.h"
 #include "engine/option_table.h"
 #include "engine/pref_store.h"
+#include "engine/replay_file.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "support/engine_fixture.h"
@@ -69,6 +70,13 @@ TEST_F(CliTest, MistakesGiveOneLineAndExitTwo) {
         {"prefs", "set", "Coins", "99999999999"},
         {"play", "--nope"},
         {"adtest", "--nope"},
+        {"pilot"},
+        {"pilot", "--level", "21"},
+        {"replay"},
+        {"replay", "a.odr", "b.odr"},
+        {"sim", "--level", "1", "--record"},
+        {"script", "x.script", "--record="},
+        {"play", "--record", "x.odr", "--bench"},
     };
     for (const auto& args : bad) {
         EXPECT_EQ(run(args), 2) << args[0];
@@ -233,6 +241,46 @@ TEST(OptionTableTest, ATableReadsWhatItsHelpOffers) {
     t.operand = nullptr;
     EXPECT_FALSE(t.parse({"map.txt"}, error));
     EXPECT_EQ(error, "unknown option 'map.txt'");
+}
+
+// A replay file that is not whole, not one, or of a game whose flight differs is refused in one
+// line naming it, before anything flies.
+TEST_F(CliTest, ReplayRefusesWhatItCannotFly) {
+    Replay r;
+    r.header.level = 2;
+    r.frames.push_back({1.0 / 60.0, {}});
+    const std::string good = write_replay(r);
+    std::string damaged = good;
+    damaged[damaged.find("level 2")] = 'L';
+    Replay other = r;
+    other.header.flight_version = kFlightVersion + 1;
+    other.header.game_version = "9.9.9";
+    struct Case {
+        const char* name;
+        std::string text;  // empty: no file at all
+        std::string says;
+    };
+    const Case cases[] = {
+        {"missing.odr", "", "missing.odr:"},
+        {"blank.odr", "\n", "not a replay"},
+        {"picture.odr", "\x89PNG\r\n\x1a\n", "not a replay"},
+        {"cut.odr", good.substr(0, good.size() - 10), "whole line"},
+        {"damaged.odr", damaged, "digest does not match"},
+        {"other.odr", write_replay(other), "flight version " + std::to_string(kFlightVersion + 1)},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / c.name;
+        if (!c.text.empty()) std::ofstream(file, std::ios::binary) << c.text;
+        EXPECT_EQ(run({"replay", file.string()}), 2) << c.name;
+        const std::string e = err.str();
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+        EXPECT_EQ(e.rfind("ondrivel replay: " + file.string(), 0), 0u) << e;
+        EXPECT_NE(e.find(c.says), std::string::npos) << c.name << ": " << e;
+        EXPECT_EQ(out.str(), "") << c.name;
+    }
+    // The refusal of another flight says what the game of that flight was.
+    run({"replay", (dir / "other.odr").string()});
+    EXPECT_NE(err.str().find("ondrivel 9.9.9"), std::string::npos) << err.str();
 }
 
 TEST_F(CliTest, PlayHeadlessRunsTheGameAndSaysSo) {

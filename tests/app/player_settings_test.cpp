@@ -71,7 +71,7 @@ TEST_F(PlayerSettingsFileTest, EachBadFieldIsRefusedWithItsMessageAndTheRestAppl
                      "invertPitch": true, "stickSensitivity": 1.5, "deadZone": -0.1,
                      "invertPich": false},
         "graphics": {"quality": "medium", "window": [1600, 90], "fullscreen": "no",
-                     "vsync": false, "hudScale": 0.85}})"),
+                     "vsync": false, "hudScale": 0.85, "ghost": false}})"),
                                                   log);
     // Applied.
     EXPECT_FLOAT_EQ(s.master_volume, 0.4f);
@@ -83,6 +83,7 @@ TEST_F(PlayerSettingsFileTest, EachBadFieldIsRefusedWithItsMessageAndTheRestAppl
     EXPECT_EQ(s.quality, GraphicsQuality::Medium);
     EXPECT_FALSE(s.vsync);
     EXPECT_FLOAT_EQ(s.hud_scale, 0.85f);
+    EXPECT_FALSE(s.ghost);
     // Refused, each in its own line, keeping its default.
     const PlayerSettings d;
     EXPECT_FLOAT_EQ(s.effects_volume, d.effects_volume);
@@ -183,6 +184,7 @@ TEST_F(PlayerSettingsFileTest, WritingKeepsTheAdKeysAndReadsBackTheSame) {
     s.window_height = 768;
     s.fullscreen = true;
     s.hud_scale = 0.8f;
+    s.ghost = false;
     std::string why;
     ASSERT_TRUE(write_player_settings(f, s, why)) << why;
     EXPECT_EQ(read_player_settings(f, log), s);
@@ -534,6 +536,21 @@ TEST_F(SettingsRuntimeTest, TheScreenChangesAppliesAndSavesAndBackClosesOnlyIt) 
     EXPECT_FALSE(shown("QuitPanel"));
     press("Escape");
     EXPECT_TRUE(shown("QuitPanel"));
+}
+
+TEST_F(SettingsRuntimeTest, TheGhostRowTurnsTheBestRunsGhostOffAndKeepsThat) {
+    start();
+    menu_ready();
+    EXPECT_TRUE(runtime->settings().current().ghost);
+    click("OpenSettings");
+    click("SettingsGraphics");
+    ASSERT_TRUE(shown("Ghost"));
+    click("Ghost");
+    EXPECT_FALSE(runtime->settings().current().ghost);
+    EXPECT_FALSE(file()["graphics"]["ghost"].get<bool>());
+    EXPECT_EQ(engine().find("Ghost Hint")->get_component<Text>()->text, "you fly alone");
+    click("SettingsDefaults");
+    EXPECT_TRUE(runtime->settings().current().ghost);
 }
 
 // The invert pitch row names the dive keys where the player put them.

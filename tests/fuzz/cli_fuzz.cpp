@@ -31,6 +31,8 @@ bool read_words(const std::string& command, const Words& args, std::string& erro
         return preview_table(std::make_shared<PreviewArgs>()).parse(args, error);
     if (command == "promo") return promo_table(std::make_shared<PromoArgs>()).parse(args, error);
     if (command == "script") return script_table(std::make_shared<ScriptArgs>()).parse(args, error);
+    if (command == "pilot") return pilot_table(std::make_shared<PilotArgs>()).parse(args, error);
+    if (command == "replay") return replay_table(std::make_shared<ReplayArgs>()).parse(args, error);
     __builtin_trap();  // a command the command line accepts but nothing reads
 }
 
@@ -59,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         refused_with_reason(read_words(cl->command, cl->args, why), why);
     }
     const Words words(argv.begin() + 1, argv.end());
-    for (const char* command : {"play", "adtest", "prefs", "preview", "script", "sim", "promo"}) {
+    for (const char* command :
+         {"play", "adtest", "prefs", "preview", "script", "sim", "pilot", "replay", "promo"}) {
         std::string why;
         refused_with_reason(read_words(command, words, why), why);
     }

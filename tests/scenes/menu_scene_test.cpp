@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ads/AdSettings.h"
+#include "engine/replay_store.h"
 #include "frontend/GarageCatalogue.h"
 #include "frontend/LevelTile.h"
 #include "frontend/StorePage.h"
@@ -293,6 +294,32 @@ TEST_F(MenuSceneTest, LevelTilesShowTheBestStarsAndTheMissionsNames) {
               "First solo");
     EXPECT_EQ(object("Level13").find_child("MissionName")->get_component<Text>()->text,
               "Someone waits on the west island");
+}
+
+TEST_F(MenuSceneTest, LevelTilesShowTheTimeOfTheBestRun) {
+    prefs->set_int(keys::LevelUnlocked, 3);
+    ReplayStore runs(dir / "replays", log, true);
+    engine->set_service<BestRuns>(&runs);
+    for (auto [level, seconds] : {std::pair{1, 120.98333}, std::pair{5, 61.0}}) {
+        Replay won;
+        won.header.level = level;
+        won.result.outcome = ReplayResult::Outcome::Won;
+        won.result.completed_at = seconds;
+        won.frames.push_back({1.0 / 60.0, {}});
+        std::string why;
+        ASSERT_TRUE(runs.keep_if_best(won, why)) << why;
+    }
+    menu_ready();
+    click("Menu_To_Garage");
+    click("car_select_button");
+    GameObject* one = object("Level1").find_child("BestTime");
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one->active_self());
+    EXPECT_EQ(one->get_component<Text>()->text, "BEST 2:00.98");
+    // Never won: no time. Locked, though won once: the padlock, as for the stars.
+    EXPECT_FALSE(object("Level2").find_child("BestTime")->active_self());
+    EXPECT_FALSE(object("Level5").find_child("BestTime")->active_self());
+    engine->set_service<BestRuns>(nullptr);
 }
 
 TEST_F(MenuSceneTest, LockedLevelWarnsAndWritesNothingUnlockedLevelStartsTheMission) {

@@ -13,25 +13,12 @@
 #include <set>
 #include <string>
 
+#include "scenes/flight_sight.h"
+
 namespace ondrivel::test {
 
-// What a player sees at one moment, in the screen's own units: readouts as printed (speed is
-// twice the forward speed), degrees for the horizon and the bearing.
-struct Sight {
-    double t = 0.0;
-    float alt = 0.0f, spd = 0.0f, fuel = 100.0f;
-    float power = 0.0f;  // the PWR gauge, 0..1
-    float roll = 0.0f;   // right wing down positive
-    float pitch = 0.0f;  // nose above the horizon positive
-    // The on-screen stick's knob, -1..1: right, and pushed forward (nose down), positive.
-    float stick_x = 0.0f, stick_y = 0.0f;
-    bool has_next = false;
-    std::string next;        // GATE, RING, LAST GATE, BAY, END POINT, AEROPLANE, TARGET...
-    float bearing = 0.0f;    // of the next thing from the nose, right positive
-    float elevation = 0.0f;  // of the next thing above the nose's horizontal
-    float distance = 0.0f;   // units
-    std::string banner;      // the instruction banner's text, empty while none shows
-};
+// What a player sees at one moment, as the HUD shows it (scenes/flight_sight.h).
+using Sight = FlightSight;
 
 class ScreenPilot {
   public:
