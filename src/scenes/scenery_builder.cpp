@@ -15,6 +15,10 @@ namespace ondrivel {
 
 namespace {
 
+// The drawn ground or sea beyond the scenery: wider than the farthest flight out (full power
+// until the fuel is gone, then the glide) from any level's centre.
+constexpr float kBeyondSize = 200000.0f;
+
 constexpr float kCell = 60.0f;
 
 MaterialPtr material(const std::string& name, Vec4 colour, ImagePtr texture = nullptr,
@@ -119,6 +123,10 @@ void build_ground(Engine& engine, GameObject& root, const WorldLayout& w) {
         // depth test at every pixel of ground, for land that never shows there.
         skirt.add_component<MeshRenderer>(
             meshes::frame_plane(skirt_size, 2.0f * (w.half_size - kCell)), skirt_look);
+        // And on past it for farther than any flight gets on its fuel, so flying away never
+        // comes to the end of the drawn world.
+        engine.create_object("SkirtBeyond", &skirt)
+            .add_component<MeshRenderer>(meshes::frame_plane(kBeyondSize, skirt_size), skirt_look);
     }
     auto& ground_beyond = engine.create_object("SkirtGround", &skirt);
     ground_beyond.set_tag("Terrain");
@@ -200,6 +208,15 @@ void build_water(Engine& engine, GameObject& root, const WorldLayout& w) {
         sea.transform().set_position(Vec3(0.0f, w.water_level, 0.0f));
         // As wide as the ground beyond the edge under it: sea to the horizon.
         sea.add_component<MeshRenderer>(meshes::grid_plane(6.0f * w.half_size, 1), sea_mat);
+        // Past it, plain water of its colour for farther than any flight gets on its fuel: there
+        // it is only ever seen far off in the fog.
+        auto beyond_mat =
+            material("SeaBeyond", glm::mix(glm::mix(deep, shallow, 0.5f), bed, 0.15f));
+        beyond_mat->fog_per_pixel = true;
+        beyond_mat->queue = 2;
+        engine.create_object("SeaBeyond", &sea)
+            .add_component<MeshRenderer>(meshes::frame_plane(kBeyondSize, 6.0f * w.half_size),
+                                         beyond_mat);
         // The water is all there is below a face a little above the surface, out to any
         // distance; islands and runways stand higher.
         water("SeaWater", Vec3(0.0f, w.water_level + 0.5f, 0.0f))

@@ -83,7 +83,7 @@ TEST_F(GameplayTest, AtTheStartTheGroundIsDrawnAfterWhatStandsOnItAndBeforeWhatL
         auto rank = [](const DrawItem& item) {
             const std::string& name = item.material->name;
             if (name == "Ground") return 1;
-            if (name == "Water" || name == "Skirt") return 2;
+            if (name == "Water" || name == "Skirt" || name == "SeaBeyond") return 2;
             return 0;
         };
         int previous = 0;
