@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/cli.h"
-#include "app/trace_lines.h"
 #include "engine/parse_number.h"
 #include "mission/MissionCatalogue.h"
 
@@ -79,6 +78,17 @@ OptionEntry record_option(std::string* into) {
                 if (!v.empty()) return true;
                 error = "--record needs a file name";
                 return false;
+            }};
+}
+
+OptionEntry trace_option(std::function<void()> turn_on) {
+    return {"--trace", "",
+            "add lines for rules the transcript does not show: staged\n"
+            "checkpoints, route hand-overs, end points, hits on a chased\n"
+            "aeroplane, links opened, render limits, analytics events",
+            [turn_on = std::move(turn_on)](const std::string&, std::string&) {
+                turn_on();
+                return true;
             }};
 }
 

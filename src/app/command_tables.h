@@ -5,6 +5,7 @@
 // anything.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ struct PrefsWords {
     std::string verb;
     PrefStore::Value value;
 };
+
+// The --trace switch of a command's table (app/trace_lines.h makes the lines); `turn_on` is
+// called when it is given.
+OptionEntry trace_option(std::function<void()> turn_on);
 
 OptionTable sim_table(const std::shared_ptr<SimArgs>& a);
 OptionTable preview_table(const std::shared_ptr<PreviewArgs>& a);

@@ -5,17 +5,6 @@
 
 namespace ondrivel {
 
-OptionEntry trace_option(std::function<void()> turn_on) {
-    return {"--trace", "",
-            "add lines for rules the transcript does not show: staged\n"
-            "checkpoints, route hand-overs, end points, hits on a chased\n"
-            "aeroplane, links opened, render limits, analytics events",
-            [turn_on = std::move(turn_on)](const std::string&, std::string&) {
-                turn_on();
-                return true;
-            }};
-}
-
 TraceLines::TraceLines(Engine& engine, HeadlessApp& app, Writer write)
     : engine_(engine),
       app_(app),

@@ -20,9 +20,6 @@
 
 namespace ondrivel {
 
-// The --trace switch of a command's table; `turn_on` is called when it is given.
-OptionEntry trace_option(std::function<void()> turn_on);
-
 class TraceLines : public Trace, public Analytics {
   public:
     using Writer = std::function<void(const std::string& kind, const std::string& details)>;
