@@ -51,8 +51,14 @@ struct Image {
     std::vector<std::uint8_t>& rgba();
     // Runs a deferred drawing now (once); a no-op for any other image.
     const Image& ready() const;
-    // False while a deferred drawing has not run yet.
-    bool drawn() const { return !draw_; }
+    // False while a deferred drawing has not run yet (a picture whose pixels were let go
+    // counts as drawn: they come back when asked for).
+    bool drawn() const { return !draw_ || let_go_; }
+    // For a picture whose pixels are only needed elsewhere now (uploaded to GL): frees them
+    // when a deferred drawing made them and nothing changed them since (no touch(), no
+    // writing access), keeping the drawing to make them again on the next need. False, and
+    // nothing freed, for any other image.
+    bool let_pixels_go() const;
     void touch() { ++version; }
     void set_pixel(int x, int y, Vec4 colour);  // colour 0..1
     Vec4 pixel(int x, int y) const;
@@ -74,6 +80,17 @@ struct Image {
     // made by deferred(), never const objects, so ready() writing into one is sound.
     mutable std::vector<std::uint8_t> rgba_;
     mutable Draw draw_;
+    // The drawing that made the pixels, the version it made them at, and whether anything
+    // may have written into them since.
+    mutable Draw made_by_;
+    mutable std::uint64_t made_at_ = 0;
+    mutable bool written_ = false;
+    mutable bool let_go_ = false;
+    mutable bool drawing_ = false;  // writes now are the drawing's own
+    // Only reads once set, so the threads of paint_rows() may all call it.
+    void note_write() const {
+        if (!drawing_ && !written_) written_ = true;
+    }
 };
 using ImagePtr = std::shared_ptr<Image>;
 

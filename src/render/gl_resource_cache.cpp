@@ -190,6 +190,9 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    // GL has its own copy now (on software GL, in this process too); a picture made in code
+    // is drawn again should anything want its pixels.
+    img.let_pixels_go();
 }
 
 void GlResourceCache::sweep() {
