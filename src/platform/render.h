@@ -162,6 +162,10 @@ struct Mesh {
     std::uint64_t version = 1;
     bool dynamic = false;           // vertices change often (water): streamed, not kept static
     std::shared_ptr<PatchLod> lod;  // terrain patches only
+    // Nothing reads its vertices once GL has them (terrain patches): the renderer's first
+    // upload lets them go, and its coarser versions' indices and morph targets, keeping the
+    // mesh's own indices, bounds and steps. It cannot be uploaded again: a static mesh only.
+    bool drawn_only = false;
 
     void recompute_bounds();
     void touch() { ++version; }

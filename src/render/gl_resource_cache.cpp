@@ -48,7 +48,13 @@ const GlResourceCache::GpuMesh& GlResourceCache::mesh(const MeshPtr& mesh) {
         fresh = true;
     }
     if (fresh) e.owner = mesh;
-    if (fresh || e.version != mesh->version) upload(e, *mesh);
+    if (fresh || e.version != mesh->version) {
+        upload(e, *mesh);
+        if (mesh->drawn_only && !mesh->dynamic) {
+            let_go(*mesh);
+            ++stats_.copies_let_go;
+        }
+    }
     return e.slots[e.current];
 }
 
@@ -131,6 +137,17 @@ void GlResourceCache::upload(MeshEntry& e, const Mesh& m) {
     glBindVertexArray(0);
 }
 
+void GlResourceCache::let_go(Mesh& m) {
+    // The frame plan tells a patch that blends by its morph targets matching its vertices in
+    // number: both go, so it still does.
+    const bool morph_matched = m.lod && m.lod->morph.size() == m.vertices.size();
+    std::vector<Vertex>().swap(m.vertices);
+    if (m.lod) {
+        std::vector<std::uint32_t>().swap(m.lod->indices);
+        if (morph_matched) std::vector<PatchLod::MorphTarget>().swap(m.lod->morph);
+    }
+}
+
 GLuint GlResourceCache::texture(const ImagePtr& image) {
     auto [it, fresh] = textures_.try_emplace(image.get());
     TextureEntry& e = it->second;
@@ -192,7 +209,7 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
     }
     // GL has its own copy now (on software GL, in this process too); a picture made in code
     // is drawn again should anything want its pixels.
-    img.let_pixels_go();
+    if (img.let_pixels_go()) ++stats_.copies_let_go;
 }
 
 void GlResourceCache::sweep() {
