@@ -37,6 +37,10 @@ struct Image {
     bool smooth = true;   // linear filtering, else nearest
     bool mipmaps = true;  // with smooth: for pictures only ever seen enlarged (a sky), none is
                           // cheaper to sample on software GL
+    // One byte a pixel (a glyph atlas' coverage) instead of four: rgba() holds width x height
+    // bytes, pixel() reads one as all four channels and set_pixel() writes the red. Set before
+    // the pixels are made.
+    bool coverage = false;
     std::uint64_t version = 1;
 
     Image() = default;

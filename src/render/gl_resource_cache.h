@@ -57,6 +57,7 @@ class GlResourceCache {
         std::weak_ptr<Image> owner;
         std::uint64_t version = 0;
         int width = 0, height = 0;
+        bool coverage = false;
         GLuint id = 0;
     };
     void upload(MeshEntry& e, const Mesh& m);

@@ -79,7 +79,7 @@ const Image& Image::ready() const {
     const Draw draw = std::move(draw_);
     draw_ = nullptr;
     let_go_ = false;
-    rgba_.assign(byte_count(width, height), 255);
+    rgba_.assign(byte_count(width, height) / (coverage ? 4 : 1), 255);
     ++g_paintings;
     drawing_ = true;
     if (draw) draw(const_cast<Image&>(*this));
@@ -125,7 +125,12 @@ void Image::set_pixel(int x, int y, Vec4 colour) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     ready();
     note_write();
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    const std::size_t at = static_cast<std::size_t>(y) * width + x;
+    if (coverage) {
+        if (at < rgba_.size()) rgba_[at] = to_byte(colour.x);
+        return;
+    }
+    const std::size_t i = at * 4;
     if (i + 3 >= rgba_.size()) return;  // pixels shorter than the size says
     for (int c = 0; c < 4; ++c) rgba_[i + c] = to_byte(colour[c]);
 }
@@ -133,7 +138,9 @@ void Image::set_pixel(int x, int y, Vec4 colour) {
 Vec4 Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Vec4(0.0f);
     ready();
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    const std::size_t at = static_cast<std::size_t>(y) * width + x;
+    if (coverage) return at < rgba_.size() ? Vec4(rgba_[at] / 255.0f) : Vec4(0.0f);
+    const std::size_t i = at * 4;
     if (i + 3 >= rgba_.size()) return Vec4(0.0f);
     return Vec4(rgba_[i], rgba_[i + 1], rgba_[i + 2], rgba_[i + 3]) / 255.0f;
 }

@@ -71,6 +71,7 @@ Font::Font()
       })) {
     atlas_->repeat = false;
     atlas_->smooth = false;  // baked at the drawn size: nearest keeps glyphs crisp
+    atlas_->coverage = true;
 }
 
 Font::~Font() = default;
@@ -138,7 +139,7 @@ void Font::reset_atlas() {
         atlas_->height = kAtlasStartHeight;
         ++atlas_generation_;
         if (atlas_->drawn()) {
-            atlas_->rgba().resize(static_cast<std::size_t>(kAtlasSize) * kAtlasStartHeight * 4);
+            atlas_->rgba().resize(static_cast<std::size_t>(kAtlasSize) * kAtlasStartHeight);
             atlas_->rgba().shrink_to_fit();
         }
     }
@@ -188,10 +189,7 @@ const Font::Baked* Font::bake(char32_t cp, int pixels, bool bold) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::uint8_t c = bitmap[static_cast<std::size_t>(y) * w + x];
-            auto* px =
-                &atlas_pixels[(static_cast<std::size_t>(shelf_y_ + y) * kAtlasSize + shelf_x_ + x) *
-                              4];
-            px[0] = px[1] = px[2] = px[3] = c;
+            atlas_pixels[static_cast<std::size_t>(shelf_y_ + y) * kAtlasSize + shelf_x_ + x] = c;
         }
     }
     atlas_->touch();
@@ -210,7 +208,7 @@ void Font::grow_atlas(int height) {
     // Rows are added at the bottom, so every glyph keeps its pixels; the heights are powers of
     // two, so scaling v is exact.
     auto& pixels = atlas_->rgba();
-    pixels.resize(static_cast<std::size_t>(kAtlasSize) * height * 4, std::uint8_t{0});
+    pixels.resize(static_cast<std::size_t>(kAtlasSize) * height, std::uint8_t{0});
     const float shrink = static_cast<float>(atlas_->height) / static_cast<float>(height);
     for (auto& [_, b] : baked_) {
         b.uv_min.y *= shrink;

@@ -1,7 +1,7 @@
 #pragma once
 // DejaVu Sans through stb_truetype: metrics for layout and a glyph atlas for drawing.
 //
-// The atlas is one RGBA image whose red channel (all four, in fact) holds coverage; glyphs
+// The atlas is one coverage image (a byte a pixel, drawn as all four channels); glyphs
 // are baked on first use at a whole pixel size, so text stays sharp at every canvas scale.
 // It starts at half its full height, which one screen's labels seldom outgrow, and doubles
 // when a glyph does not fit (its pixels and every baked glyph's place stay, their v changes).

@@ -33,6 +33,20 @@ TEST(ImageTest, PixelsRoundTripAndOutOfRangeIsHarmless) {
     EXPECT_TRUE(negative.rgba().empty());
 }
 
+TEST(ImageTest, CoverageIsOneByteAPixelReadAsFourEqualChannels) {
+    auto img = Image::deferred("atlas", 4, 3, [](Image& i) {
+        std::fill(i.rgba().begin(), i.rgba().end(), std::uint8_t{0});
+        i.set_pixel(2, 1, Vec4(0.6f, 0.1f, 0.1f, 1.0f));  // the red is the coverage
+    });
+    img->coverage = true;
+    EXPECT_EQ(std::as_const(*img).rgba().size(), 4u * 3u);
+    EXPECT_EQ(img->rgba()[1 * 4 + 2], 153);
+    expect_colour(img->pixel(2, 1), Vec4(0.6f), "written");
+    expect_colour(img->pixel(1, 1), Vec4(0.0f), "untouched");
+    img->set_pixel(9, 9, Vec4(1));  // outside: ignored
+    EXPECT_EQ(img->rgba().size(), 4u * 3u);
+}
+
 TEST(ImageTest, APictureMadeInCodeLetsItsPixelsGoAndMakesThemAgainTheSame) {
     const Vec4 blue(0, 0, 1, 1);
     int draws = 0;

@@ -221,8 +221,7 @@ std::vector<std::uint8_t> glyph_pixels(const Font& font, const Font::Baked& b) {
     std::vector<std::uint8_t> out;
     for (int y = 0; y < static_cast<int>(b.size.y); ++y)
         for (int x = 0; x < static_cast<int>(b.size.x); ++x)
-            out.push_back(
-                atlas.rgba()[(static_cast<std::size_t>(y0 + y) * atlas.width + x0 + x) * 4]);
+            out.push_back(atlas.rgba()[static_cast<std::size_t>(y0 + y) * atlas.width + x0 + x]);
     return out;
 }
 
@@ -243,7 +242,7 @@ TEST_F(DrawListTest, TheAtlasGrowsOnlyWhenItsGlyphsNeedTheRoom) {
     EXPECT_LE(font->atlas()->height, Font::kAtlasSize);
     EXPECT_NE(font->atlas_generation(), generation);
     EXPECT_EQ(font->atlas()->rgba().size(),
-              static_cast<std::size_t>(font->atlas()->width) * font->atlas()->height * 4);
+              static_cast<std::size_t>(font->atlas()->width) * font->atlas()->height);
     // The first glyph kept its pixels, found through its texture coordinates as they are now.
     const Font::Baked moved = *font->bake(U'Q', 40, false);
     EXPECT_EQ(moved.uv_min.x, first.uv_min.x);
@@ -253,7 +252,7 @@ TEST_F(DrawListTest, TheAtlasGrowsOnlyWhenItsGlyphsNeedTheRoom) {
     font->reset_atlas();
     EXPECT_EQ(font->atlas()->height, Font::kAtlasStartHeight);
     EXPECT_EQ(font->atlas()->rgba().size(),
-              static_cast<std::size_t>(Font::kAtlasSize) * Font::kAtlasStartHeight * 4);
+              static_cast<std::size_t>(Font::kAtlasSize) * Font::kAtlasStartHeight);
 }
 
 TEST_F(DrawListTest, LabelsPaintedBeforeTheAtlasGrewAreDrawnAgainWithTheirNewPlaces) {
