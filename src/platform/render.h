@@ -37,6 +37,10 @@ struct Image {
     bool smooth = true;   // linear filtering, else nearest
     bool mipmaps = true;  // with smooth: for pictures only ever seen enlarged (a sky), none is
                           // cheaper to sample on software GL
+    // One byte a pixel (a glyph atlas' coverage) instead of four: rgba() holds width x height
+    // bytes, pixel() reads one as all four channels and set_pixel() writes the red. Set before
+    // the pixels are made.
+    bool coverage = false;
     std::uint64_t version = 1;
 
     Image() = default;
@@ -51,8 +55,14 @@ struct Image {
     std::vector<std::uint8_t>& rgba();
     // Runs a deferred drawing now (once); a no-op for any other image.
     const Image& ready() const;
-    // False while a deferred drawing has not run yet.
-    bool drawn() const { return !draw_; }
+    // False while a deferred drawing has not run yet (a picture whose pixels were let go
+    // counts as drawn: they come back when asked for).
+    bool drawn() const { return !draw_ || let_go_; }
+    // For a picture whose pixels are only needed elsewhere now (uploaded to GL): frees them
+    // when a deferred drawing made them and nothing changed them since (no touch(), no
+    // writing access), keeping the drawing to make them again on the next need. False, and
+    // nothing freed, for any other image.
+    bool let_pixels_go() const;
     void touch() { ++version; }
     void set_pixel(int x, int y, Vec4 colour);  // colour 0..1
     Vec4 pixel(int x, int y) const;
@@ -74,6 +84,17 @@ struct Image {
     // made by deferred(), never const objects, so ready() writing into one is sound.
     mutable std::vector<std::uint8_t> rgba_;
     mutable Draw draw_;
+    // The drawing that made the pixels, the version it made them at, and whether anything
+    // may have written into them since.
+    mutable Draw made_by_;
+    mutable std::uint64_t made_at_ = 0;
+    mutable bool written_ = false;
+    mutable bool let_go_ = false;
+    mutable bool drawing_ = false;  // writes now are the drawing's own
+    // Only reads once set, so the threads of paint_rows() may all call it.
+    void note_write() const {
+        if (!drawing_ && !written_) written_ = true;
+    }
 };
 using ImagePtr = std::shared_ptr<Image>;
 
@@ -145,6 +166,10 @@ struct Mesh {
     std::uint64_t version = 1;
     bool dynamic = false;           // vertices change often (water): streamed, not kept static
     std::shared_ptr<PatchLod> lod;  // terrain patches only
+    // Nothing reads its vertices once GL has them (terrain patches): the renderer's first
+    // upload lets them go, and its coarser versions' indices and morph targets, keeping the
+    // mesh's own indices, bounds and steps. It cannot be uploaded again: a static mesh only.
+    bool drawn_only = false;
 
     void recompute_bounds();
     void touch() { ++version; }

@@ -1,6 +1,7 @@
 #include "render/gl_renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -328,6 +329,7 @@ struct GlRenderer::Impl {
     UiSource ui_source;
     Stats stats;
     std::uint64_t frames = 0;
+    int copies_let_go = 0;  // the cache's count when the heap was last trimmed
     bool ready = false;
 
     // The multisampled picture, resolved into the window's buffer before the UI.
@@ -611,6 +613,13 @@ void GlRenderer::render(const Engine& engine, int width, int height) {
 
     m.stats.mesh_uploads = m.cache.stats().mesh_uploads;
     m.stats.texture_uploads = m.cache.stats().texture_uploads;
+    // CPU copies let go after their upload were mostly made on helper threads, whose heaps
+    // keep freed memory to themselves: handed back on the few frames (a scene's first) that
+    // let any go.
+    if (m.cache.stats().copies_let_go != m.copies_let_go) {
+        m.copies_let_go = m.cache.stats().copies_let_go;
+        malloc_trim(0);
+    }
     if (++m.frames % 120 == 0) {
         m.cache.sweep();
         // Pictures of cameras no longer drawing (or gone) are let go.

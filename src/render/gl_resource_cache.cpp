@@ -48,7 +48,13 @@ const GlResourceCache::GpuMesh& GlResourceCache::mesh(const MeshPtr& mesh) {
         fresh = true;
     }
     if (fresh) e.owner = mesh;
-    if (fresh || e.version != mesh->version) upload(e, *mesh);
+    if (fresh || e.version != mesh->version) {
+        upload(e, *mesh);
+        if (mesh->drawn_only && !mesh->dynamic) {
+            let_go(*mesh);
+            ++stats_.copies_let_go;
+        }
+    }
     return e.slots[e.current];
 }
 
@@ -131,6 +137,17 @@ void GlResourceCache::upload(MeshEntry& e, const Mesh& m) {
     glBindVertexArray(0);
 }
 
+void GlResourceCache::let_go(Mesh& m) {
+    // The frame plan tells a patch that blends by its morph targets matching its vertices in
+    // number: both go, so it still does.
+    const bool morph_matched = m.lod && m.lod->morph.size() == m.vertices.size();
+    std::vector<Vertex>().swap(m.vertices);
+    if (m.lod) {
+        std::vector<std::uint32_t>().swap(m.lod->indices);
+        if (morph_matched) std::vector<PatchLod::MorphTarget>().swap(m.lod->morph);
+    }
+}
+
 GLuint GlResourceCache::texture(const ImagePtr& image) {
     auto [it, fresh] = textures_.try_emplace(image.get());
     TextureEntry& e = it->second;
@@ -147,7 +164,8 @@ GLuint GlResourceCache::texture(const ImagePtr& image) {
 void GlResourceCache::upload(TextureEntry& e, const Image& img) {
     ++stats_.texture_uploads;
     e.version = img.version;
-    const std::size_t need = static_cast<std::size_t>(img.width) * img.height * 4;
+    const std::size_t need =
+        static_cast<std::size_t>(img.width) * img.height * (img.coverage ? 1 : 4);
     if (img.width <= 0 || img.height <= 0 || img.rgba().size() < need) {
         release(e);
         return;
@@ -155,19 +173,29 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
     if (!e.id) glGenTextures(1, &e.id);
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const bool same_size = e.width == img.width && e.height == img.height;
+    // Coverage is one channel, swizzled to all four: sampled the same as four equal ones.
+    const bool one = img.coverage;
+    const GLenum format = one ? GL_RED : GL_RGBA;
+    const bool same_size = e.width == img.width && e.height == img.height && e.coverage == one;
     auto put = [&](int level, int w, int h, const std::uint8_t* pixels) {
         if (same_size)
-            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, format, GL_UNSIGNED_BYTE, pixels);
         else
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         pixels);
+            glTexImage2D(GL_TEXTURE_2D, level, one ? GL_R8 : GL_RGBA8, w, h, 0, format,
+                         GL_UNSIGNED_BYTE, pixels);
     };
     const std::uint8_t* full = img.rgba().data();
     put(0, img.width, img.height, full);
     e.width = img.width;
     e.height = img.height;
-    const bool mipmapped = img.smooth && img.mipmaps;
+    if (!same_size) {
+        e.coverage = one;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, one ? GL_RED : GL_GREEN);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, one ? GL_RED : GL_BLUE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, one ? GL_RED : GL_ALPHA);
+    }
+    // Halving works on four channels: coverage is never mipmapped.
+    const bool mipmapped = img.smooth && img.mipmaps && !one;
     if (mipmapped) {
         // Made here rather than by glGenerateMipmap, which software GL does by drawing.
         MipLevel level = half_size(full, img.width, img.height);
@@ -180,7 +208,7 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
     const GLint wrap = img.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (img.smooth && !img.mipmaps) {
+    if (img.smooth && !mipmapped) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else if (mipmapped) {
@@ -190,6 +218,9 @@ void GlResourceCache::upload(TextureEntry& e, const Image& img) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    // GL has its own copy now (on software GL, in this process too); a picture made in code
+    // is drawn again should anything want its pixels.
+    if (img.let_pixels_go()) ++stats_.copies_let_go;
 }
 
 void GlResourceCache::sweep() {

@@ -26,6 +26,7 @@ class GlResourceCache {
     struct Stats {
         int mesh_uploads = 0;
         int texture_uploads = 0;
+        int copies_let_go = 0;  // CPU pixels or vertices freed once GL had them
     };
 
     GlResourceCache() = default;
@@ -56,11 +57,13 @@ class GlResourceCache {
         std::weak_ptr<Image> owner;
         std::uint64_t version = 0;
         int width = 0, height = 0;
+        bool coverage = false;
         GLuint id = 0;
     };
     void upload(MeshEntry& e, const Mesh& m);
     void upload(TextureEntry& e, const Image& img);
     static void release(MeshEntry& e);
+    static void let_go(Mesh& m);  // a drawn-only mesh's CPU side, once uploaded
     static void release(TextureEntry& e);
 
     std::unordered_map<const Mesh*, MeshEntry> meshes_;

@@ -78,10 +78,25 @@ const Image& Image::ready() const {
     // back here.
     const Draw draw = std::move(draw_);
     draw_ = nullptr;
-    rgba_.assign(byte_count(width, height), 255);
+    let_go_ = false;
+    rgba_.assign(byte_count(width, height) / (coverage ? 4 : 1), 255);
     ++g_paintings;
+    drawing_ = true;
     if (draw) draw(const_cast<Image&>(*this));
+    drawing_ = false;
+    // Kept, so the pixels can be let go and made again the same.
+    made_by_ = draw;
+    made_at_ = version;
+    written_ = false;
     return *this;
+}
+
+bool Image::let_pixels_go() const {
+    if (draw_ || !made_by_ || written_ || version != made_at_) return false;
+    std::vector<std::uint8_t>().swap(rgba_);
+    draw_ = made_by_;
+    let_go_ = true;
+    return true;
 }
 
 const std::vector<std::uint8_t>& Image::rgba() const {
@@ -91,12 +106,14 @@ const std::vector<std::uint8_t>& Image::rgba() const {
 
 std::vector<std::uint8_t>& Image::rgba() {
     ready();
+    note_write();
     return rgba_;
 }
 
 void Image::paint_rows(const std::function<void(int y)>& row, int threads) {
     if (threads <= 0 && width * height < 128 * 128) threads = 1;
     ready();  // the pixels exist before any thread writes into them
+    note_write();
     share_out(height, row, threads);
 }
 
@@ -107,7 +124,13 @@ std::uint64_t Image::paintings() {
 void Image::set_pixel(int x, int y, Vec4 colour) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     ready();
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    note_write();
+    const std::size_t at = static_cast<std::size_t>(y) * width + x;
+    if (coverage) {
+        if (at < rgba_.size()) rgba_[at] = to_byte(colour.x);
+        return;
+    }
+    const std::size_t i = at * 4;
     if (i + 3 >= rgba_.size()) return;  // pixels shorter than the size says
     for (int c = 0; c < 4; ++c) rgba_[i + c] = to_byte(colour[c]);
 }
@@ -115,7 +138,9 @@ void Image::set_pixel(int x, int y, Vec4 colour) {
 Vec4 Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Vec4(0.0f);
     ready();
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    const std::size_t at = static_cast<std::size_t>(y) * width + x;
+    if (coverage) return at < rgba_.size() ? Vec4(rgba_[at] / 255.0f) : Vec4(0.0f);
+    const std::size_t i = at * 4;
     if (i + 3 >= rgba_.size()) return Vec4(0.0f);
     return Vec4(rgba_[i], rgba_[i + 1], rgba_[i + 2], rgba_[i + 3]) / 255.0f;
 }

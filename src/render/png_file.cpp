@@ -36,18 +36,20 @@ bool write_png_pixels(const std::uint8_t* pixels, int width, int height, int cha
 }
 
 bool write_png(const Image& image, const std::filesystem::path& file, std::string& error) {
-    const std::size_t need = static_cast<std::size_t>(image.width) * image.height * 4;
+    const int channels = image.coverage ? 1 : 4;  // coverage is written grey
+    const std::size_t need = static_cast<std::size_t>(image.width) * image.height * channels;
     if (image.width <= 0 || image.height <= 0 || image.rgba().size() < need) {
         error = "image '" + image.name + "' has no pixels to write";
         return false;
     }
-    return write_png_pixels(image.rgba().data(), image.width, image.height, 4, file, error);
+    return write_png_pixels(image.rgba().data(), image.width, image.height, channels, file, error);
 }
 
 bool write_new_png(const Image& image, const std::filesystem::path& file, std::string& error,
                    bool* taken) {
     if (taken) *taken = false;
-    const std::size_t need = static_cast<std::size_t>(image.width) * image.height * 4;
+    const int channels = image.coverage ? 1 : 4;
+    const std::size_t need = static_cast<std::size_t>(image.width) * image.height * channels;
     if (image.width <= 0 || image.height <= 0 || image.rgba().size() < need) {
         error = "image '" + image.name + "' has no pixels to write";
         return false;
@@ -58,8 +60,8 @@ bool write_new_png(const Image& image, const std::filesystem::path& file, std::s
         const auto* bytes = static_cast<const unsigned char*>(data);
         out->insert(out->end(), bytes, bytes + size);
     };
-    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba().data(),
-                                image.width * 4)) {
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, channels,
+                                image.rgba().data(), image.width * channels)) {
         error = "cannot encode " + file.string();
         return false;
     }

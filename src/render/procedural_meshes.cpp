@@ -490,6 +490,7 @@ void build_patch_lod(Mesh& patch, int cw, int ch, std::uint32_t inner_full) {
         lod->side_ends[side][0] = a;
         lod->side_ends[side][1] = b;
     }
+    lod->indices.shrink_to_fit();  // grown a triangle at a time
     lod->bounds_min = patch.bounds_min;
     lod->bounds_max = patch.bounds_max;
     build_morph_targets(patch, *lod, cw, ch, base);
@@ -519,6 +520,9 @@ std::vector<MeshPtr> heightfield_patches(const Mesh& field, int columns, int row
             auto patch = std::make_shared<Mesh>();
             patch->name = field.name + "_patch";
             patch->dynamic = field.dynamic;
+            // Sized exactly: a whole terrain of patches grown by doubling keeps a third spare.
+            patch->vertices.reserve(static_cast<std::size_t>(w) * (ch + 1));
+            patch->indices.reserve(static_cast<std::size_t>(cw) * ch * 6);
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c)
                     patch->vertices.push_back(
@@ -566,6 +570,7 @@ std::size_t cut_below(Mesh& mesh, float level) {
     PatchLod* lod = mesh.lod.get();
     if (!lod) {
         keep(mesh.indices, 0, before, own);
+        own.shrink_to_fit();
         mesh.indices = std::move(own);
         mesh.touch();
         return (before - mesh.indices.size()) / 3;
@@ -595,6 +600,9 @@ std::size_t cut_below(Mesh& mesh, float level) {
         r->first = first;
     }
     lod->inner[0] = {0, inner_full};
+    // Room for every triangle was made; under a sea most went.
+    rest.shrink_to_fit();
+    own.shrink_to_fit();
     lod->indices = std::move(rest);
     mesh.indices = std::move(own);
     mesh.touch();

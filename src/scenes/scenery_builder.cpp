@@ -71,6 +71,7 @@ void build_ground_patches(Engine& engine, GameObject& ground, const WorldLayout&
     int index = 0;
     for (auto& patch : patches) {
         if (patch->indices.empty()) continue;
+        patch->drawn_only = true;  // the collider has the heights; only GL needs the rest
         auto& part = engine.create_object("GroundPatch" + std::to_string(++index), &ground);
         part.add_component<MeshRenderer>(patch, look);
     }

@@ -66,11 +66,12 @@ std::uint64_t glyph_key(char32_t cp, int pixels, bool bold) {
 
 // Cleared when first drawn into or shown: headless runs lay out text but never bake glyphs.
 Font::Font()
-    : atlas_(Image::deferred("ui-font-atlas", kAtlasSize, kAtlasSize, [](Image& img) {
+    : atlas_(Image::deferred("ui-font-atlas", kAtlasSize, kAtlasStartHeight, [](Image& img) {
           std::fill(img.rgba().begin(), img.rgba().end(), std::uint8_t{0});
       })) {
     atlas_->repeat = false;
     atlas_->smooth = false;  // baked at the drawn size: nearest keeps glyphs crisp
+    atlas_->coverage = true;
 }
 
 Font::~Font() = default;
@@ -134,6 +135,14 @@ float Font::line_height(bool bold) const {
 }
 
 void Font::reset_atlas() {
+    if (atlas_->height != kAtlasStartHeight) {
+        atlas_->height = kAtlasStartHeight;
+        ++atlas_generation_;
+        if (atlas_->drawn()) {
+            atlas_->rgba().resize(static_cast<std::size_t>(kAtlasSize) * kAtlasStartHeight);
+            atlas_->rgba().shrink_to_fit();
+        }
+    }
     if (atlas_->drawn()) std::fill(atlas_->rgba().begin(), atlas_->rgba().end(), std::uint8_t{0});
     atlas_->touch();
     baked_.clear();
@@ -164,32 +173,50 @@ const Font::Baked* Font::bake(char32_t cp, int pixels, bool bold) {
         shelf_y_ += shelf_h_ + 1;
         shelf_h_ = 0;
     }
-    if (shelf_y_ + h + 1 > kAtlasSize) {
-        atlas_full_ = true;
-        return nullptr;
+    if (shelf_y_ + h + 1 > atlas_->height) {
+        if (shelf_y_ + h + 1 > kAtlasSize) {
+            atlas_full_ = true;
+            return nullptr;
+        }
+        int height = atlas_->height;
+        while (shelf_y_ + h + 1 > height) height *= 2;
+        grow_atlas(std::min(height, kAtlasSize));
     }
     std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
     stbtt_MakeCodepointBitmap(&f->info, bitmap.data(), w, h, w, scale, scale, static_cast<int>(cp));
     auto& atlas_pixels = atlas_->rgba();
+    const int atlas_height = atlas_->height;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::uint8_t c = bitmap[static_cast<std::size_t>(y) * w + x];
-            auto* px =
-                &atlas_pixels[(static_cast<std::size_t>(shelf_y_ + y) * kAtlasSize + shelf_x_ + x) *
-                              4];
-            px[0] = px[1] = px[2] = px[3] = c;
+            atlas_pixels[static_cast<std::size_t>(shelf_y_ + y) * kAtlasSize + shelf_x_ + x] = c;
         }
     }
     atlas_->touch();
     Baked b;
-    const float inv = 1.0f / kAtlasSize;
-    b.uv_min = Vec2(shelf_x_ * inv, shelf_y_ * inv);
-    b.uv_max = Vec2((shelf_x_ + w) * inv, (shelf_y_ + h) * inv);
+    const float inv = 1.0f / kAtlasSize, inv_h = 1.0f / static_cast<float>(atlas_height);
+    b.uv_min = Vec2(shelf_x_ * inv, shelf_y_ * inv_h);
+    b.uv_max = Vec2((shelf_x_ + w) * inv, (shelf_y_ + h) * inv_h);
     b.offset = Vec2(static_cast<float>(x0), static_cast<float>(y0));
     b.size = Vec2(static_cast<float>(w), static_cast<float>(h));
     shelf_x_ += w + 1;
     if (h > shelf_h_) shelf_h_ = h;
     return &(baked_[key] = b);
+}
+
+void Font::grow_atlas(int height) {
+    // Rows are added at the bottom, so every glyph keeps its pixels; the heights are powers of
+    // two, so scaling v is exact.
+    auto& pixels = atlas_->rgba();
+    pixels.resize(static_cast<std::size_t>(kAtlasSize) * height, std::uint8_t{0});
+    const float shrink = static_cast<float>(atlas_->height) / static_cast<float>(height);
+    for (auto& [_, b] : baked_) {
+        b.uv_min.y *= shrink;
+        b.uv_max.y *= shrink;
+    }
+    atlas_->height = height;
+    atlas_->touch();
+    ++atlas_generation_;
 }
 
 std::u32string decode_utf8(const std::string& s) {

@@ -1,10 +1,12 @@
 #pragma once
 // DejaVu Sans through stb_truetype: metrics for layout and a glyph atlas for drawing.
 //
-// The atlas is one RGBA image whose red channel (all four, in fact) holds coverage; glyphs
+// The atlas is one coverage image (a byte a pixel, drawn as all four channels); glyphs
 // are baked on first use at a whole pixel size, so text stays sharp at every canvas scale.
-// When the atlas is full it is cleared and baking starts over (the caller redraws). Main
-// thread only.
+// It starts at half its full height, which one screen's labels seldom outgrow, and doubles
+// when a glyph does not fit (its pixels and every baked glyph's place stay, their v changes).
+// When the atlas is full it is cleared and baking starts over. After either the caller
+// redraws, as quads made before it have stale texture coordinates. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +22,8 @@ class Log;
 
 class Font {
   public:
-    static constexpr int kAtlasSize = 1024;
+    static constexpr int kAtlasSize = 1024;  // the width, and the most height it grows to
+    static constexpr int kAtlasStartHeight = kAtlasSize / 2;
 
     struct Baked {
         Vec2 uv_min{0.0f};  // atlas uv, row 0 at the top
@@ -50,6 +53,9 @@ class Font {
     // (then atlas_full() holds until reset_atlas()).
     const Baked* bake(char32_t cp, int pixels, bool bold);
     bool atlas_full() const { return atlas_full_; }
+    // Counts the atlas' changes of height (and resets): when it moved, baked texture
+    // coordinates from before are stale.
+    std::uint64_t atlas_generation() const { return atlas_generation_; }
     void reset_atlas();
     const ImagePtr& atlas() const { return atlas_; }
 
@@ -57,6 +63,7 @@ class Font {
 
   private:
     const Face* face(bool bold) const;
+    void grow_atlas(int height);
     std::unique_ptr<Face> regular_;
     std::unique_ptr<Face> bold_;
     ImagePtr atlas_;
@@ -67,6 +74,7 @@ class Font {
     std::unordered_map<std::uint64_t, bool> empty_;
     int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
     bool atlas_full_ = false;
+    std::uint64_t atlas_generation_ = 0;
 };
 
 // Decodes UTF-8, replacing bad sequences with U+FFFD.

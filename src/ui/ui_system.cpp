@@ -786,10 +786,16 @@ UiClickResult UiSystem::click(const std::string& name) {
 void UiSystem::build_draw_list(UiDrawList& list) {
     layout();
     const std::size_t first = list.batches.size();
+    std::uint64_t generation = font_ ? font_->atlas_generation() : 0;
     paint(list);
-    if (font_ && font_->atlas_full()) {
-        // Too many sizes baked: start the atlas afresh and draw again with glyphs that fit.
-        font_->reset_atlas();
+    // The atlas grew part way (the glyphs painted before have stale coordinates), or is full
+    // with too many sizes (start it afresh): draw again. Growth is at most twice a start.
+    for (int again = 0; font_ && again < 4; ++again) {
+        if (font_->atlas_full())
+            font_->reset_atlas();
+        else if (font_->atlas_generation() == generation)
+            break;
+        generation = font_->atlas_generation();
         list.batches.resize(first);
         paint(list);
     }

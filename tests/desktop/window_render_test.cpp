@@ -331,5 +331,46 @@ TEST_F(WindowRenderTest, TerrainBlendsIntoItsCoarserStepSoTheSwitchDoesNotPop) {
     EXPECT_LT(blended, 0.1 * sudden) << sudden;
 }
 
+TEST_F(WindowRenderTest, WhatGlHasOnlyGlKeepsAndEveryFrameStillShowsIt) {
+    camera().background = Vec4(0, 0, 0, 1);
+    // A terrain patch drawn only: its vertices, morph targets and coarse indices go at its
+    // first upload; its own indices and bounds stay, and it draws as before.
+    std::vector<float> heights(9 * 9, 0.0f);
+    auto field = meshes::heightfield(heights, 9, 9, 1.0f);
+    auto patches = meshes::heightfield_patches(*field, 9, 9, 8);
+    ASSERT_EQ(patches.size(), 1u);
+    MeshPtr patch = patches[0];
+    patch->drawn_only = true;
+    const std::size_t indices = patch->indices.size();
+    ASSERT_FALSE(patch->lod->morph.empty());
+    thing(patch, flat(Vec4(0, 1, 0, 1)), Vec3(-4, -3, 6), Vec3(-60, 0, 0));
+    // A picture made in code lets its pixels go once GL has them.
+    int draws = 0;
+    auto picture = Image::deferred("late", 4, 4, [&draws](Image& i) {
+        ++draws;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) i.set_pixel(x, y, Vec4(1, 0, 0, 1));
+    });
+    auto look = flat(Vec4(1));
+    look->main_texture = picture;
+    thing(meshes::box(Vec3(1)), look, Vec3(2, 0, 6));
+    const Image first = draw();
+    EXPECT_TRUE(patch->vertices.empty());
+    EXPECT_TRUE(patch->lod->morph.empty());
+    EXPECT_TRUE(patch->lod->indices.empty());
+    EXPECT_EQ(patch->indices.size(), indices);
+    EXPECT_EQ(draws, 1);
+    const Image second = draw();
+    EXPECT_EQ(first.rgba(), second.rgba()) << "the next frame shows the same";
+    expect_near(at(second, kWidth / 2 + 54, kHeight / 2), Vec4(1, 0, 0, 1), "the picture");
+    bool ground = false;
+    for (int y = 0; y < kHeight && !ground; ++y)
+        for (int x = 0; x < kWidth / 2 && !ground; ++x) ground = at(second, x, y).y > 0.9f;
+    EXPECT_TRUE(ground) << "the patch";
+    EXPECT_EQ(draws, 1) << "nothing needed its pixels again";
+    expect_near(picture->pixel(1, 1), Vec4(1, 0, 0, 1), "asked for, they are made again");
+    EXPECT_EQ(draws, 2);
+}
+
 }  // namespace
 }  // namespace ondrivel

@@ -33,6 +33,63 @@ TEST(ImageTest, PixelsRoundTripAndOutOfRangeIsHarmless) {
     EXPECT_TRUE(negative.rgba().empty());
 }
 
+TEST(ImageTest, CoverageIsOneByteAPixelReadAsFourEqualChannels) {
+    auto img = Image::deferred("atlas", 4, 3, [](Image& i) {
+        std::fill(i.rgba().begin(), i.rgba().end(), std::uint8_t{0});
+        i.set_pixel(2, 1, Vec4(0.6f, 0.1f, 0.1f, 1.0f));  // the red is the coverage
+    });
+    img->coverage = true;
+    EXPECT_EQ(std::as_const(*img).rgba().size(), 4u * 3u);
+    EXPECT_EQ(img->rgba()[1 * 4 + 2], 153);
+    expect_colour(img->pixel(2, 1), Vec4(0.6f), "written");
+    expect_colour(img->pixel(1, 1), Vec4(0.0f), "untouched");
+    img->set_pixel(9, 9, Vec4(1));  // outside: ignored
+    EXPECT_EQ(img->rgba().size(), 4u * 3u);
+}
+
+TEST(ImageTest, APictureMadeInCodeLetsItsPixelsGoAndMakesThemAgainTheSame) {
+    const Vec4 blue(0, 0, 1, 1);
+    int draws = 0;
+    auto make = [&draws, blue] {
+        return Image::deferred("late", 3, 2, [&draws, blue](Image& i) {
+            ++draws;
+            i.set_pixel(0, 0, blue);  // the drawing's own writes keep it a drawing
+            i.rgba()[4] = 7;
+        });
+    };
+    auto img = make();
+    EXPECT_FALSE(img->let_pixels_go()) << "nothing drawn yet to let go";
+    const std::vector<std::uint8_t> drawn = std::as_const(*img).rgba();
+    const std::uint64_t made = Image::paintings();
+    EXPECT_TRUE(img->let_pixels_go());
+    EXPECT_TRUE(img->drawn()) << "still counts as drawn: nothing paints it ahead again";
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(std::as_const(*img).rgba(), drawn);  // made again on the next need
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(Image::paintings(), made + 1);
+    EXPECT_EQ(img->version, 1u) << "the same pixels: nothing to upload again";
+
+    // Pixels someone changed after the drawing are kept, whichever way they were changed.
+    const std::vector<std::pair<const char*, std::function<void(Image&)>>> edits = {
+        {"set_pixel", [](Image& i) { i.set_pixel(2, 1, Vec4(1, 0, 0, 1)); }},
+        {"rgba()", [](Image& i) { i.rgba()[0] = 9; }},
+        {"paint_rows", [](Image& i) { i.paint_rows([&](int y) { i.set_pixel(1, y, Vec4(0)); }); }},
+        {"touch", [](Image& i) { i.touch(); }},
+    };
+    for (const auto& [how, edit] : edits) {
+        auto changed = make();
+        changed->ready();
+        edit(*changed);
+        const std::vector<std::uint8_t> after = std::as_const(*changed).rgba();
+        EXPECT_FALSE(changed->let_pixels_go()) << how;
+        EXPECT_EQ(std::as_const(*changed).rgba(), after) << how;
+    }
+    // Pixels from elsewhere cannot be made again.
+    const Image loaded("loaded", 1, 1, {255, 0, 0, 255});
+    EXPECT_FALSE(loaded.let_pixels_go());
+    EXPECT_EQ(loaded.rgba().size(), 4u);
+}
+
 TEST(ImageTest, ADeferredImageIsDrawnOnceOnFirstNeed) {
     const Vec4 blue(0, 0, 1, 1);
     int draws = 0;

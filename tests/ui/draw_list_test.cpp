@@ -211,5 +211,72 @@ TEST_F(DrawListTest, AFullAtlasStartsOverInsteadOfDroppingGlyphs) {
     }
 }
 
+constexpr char32_t kAlphabet[] = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// Coverage of the atlas' pixels under a glyph's texture rectangle, row by row.
+std::vector<std::uint8_t> glyph_pixels(const Font& font, const Font::Baked& b) {
+    const Image& atlas = *font.atlas();
+    const int x0 = static_cast<int>(std::lround(b.uv_min.x * atlas.width));
+    const int y0 = static_cast<int>(std::lround(b.uv_min.y * atlas.height));
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < static_cast<int>(b.size.y); ++y)
+        for (int x = 0; x < static_cast<int>(b.size.x); ++x)
+            out.push_back(atlas.rgba()[static_cast<std::size_t>(y0 + y) * atlas.width + x0 + x]);
+    return out;
+}
+
+TEST_F(DrawListTest, TheAtlasGrowsOnlyWhenItsGlyphsNeedTheRoom) {
+    Font* font = ui->font();
+    if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+    font->reset_atlas();
+    EXPECT_EQ(font->atlas()->height, Font::kAtlasStartHeight);
+    const Font::Baked first = *font->bake(U'Q', 40, false);
+    const std::vector<std::uint8_t> before = glyph_pixels(*font, first);
+    EXPECT_GT(std::count_if(before.begin(), before.end(), [](std::uint8_t c) { return c > 128; }),
+              20);
+    const std::uint64_t generation = font->atlas_generation();
+    // Big letters fill the first rows; the atlas doubles rather than starting over.
+    for (char32_t c : std::u32string(kAlphabet)) ASSERT_NE(font->bake(c, 140, true), nullptr);
+    EXPECT_FALSE(font->atlas_full());
+    EXPECT_GT(font->atlas()->height, Font::kAtlasStartHeight);
+    EXPECT_LE(font->atlas()->height, Font::kAtlasSize);
+    EXPECT_NE(font->atlas_generation(), generation);
+    EXPECT_EQ(font->atlas()->rgba().size(),
+              static_cast<std::size_t>(font->atlas()->width) * font->atlas()->height);
+    // The first glyph kept its pixels, found through its texture coordinates as they are now.
+    const Font::Baked moved = *font->bake(U'Q', 40, false);
+    EXPECT_EQ(moved.uv_min.x, first.uv_min.x);
+    EXPECT_LT(moved.uv_min.y, first.uv_min.y + 1e-6f);
+    EXPECT_EQ(glyph_pixels(*font, moved), before);
+    // Starting over gives the memory back.
+    font->reset_atlas();
+    EXPECT_EQ(font->atlas()->height, Font::kAtlasStartHeight);
+    EXPECT_EQ(font->atlas()->rgba().size(),
+              static_cast<std::size_t>(Font::kAtlasSize) * Font::kAtlasStartHeight);
+}
+
+TEST_F(DrawListTest, LabelsPaintedBeforeTheAtlasGrewAreDrawnAgainWithTheirNewPlaces) {
+    Font* font = ui->font();
+    if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+    font->reset_atlas();
+    // The small label comes first and is baked first; the big one then makes the atlas grow.
+    ui::label(*root, "Small", "abc", Vec2(0.5f), Vec2(0, 200), Vec2(600, 60), 20.0f);
+    ui::label(*root, "Big", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", Vec2(0.5f),
+              Vec2(0), Vec2(1280, 2000), 170.0f)
+        .get_component<Text>()
+        ->wrap = true;
+    ui->set_screen_size(Vec2(1280, 720));  // one pixel a unit: 'a' is baked at 20 pixels
+    const UiDrawList list = draw();
+    ASSERT_GT(font->atlas()->height, Font::kAtlasStartHeight);
+    const Font::Baked* a = font->bake(U'a', 20, false);
+    ASSERT_NE(a, nullptr);
+    // Some quad samples exactly where 'a' lies now.
+    bool found = false;
+    for (auto& b : list.batches)
+        for (auto& v : b.vertices)
+            if (v.uv == a->uv_min || v.uv == Vec2(a->uv_min.x, a->uv_max.y)) found = true;
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
 }  // namespace ondrivel
