@@ -27,6 +27,24 @@ std::string failure_reason() {
     return out.empty() ? "unknown" : out;
 }
 
+// A PNG whose chunks each fit in the bytes there are. stb_image takes a chunk's length on trust
+// and grows its buffer for the picture's data to it before reading: an 87-byte file naming a
+// chunk of a gigabyte made it ask for 2 GiB.
+bool png_chunks_fit(const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return true;
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) |
+                                     (std::uint32_t{bytes[at + 1]} << 16) |
+                                     (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return at == bytes.size();  // cut between chunks: stb says what is missing
+}
+
 }  // namespace
 
 ImagePtr decode_image(const std::vector<std::uint8_t>& bytes, const std::string& name, int max_side,
@@ -37,6 +55,10 @@ ImagePtr decode_image(const std::vector<std::uint8_t>& bytes, const std::string&
     }
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         error = "image too large";
+        return nullptr;
+    }
+    if (!png_chunks_fit(bytes)) {
+        error = "damaged PNG (a chunk runs past the end of the file)";
         return nullptr;
     }
     const int len = static_cast<int>(bytes.size());

@@ -221,13 +221,26 @@ TEST(CurlHttp, ReadsFileUrlsWithAwkwardPaths) {
 TEST(ImageDecode, AReasonQuotingTheImageIsOnePlainLine) {
     const std::string png(
         "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x14\x00\x00"
-        "\x00\x01\x08\x02\x00\x00\x00\x51\xf0\x47\x49\x46\x38\x39\x61\x01\x0d\x0a\x1a\x0a\x00\x00"
-        "\x00\x0e\x49\x44\x41\x54\x78\x9c\x01\x08\x01\x00\x0e\x61",
-        58);
+        "\x00\x01\x08\x02\x00\x00\x00\x51\xf0\x47\x49\x00\x00\x00\x00\x01\x0d\x0a\x1a\x0a\x00\x00"
+        "\x00",
+        45);
     std::string error;
     EXPECT_FALSE(decode_image({png.begin(), png.end()}, "x.png", HttpLimits::kMaxImageSide, error));
     EXPECT_NE(error.find("\\x0d\\x0a"), std::string::npos) << error;
     for (unsigned char c : error) EXPECT_GE(c, 0x20) << error;
+}
+
+// A chunk that claims more bytes than the file holds is refused before the decoder sizes its
+// buffer by it (the fuzzer's 87-byte PNG made it ask for 2 GiB); whole files still decode.
+TEST(ImageDecode, AChunkLongerThanTheFileIsRefusedUnread) {
+    const std::string good = png_bytes(3, 2, 10);
+    std::string error;
+    EXPECT_TRUE(decode_image({good.begin(), good.end()}, "good.png", 64, error)) << error;
+    std::string lying = good;
+    const std::size_t idat = lying.find("IDAT") - 4;
+    for (int i = 0; i < 4; ++i) lying[idat + i] = "\x49\x44\x41\x54"[i];  // 1.2 GB
+    EXPECT_FALSE(decode_image({lying.begin(), lying.end()}, "lying.png", 64, error));
+    EXPECT_NE(error.find("chunk runs past the end"), std::string::npos) << error;
 }
 
 TEST(CurlHttp, ImagesAreDecodedOffTheMainThreadAndHandedOverByPoll) {
