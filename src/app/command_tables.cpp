@@ -212,6 +212,16 @@ OptionTable script_table(const std::shared_ptr<ScriptArgs>& a) {
              a->real_time = true;
              return true;
          }},
+        {"--size", "WxH", "with --window: the window's size in pixels (default 1280x720)",
+         [a](const std::string& v, std::string& error) {
+             const auto x = v.find('x');
+             if (x != std::string::npos && parse_number(v.substr(0, x), a->width) &&
+                 parse_number(v.substr(x + 1), a->height) && a->width >= 64 && a->height >= 64 &&
+                 a->width <= 8192 && a->height <= 8192)
+                 return true;
+             error = "--size wants WIDTHxHEIGHT in pixels, 64 to 8192 each (for example 1280x720)";
+             return false;
+         }},
         record_option(&a->record),
     };
     t.operand = [a](const std::string& word, std::string& error) {

@@ -39,7 +39,8 @@ struct ScriptArgs {
     std::string file;
     bool window = false;
     bool trace = false;
-    bool real_time = false;  // --window only: frames as long as they really took
+    bool real_time = false;     // --window only: frames as long as they really took
+    int width = 0, height = 0;  // --window only: the window's size; 0 for the default
     std::string record;
 };
 

@@ -413,9 +413,14 @@ namespace {
 // `real_time`: each frame gets the time it took, as in play; otherwise fixed steps as headless,
 // so the same script flies the same path (and a real-time wait counts those steps).
 int run_in_window(GameRuntime& runtime, Script script, const std::filesystem::path& data_dir,
-                  bool real_time, std::ostream& out, std::ostream& err) {
+                  const ScriptArgs& args, std::ostream& out, std::ostream& err) {
     Engine& engine = runtime.engine();
+    const bool real_time = args.real_time;
     DesktopSession::Options so;
+    if (args.width > 0) {
+        so.window.width = args.width;
+        so.window.height = args.height;
+    }
     so.pause_on_focus_loss = false;  // a script runs on whatever has the focus
     // F12, pressed by the script or by whoever watches the window, saves a picture as in play.
     so.screenshot_dir = screenshot_folder(data_dir);
@@ -462,6 +467,10 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     }
     const std::string file = args->file;
     const bool window = args->window;
+    if (args->width > 0 && !window) {
+        err << "ondrivel script: --size needs --window\n";
+        return 2;
+    }
     if (args->real_time && !window) {
         err << "ondrivel script: --real-time needs --window (headless runs take fixed steps)\n";
         return 2;
@@ -508,7 +517,7 @@ int script_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
     int code = 0;
 #if ONDRIVEL_HAVE_DESKTOP
     if (window) {
-        code = run_in_window(runtime, std::move(*script), cl.data_dir, args->real_time, out, err);
+        code = run_in_window(runtime, std::move(*script), cl.data_dir, *args, out, err);
     } else
 #endif
     {

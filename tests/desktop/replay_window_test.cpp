@@ -62,8 +62,8 @@ TEST_F(ReplayWindowTest, AFlightRecordedInAWindowFliesTheSameHeadless) {
            "hold Left 0.6\nwait 1.5\npress P\nwait-real 4\npress P\nhold Right 0.5\nwait 1\n";
     const fs::path replay = dir / "window.odr";
     ASSERT_EQ(run("--data-dir \"" + (dir / "data").string() + "\" script \"" +
-                      (dir / "fly.script").string() + "\" --window --real-time --record \"" +
-                      replay.string() + "\"",
+                      (dir / "fly.script").string() +
+                      "\" --window --real-time --size 640x360 --record \"" + replay.string() + "\"",
                   dir / "script.out"),
               0)
         << read(dir / "script.out");

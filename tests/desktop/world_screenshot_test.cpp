@@ -39,7 +39,7 @@ class WorldScreenshotTest : public ::testing::Test {
         const std::string cmd = bin + " --data-dir '" + data.string() +
                                 "' prefs set Level_Unlocked 20 >/dev/null && " + bin +
                                 " --data-dir '" + data.string() + "' script '" + file.string() +
-                                "' --window 2>&1";
+                                "' --window --size 640x360 2>&1";
         std::string out;
         FILE* p = popen(cmd.c_str(), "r");
         EXPECT_NE(p, nullptr);
@@ -63,14 +63,16 @@ class WorldScreenshotTest : public ::testing::Test {
     std::filesystem::path dir;
 };
 
-// Pixels in a region (fractions of the picture) that pass `is`.
+// Pixels in a region (fractions of the picture) that pass `is`, counted as pixels of a
+// 1280x720 picture whatever size the window was: the tests draw a small one, which software
+// GL draws in a third of the time.
 int pixels_that(const Image& img, float x0, float y0, float x1, float y1,
                 const std::function<bool(Vec4)>& is) {
     int n = 0;
     for (int y = static_cast<int>(y0 * img.height); y < static_cast<int>(y1 * img.height); ++y)
         for (int x = static_cast<int>(x0 * img.width); x < static_cast<int>(x1 * img.width); ++x)
             n += is(img.pixel(x, y)) ? 1 : 0;
-    return n;
+    return static_cast<int>(n * (1280.0 * 720.0) / (static_cast<double>(img.width) * img.height));
 }
 
 bool fire_lit(Vec4 p) {

@@ -136,7 +136,7 @@ TEST(ScriptWindowTest, AWindowedScriptFliesTheSamePathAsHeadless) {
         std::ofstream(file) << script;
         return std::string(ONDRIVEL_BINARY) + " --data-dir '" +
                (dir / ("data" + std::to_string(run))).string() + "' script '" + file.string() +
-               "'" + (window ? " --window" : "") + " 2>&1";
+               "'" + (window ? " --window --size 640x360" : "") + " 2>&1";
     };
     // What the headless flight shows mid-way, one readout a run.
     std::string expectations;
