@@ -11,6 +11,7 @@
 #include "engine/binding_file.h"
 #include "platform/json.h"
 #include "platform/keys.h"
+#include "platform/trace.h"
 
 namespace ondrivel {
 
@@ -36,32 +37,6 @@ std::string fixed(double v, int decimals) {
     std::string s = buf;
     if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
     return s;
-}
-
-std::string quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out + "\"";
 }
 
 std::string hex16(std::uint64_t v) {
@@ -106,7 +81,7 @@ std::string event_token(const ReplayEvent& e) {
         case K::PilotWrite:
             return "w" + std::to_string(e.index) + ":" + number(e.x);
         case K::Click:
-            return "c" + quote(e.name);
+            return "c" + trace_quoted(e.name);
         case K::AppPaused:
             return "P" + sign;
         case K::ClockHeld:
@@ -131,7 +106,7 @@ std::string bindings_line(const Bindings& b) {
 
 // ---- reading -------------------------------------------------------------------------------
 
-// Words of a line, with "quoted text" (escaped as quote() writes it) as one word.
+// Words of a line, with "quoted text" (escaped as trace_quoted() writes it) as one word.
 struct Cursor {
     const std::string& s;
     std::size_t at = 0;
@@ -673,7 +648,7 @@ std::string write_replay(const Replay& replay) {
     for (const auto& p : h.prefs) line("pref " + p);
     line(std::string("result ") + outcome_name(res.outcome) + " " +
          replay_text::number(res.completed_at) + " " + std::to_string(res.stars) + " " +
-         std::to_string(res.coins) + " " + replay_text::quote(res.cause));
+         std::to_string(res.coins) + " " + trace_quoted(res.cause));
     line("transcript " + std::to_string(res.transcript_lines) + " " +
          replay_text::hex16(res.transcript_digest));
 
