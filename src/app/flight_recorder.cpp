@@ -16,17 +16,6 @@ constexpr int kRecordedScene = 2;
 
 using RecordedKind = ReplayEvent::Kind;
 
-ReplayEvent recorded(RecordedKind kind, bool on = false, int index = 0, float x = 0.0f,
-                     float y = 0.0f) {
-    ReplayEvent e;
-    e.kind = kind;
-    e.on = on;
-    e.index = index;
-    e.x = x;
-    e.y = y;
-    return e;
-}
-
 // On each side of a test pilot in the step order: what it found and what it left, so that
 // only its own writes are recorded.
 class PilotTapBefore : public Behaviour<PilotTapBefore> {
@@ -198,9 +187,9 @@ void FlightRecorder::note_overlays(Flight& f) {
     const bool loading = loading_advert_shown();
     ReplayFrame& frame = f.replay.frames.back();
     if (loading != f.loading)
-        frame.events.push_back(recorded(RecordedKind::LoadingAdvert, loading));
-    if (taken != f.taken) frame.events.push_back(recorded(RecordedKind::InputTaken, taken));
-    if (held != f.held) frame.events.push_back(recorded(RecordedKind::ClockHeld, held));
+        frame.events.push_back(ReplayEvent::of(RecordedKind::LoadingAdvert, loading));
+    if (taken != f.taken) frame.events.push_back(ReplayEvent::of(RecordedKind::InputTaken, taken));
+    if (held != f.held) frame.events.push_back(ReplayEvent::of(RecordedKind::ClockHeld, held));
     f.held = held;
     f.taken = taken;
     f.loading = loading;
@@ -219,7 +208,8 @@ void FlightRecorder::frame_begins(double real_seconds) {
     frame.seconds = real_seconds;
     if (ui_ && ui_->screen_size() != f.screen) {
         f.screen = ui_->screen_size();
-        frame.events.push_back(recorded(RecordedKind::Screen, false, 0, f.screen.x, f.screen.y));
+        frame.events.push_back(
+            ReplayEvent::of(RecordedKind::Screen, false, 0, f.screen.x, f.screen.y));
     }
     for (auto& e : pending_) frame.events.push_back(std::move(e));
     pending_.clear();
@@ -229,7 +219,7 @@ void FlightRecorder::frame_begins(double real_seconds) {
     for (std::size_t i = 0; i < now.size(); ++i)
         if (now[i] != f.controls[i])
             frame.events.push_back(
-                recorded(RecordedKind::Control, false, static_cast<int>(i), now[i]));
+                ReplayEvent::of(RecordedKind::Control, false, static_cast<int>(i), now[i]));
     f.controls = now;
     f.replay.frames.push_back(std::move(frame));
 }
@@ -252,38 +242,38 @@ void FlightRecorder::frame_ended() {
 }
 
 void FlightRecorder::app_paused(bool paused) {
-    push(recorded(RecordedKind::AppPaused, paused));
+    push(ReplayEvent::of(RecordedKind::AppPaused, paused));
 }
 
 bool FlightRecorder::key(Key key, bool pressed) {
-    push(recorded(RecordedKind::Key, pressed, static_cast<int>(key)));
+    push(ReplayEvent::of(RecordedKind::Key, pressed, static_cast<int>(key)));
     return true;
 }
 
 bool FlightRecorder::pad_button(PadButton button, bool pressed) {
-    push(recorded(RecordedKind::PadButton, pressed, static_cast<int>(button)));
+    push(ReplayEvent::of(RecordedKind::PadButton, pressed, static_cast<int>(button)));
     return true;
 }
 
 bool FlightRecorder::pad_axis(PadAxis axis, float value) {
-    push(recorded(RecordedKind::PadAxis, false, static_cast<int>(axis), value));
+    push(ReplayEvent::of(RecordedKind::PadAxis, false, static_cast<int>(axis), value));
     return true;
 }
 
 bool FlightRecorder::pad_released() {
-    push(recorded(RecordedKind::PadReleased));
+    push(ReplayEvent::of(RecordedKind::PadReleased));
     return true;
 }
 
 bool FlightRecorder::touch(int id, TouchPhase phase, Vec2 position) {
-    ReplayEvent e = recorded(RecordedKind::Touch, false, id, position.x, position.y);
+    ReplayEvent e = ReplayEvent::of(RecordedKind::Touch, false, id, position.x, position.y);
     e.phase = phase;
     push(std::move(e));
     return true;
 }
 
 void FlightRecorder::clicked(const std::string& name) {
-    ReplayEvent e = recorded(RecordedKind::Click);
+    ReplayEvent e = ReplayEvent::of(RecordedKind::Click);
     e.name = name;
     push(std::move(e));
 }
@@ -293,7 +283,7 @@ void FlightRecorder::add_test_pilot(GameObject& plane,
     plane.add_component<PilotTapBefore>();
     add(plane);
     plane.add_component<PilotTapAfter>();
-    push(recorded(RecordedKind::PilotTakes));
+    push(ReplayEvent::of(RecordedKind::PilotTakes));
 }
 
 void FlightRecorder::pilot_step_begins() {
@@ -307,7 +297,7 @@ void FlightRecorder::pilot_step_ended() {
     for (std::size_t i = 0; i < now.size(); ++i)
         if (now[i] != f.before_pilot[i])
             f.replay.frames.back().events.push_back(
-                recorded(RecordedKind::PilotWrite, false, static_cast<int>(i), now[i]));
+                ReplayEvent::of(RecordedKind::PilotWrite, false, static_cast<int>(i), now[i]));
 }
 
 void FlightRecorder::finish(bool timed_out) {

@@ -91,6 +91,18 @@ struct ReplayEvent {
     float x = 0.0f, y = 0.0f;
     std::string name;
     bool operator==(const ReplayEvent&) const = default;
+
+    // An event of the fields most kinds use.
+    static ReplayEvent of(Kind kind, bool on = false, int index = 0, float x = 0.0f,
+                          float y = 0.0f) {
+        ReplayEvent e;
+        e.kind = kind;
+        e.on = on;
+        e.index = index;
+        e.x = x;
+        e.y = y;
+        return e;
+    }
 };
 
 struct ReplayFrame {

@@ -14,13 +14,7 @@ namespace {
 using Kind = ReplayEvent::Kind;
 
 ReplayEvent ev(Kind kind, bool on = false, int index = 0, float x = 0.0f, float y = 0.0f) {
-    ReplayEvent e;
-    e.kind = kind;
-    e.on = on;
-    e.index = index;
-    e.x = x;
-    e.y = y;
-    return e;
+    return ReplayEvent::of(kind, on, index, x, y);
 }
 
 // A flight with one of every kind of record, odd values where they can go wrong.
