@@ -705,37 +705,38 @@ class TerrainShape : public btHeightfieldTerrainShape {
     PhysicsWorld::ColliderEntry& entry_;
 };
 
-// A convex part against a terrain: a part above all the ground under it, which is most of a
-// flight, meets nothing, and that is told from the heights before Bullet sets its search of
-// the triangles up. A part with contact points left goes through Bullet's own steps, which let
-// them go.
-class TerrainContactAlgorithm : public btConvexConcaveCollisionAlgorithm {
+// Bullet's algorithm `Base` for a convex part or a whole compound body against a terrain, told
+// first from its bounds whether it is above all the ground under it, which is most of a flight:
+// then it meets nothing, and Bullet's search of the triangles (part by part, for a compound) is
+// never set up. One with contact points left takes Bullet's whole way, which lets them go.
+template <class Base>
+class TerrainSkipping : public Base {
   public:
-    using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
+    using Base::Base;
     void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
                           const btDispatcherInfo& info, btManifoldResult* out) override {
         const bool terrain_first =
             a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
-        const btCollisionObjectWrapper* part = terrain_first ? b : a;
+        const btCollisionObjectWrapper* other = terrain_first ? b : a;
         const btCollisionObjectWrapper* ground = terrain_first ? a : b;
         const auto& terrain = *static_cast<const TerrainShape*>(ground->getCollisionShape());
-        // The bounds Bullet searches: the part's, in the terrain's axes, widened by its margin.
+        // The bounds Bullet searches: the other's, in the terrain's axes, widened by its margin.
         const btTransform in_terrain =
-            ground->getWorldTransform().inverse() * part->getWorldTransform();
+            ground->getWorldTransform().inverse() * other->getWorldTransform();
         btVector3 lo, hi;
-        part->getCollisionShape()->getAabb(in_terrain, lo, hi);
+        other->getCollisionShape()->getAabb(in_terrain, lo, hi);
         const float extra = terrain.getMargin() + out->m_closestPointDistanceThreshold;
         lo -= btVector3(extra, extra, extra);
         hi += btVector3(extra, extra, extra);
         if (terrain.all_below(lo, hi)) {
             manifolds_.resize(0);
-            getAllContactManifolds(manifolds_);
+            this->getAllContactManifolds(manifolds_);
             bool points = false;
             for (int i = 0; i < manifolds_.size(); ++i)
                 points |= manifolds_[i]->getNumContacts() > 0;
             if (!points) return;
         }
-        btConvexConcaveCollisionAlgorithm::processCollision(a, b, info, out);
+        Base::processCollision(a, b, info, out);
     }
 
     struct CreateFunc : btCollisionAlgorithmCreateFunc {
@@ -743,80 +744,34 @@ class TerrainContactAlgorithm : public btConvexConcaveCollisionAlgorithm {
                                                        const btCollisionObjectWrapper* a,
                                                        const btCollisionObjectWrapper* b) override {
             // No room for more than Bullet's own: the dispatcher's pool holds its size.
-            static_assert(sizeof(TerrainContactAlgorithm) ==
-                          sizeof(btConvexConcaveCollisionAlgorithm));
-            void* mem =
-                ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainContactAlgorithm));
-            return new (mem) TerrainContactAlgorithm(ci, a, b, m_swapped);
+            static_assert(sizeof(TerrainSkipping) == sizeof(Base));
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainSkipping));
+            return new (mem) TerrainSkipping(ci, a, b, this->m_swapped);
         }
     };
 
-  private:
-    static thread_local btManifoldArray manifolds_;
-};
-
-thread_local btManifoldArray TerrainContactAlgorithm::manifolds_;
-
-// A compound body against a terrain: a body above all the ground under it meets nothing, told
-// from its bounds once instead of part by part. One with contact points left takes Bullet's
-// whole way.
-class TerrainCompoundAlgorithm : public btCompoundCollisionAlgorithm {
-  public:
-    using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
-    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                          const btDispatcherInfo& info, btManifoldResult* out) override {
-        const bool terrain_first =
-            a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE;
-        const btCollisionObjectWrapper* body = terrain_first ? b : a;
-        const btCollisionObjectWrapper* ground = terrain_first ? a : b;
-        const auto& terrain = *static_cast<const TerrainShape*>(ground->getCollisionShape());
-        const btTransform in_terrain =
-            ground->getWorldTransform().inverse() * body->getWorldTransform();
-        btVector3 lo, hi;
-        body->getCollisionShape()->getAabb(in_terrain, lo, hi);
-        const float extra = terrain.getMargin() + out->m_closestPointDistanceThreshold;
-        lo -= btVector3(extra, extra, extra);
-        hi += btVector3(extra, extra, extra);
-        if (terrain.all_below(lo, hi)) {
-            manifolds_.resize(0);
-            getAllContactManifolds(manifolds_);
-            bool points = false;
-            for (int i = 0; i < manifolds_.size(); ++i)
-                points |= manifolds_[i]->getNumContacts() > 0;
-            if (!points) return;
-        }
-        btCompoundCollisionAlgorithm::processCollision(a, b, info, out);
+    // Its create func for the pair in either order.
+    static btCollisionAlgorithmCreateFunc* create_func(bool terrain_first) {
+        static CreateFunc other_first, ground_first;
+        ground_first.m_swapped = true;
+        return terrain_first ? &ground_first : &other_first;
     }
 
-    struct CreateFunc : btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                       const btCollisionObjectWrapper* a,
-                                                       const btCollisionObjectWrapper* b) override {
-            static_assert(sizeof(TerrainCompoundAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
-            void* mem =
-                ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainCompoundAlgorithm));
-            return new (mem) TerrainCompoundAlgorithm(ci, a, b, m_swapped);
-        }
-    };
-
   private:
     static thread_local btManifoldArray manifolds_;
 };
 
-thread_local btManifoldArray TerrainCompoundAlgorithm::manifolds_;
+template <class Base>
+thread_local btManifoldArray TerrainSkipping<Base>::manifolds_;
 
 }  // namespace
 
 btCollisionAlgorithmCreateFunc* terrain_compounds(bool terrain_first) {
-    static TerrainCompoundAlgorithm::CreateFunc body_first, ground_first;
-    ground_first.m_swapped = true;
-    return terrain_first ? &ground_first : &body_first;
+    return TerrainSkipping<btCompoundCollisionAlgorithm>::create_func(terrain_first);
 }
 
 btCollisionAlgorithmCreateFunc* terrain_contacts(bool terrain_first) {
-    static TerrainContactAlgorithm::CreateFunc part_first, ground_first;
-    ground_first.m_swapped = true;
-    return terrain_first ? &ground_first : &part_first;
+    return TerrainSkipping<btConvexConcaveCollisionAlgorithm>::create_func(terrain_first);
 }
 
 void PhysicsWorld::make_terrain_part(ColliderEntry& e, const TerrainCollider& t,
